@@ -1,0 +1,40 @@
+# One static library per area of src/. Sources are the .cpp files of the area's folder
+# (and its sub-folders); headers are included as "<area>/<file>.h" from src/.
+function(tovan_area name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+  endforeach()
+  string(REPLACE "/" "_" name "${name}")
+  set(target tovan_${name})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# One GoogleTest runner per area of tests/. The runner's main lives in tests/support.
+# WITH_FAMILIES: the runner calls the start-up list that registers every learner family.
+function(tovan_test_area name)
+  cmake_parse_arguments(ARG "WITH_FAMILIES" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  set(target tests_${name})
+  add_executable(${target} ${sources})
+  if(ARG_WITH_FAMILIES)
+    target_link_libraries(${target} PRIVATE tovan_testmain_families ${ARG_DEPS})
+  else()
+    target_link_libraries(${target} PRIVATE tovan_testmain ${ARG_DEPS})
+  endif()
+  # Tests run in the build folder, which holds a copy of json-schemata/.
+  gtest_discover_tests(${target} WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+                       DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+endfunction()

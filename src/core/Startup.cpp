@@ -1,0 +1,22 @@
+#include "core/Startup.h"
+
+#include <tbb/global_control.h>
+#include <xmmintrin.h>
+#include <pmmintrin.h>
+
+namespace Basics {
+
+struct ProcessSetup::Impl {
+    // Without this oneTBB caps workers at the core count and warns when an arena of 16 is made.
+    tbb::global_control parallelism{tbb::global_control::max_allowed_parallelism, maxConcurrency};
+};
+
+ProcessSetup::ProcessSetup() {
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+    impl = std::make_unique<Impl>();
+}
+
+ProcessSetup::~ProcessSetup() = default;
+
+} // namespace Basics
