@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/Attribute.h"
+#include "core/DataValue.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace koML {
+
+struct tMetadata;
+
+// Typed, contiguous storage of one column, created at its final length and zero-filled; rows are
+// written by index and never appended. The storage of type id i is std::vector<V> with V the value
+// type of id i (std::vector<bool>, one bit per row, for "bool"; nothing for "void"). A nominal
+// column holds value codes.
+class DataColumn {
+public:
+    // An id above 11 ends the program with "Unknown basic data type: " + id.
+    DataColumn(tDataTypeId dataType, std::uint64_t rowCount);
+
+    tDataTypeId dataType() const { return type; }
+    std::uint64_t rowCount() const { return rows; }
+
+    // The typed storage; V must be the value type of the column's id (else std::bad_variant_access).
+    // Hot loops take the reference once and index it by row.
+    template <class V>
+    const std::vector<V>& values() const { return std::get<std::vector<V>>(storage); }
+    template <class V>
+    std::vector<V>& values() { return std::get<std::vector<V>>(storage); }
+
+    using tStorage = std::variant<std::monostate, std::vector<bool>, std::vector<unsigned char>,
+                                  std::vector<unsigned short>, std::vector<unsigned int>,
+                                  std::vector<unsigned long long>, std::vector<signed char>, std::vector<short>,
+                                  std::vector<int>, std::vector<long long>, std::vector<float>, std::vector<double>>;
+    const tStorage& rawStorage() const { return storage; }
+
+private:
+    tDataTypeId type;
+    std::uint64_t rows;
+    tStorage storage;
+};
+
+// One named column bound to its attribute (not owned: the metadata's, which must outlive it).
+struct Feature {
+    // A zero-filled column of the attribute's data type with `rowCount` rows.
+    Feature(std::string name, const IAttribute* attribute, std::uint64_t rowCount);
+
+    // Stores the value at the row; the value must hold the column's own alternative
+    // (std::bad_variant_access otherwise). Type "void" stores nothing. The row is not checked.
+    void set(std::uint64_t row, const DataValue& value);
+    // The row's value as a value of the column's type (the empty value for "void").
+    DataValue get(std::uint64_t row) const;
+
+    const Attribute& attributeData() const { return asAttribute(*attribute); }
+
+    std::string name;
+    const IAttribute* attribute;
+    DataColumn data;
+};
+
+// The kept columns of one data file, in header order, with a name map (first column of a name wins;
+// walked in ascending byte order). Owns its features.
+struct DataSet {
+    std::vector<std::unique_ptr<Feature>> columns;
+    std::map<std::string, Feature*> nameMap;
+
+    // Appends the column and enters its name (a name already present keeps its first column).
+    Feature& addColumn(std::unique_ptr<Feature> feature);
+    // The column of that name, or nullptr.
+    const Feature* find(const std::string& name) const;
+    // The row count of the columns (0 without columns).
+    std::uint64_t rowCount() const;
+};
+
+// Where a data set comes from: the metadata, the header names to keep, the data set type and the
+// file (the record the learning and prediction drivers pass around).
+struct tDataSource {
+    const tMetadata* metadata;
+    const std::set<std::string>* columns;
+    const std::string* type;
+    const std::filesystem::path* path;
+};
+
+// Checks the data set type (exactly "CSV", else "Unknown data type: " + type) and reads the file
+// with readCsvDataSet.
+std::unique_ptr<DataSet> loadDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
+                                     const std::string& type, const std::filesystem::path& path);
+std::unique_ptr<DataSet> loadDataSet(const tDataSource& source);
+
+// Reads a CSV file whose first line is the header. Header cells are split at ',' and cleaned of
+// every '\r' and '"'; only the header names in `columns` are kept, each bound to the attribute the
+// metadata's feature map gives it. Every data line is one row; kept cells are handed exactly as
+// split (nothing trimmed or removed) to the attribute's parse. Failures end the program:
+//   "Could not open file: " + path
+//   "Could not find at least two lines: " + path
+//   "Unknown feature's attribute: " + cleaned header name
+//   "Could not parse data value: " + cell text
+//   "Too few cells in line " + line number + ": " + path   (a line, an empty one included, that
+//       ends before a kept column; line numbers count from 1, the header being line 1)
+// Cells beyond the header's are ignored. Texts from the file are escaped (koTerminal::escapeControl).
+std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
+                                        const std::filesystem::path& path);
+
+// One row as values, one per feature in list order (capacity reserved to the list's length).
+std::vector<DataValue> readInstance(const std::vector<const Feature*>& features, std::size_t row);
+
+// True for '\r' and '"', the two characters removed from header cells (and by data preparation).
+bool isCarriageReturnOrQuote(char c);
+
+} // namespace koML

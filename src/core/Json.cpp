@@ -1,0 +1,113 @@
+#include "core/Json.h"
+
+#include "core/Terminal.h"
+
+#include <limits>
+
+namespace koML {
+
+namespace detail {
+void jsonAssertionFailed(const char* expression, const char* file, int line) {
+    koTerminal::exitProgram(std::string("Internal JSON error: ") + expression + " (" + file + ":" +
+                            std::to_string(line) + ")");
+}
+} // namespace detail
+
+namespace json {
+
+void memberError(const std::string& file, std::string_view name, std::string_view kind) {
+    koTerminal::exitProgram(koTerminal::escapeControl(file) + ": member \"" +
+                            koTerminal::escapeControl(name) + "\" is missing or not " + std::string(kind) + ".");
+}
+
+const Value* findMember(const Value& object, std::string_view name) {
+    if (!object.IsObject()) return nullptr;
+    const Value key(rapidjson::StringRef(name.data(), static_cast<rapidjson::SizeType>(name.size())));
+    auto it = object.FindMember(key);
+    return it == object.MemberEnd() ? nullptr : &it->value;
+}
+
+namespace {
+template <class Check>
+const Value& checked(const Value& object, std::string_view name, const std::string& file, std::string_view kind,
+                     Check check) {
+    const Value* value = findMember(object, name);
+    if (value == nullptr || !check(*value)) memberError(file, name, kind);
+    return *value;
+}
+template <class Check>
+const Value& checkedValue(const Value& value, std::string_view what, const std::string& file,
+                          std::string_view kind, Check check) {
+    if (!check(value)) memberError(file, what, kind);
+    return value;
+}
+} // namespace
+
+const Value& member(const Value& object, std::string_view name, const std::string& file) {
+    return checked(object, name, file, "present", [](const Value&) { return true; });
+}
+const Value& objectMember(const Value& object, std::string_view name, const std::string& file) {
+    return checked(object, name, file, "an object", [](const Value& v) { return v.IsObject(); });
+}
+const Value& arrayMember(const Value& object, std::string_view name, const std::string& file) {
+    return checked(object, name, file, "an array", [](const Value& v) { return v.IsArray(); });
+}
+std::string stringMember(const Value& object, std::string_view name, const std::string& file) {
+    const Value& v = checked(object, name, file, "a string", [](const Value& x) { return x.IsString(); });
+    return std::string(v.GetString(), v.GetStringLength());
+}
+bool boolMember(const Value& object, std::string_view name, const std::string& file) {
+    return checked(object, name, file, "a boolean", [](const Value& v) { return v.IsBool(); }).GetBool();
+}
+double numberMember(const Value& object, std::string_view name, const std::string& file) {
+    return checked(object, name, file, "a number", [](const Value& v) { return v.IsNumber(); }).GetDouble();
+}
+std::int64_t int64Member(const Value& object, std::string_view name, const std::string& file) {
+    return checked(object, name, file, "an integer", [](const Value& v) { return v.IsInt64(); }).GetInt64();
+}
+std::uint64_t uint64Member(const Value& object, std::string_view name, const std::string& file) {
+    return checked(object, name, file, "an unsigned integer", [](const Value& v) { return v.IsUint64(); })
+        .GetUint64();
+}
+
+const Value& asObject(const Value& value, std::string_view what, const std::string& file) {
+    return checkedValue(value, what, file, "an object", [](const Value& v) { return v.IsObject(); });
+}
+const Value& asArray(const Value& value, std::string_view what, const std::string& file) {
+    return checkedValue(value, what, file, "an array", [](const Value& v) { return v.IsArray(); });
+}
+std::string asString(const Value& value, std::string_view what, const std::string& file) {
+    const Value& v = checkedValue(value, what, file, "a string", [](const Value& x) { return x.IsString(); });
+    return std::string(v.GetString(), v.GetStringLength());
+}
+bool asBool(const Value& value, std::string_view what, const std::string& file) {
+    return checkedValue(value, what, file, "a boolean", [](const Value& v) { return v.IsBool(); }).GetBool();
+}
+double asNumber(const Value& value, std::string_view what, const std::string& file) {
+    return checkedValue(value, what, file, "a number", [](const Value& v) { return v.IsNumber(); }).GetDouble();
+}
+std::int64_t asInt64(const Value& value, std::string_view what, const std::string& file) {
+    return checkedValue(value, what, file, "an integer", [](const Value& v) { return v.IsInt64(); }).GetInt64();
+}
+std::uint64_t asUint64(const Value& value, std::string_view what, const std::string& file) {
+    return checkedValue(value, what, file, "an unsigned integer", [](const Value& v) { return v.IsUint64(); })
+        .GetUint64();
+}
+
+std::string toJsonString(const Value& value, bool pretty) {
+    rapidjson::StringBuffer buffer;
+    bool ok;
+    if (pretty) {
+        rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+        writer.SetIndent(' ', 4);
+        ok = acceptIteratively(value, writer);
+    } else {
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        ok = acceptIteratively(value, writer);
+    }
+    if (!ok) koTerminal::exitProgram("Could not write a NaN or infinite number as JSON.");
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+} // namespace json
+} // namespace koML

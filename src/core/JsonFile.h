@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/FileSystem.h"
+#include "core/Json.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace koML {
+
+// Reads a JSON file into one in-memory document (iterative parser: deep nesting is safe; no
+// comments, trailing commas, NaN or infinity literals; nothing after the root value but white
+// space). Ends the program with "Could not open file: " + path + ", errno:" + number when the
+// file cannot be opened, or path + " is not a valid JSON: " + RapidJSON's English parse-error
+// text when it does not parse.
+rapidjson::Document loadJson(const std::filesystem::path& path);
+
+// Arguments of loadValidatedJson: the data file and the name of a schema file of the folder
+// "json-schemata" of the current working directory (joined as "json-schemata/" + name).
+struct tValidatedJsonInput {
+    const std::filesystem::path& path;
+    std::string_view schemaName;
+};
+
+// loadJson plus validation against the schema. The schema (and every schema file it refers to by
+// "$ref": "file.json#/pointer") is loaded first, so a missing schema file is reported before the
+// data file. A document that violates the schema ends the program with
+// "Input JSON (" + path + ") is invalid according to the schema: " + schema name.
+rapidjson::Document loadValidatedJson(const tValidatedJsonInput& input);
+rapidjson::Document loadValidatedJson(const std::filesystem::path& path, std::string_view schemaName);
+
+// Arguments of the writers: the document (owned by the record) and the target path.
+struct tJsonOutput {
+    rapidjson::Document document;
+    const std::filesystem::path& path;
+};
+
+// Write the document whole or not at all (through AtomicFile): pretty with 4-space indentation,
+// or compact. No newline follows the root value. Messages: "Could not create/open file: " + path
+// + ", errno:" + number when the file cannot be created; "Could not write file: ..." on a failed
+// write (see AtomicFile); a NaN or infinite number ends the program with
+// "Could not write a NaN or infinite number to JSON file: " + path, leaving any previous file.
+void writeJsonPretty(tJsonOutput output);
+void writeJsonCompact(tJsonOutput output);
+void writeJsonPretty(const rapidjson::Value& value, const std::filesystem::path& path);
+void writeJsonCompact(const rapidjson::Value& value, const std::filesystem::path& path);
+
+// RapidJSON output stream over an AtomicFile, for writers that stream SAX events straight to a
+// file (rapidjson::Writer<JsonFileStream>): buffers 64 KiB and checks every write.
+class JsonFileStream {
+public:
+    using Ch = char;
+    explicit JsonFileStream(AtomicFile& file) : file(file) {}
+    ~JsonFileStream() = default;
+    JsonFileStream(const JsonFileStream&) = delete;
+    JsonFileStream& operator=(const JsonFileStream&) = delete;
+
+    void Put(char c) {
+        if (used == sizeof(buffer)) Flush();
+        buffer[used++] = c;
+    }
+    void Flush() {
+        file.write(buffer, used);
+        used = 0;
+    }
+
+private:
+    AtomicFile& file;
+    std::size_t used = 0;
+    char buffer[65536];
+};
+
+} // namespace koML

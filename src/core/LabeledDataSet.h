@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/DataSet.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace koML {
+
+// One row of a view: row index into the data set's columns, and its weight in the view.
+struct tWeightedIndex {
+    std::uint64_t row;
+    float weight;
+};
+
+// The columns of one learning problem (owned by none of the views that point to it). A feature
+// index anywhere in growers, trees and classifiers is a position in `inputs`.
+struct tInputOutputFeatures {
+    std::vector<const Feature*> inputs;
+    const Feature* output = nullptr;
+};
+
+// A classification view over label type T (bool, unsigned char, unsigned short, unsigned int,
+// unsigned long long, matching the output column's type "bool", "u8" .. "u64"): a weighted row
+// list over the columns of a tInputOutputFeatures, with the total weight and one weight sum per
+// class. Sums are accumulated in double and read as float, so they stay exact far beyond 2^24 rows;
+// the row list, total and class weights change only through the member functions, which keep them
+// consistent. Used by one thread at a time; copies are made with clone().
+template <class T>
+class LabeledDataSet {
+public:
+    // An empty view over the problem: no rows, total 0, number of classes = the number of values
+    // of the output column's nominal attribute (std::bad_variant_access for a numerical one).
+    explicit LabeledDataSet(const tInputOutputFeatures* data);
+    // An empty view with an explicit class count (for label columns made without metadata).
+    LabeledDataSet(const tInputOutputFeatures* data, std::size_t classCount);
+    LabeledDataSet(const LabeledDataSet&) = delete;
+    LabeledDataSet& operator=(const LabeledDataSet&) = delete;
+    ~LabeledDataSet();
+
+    // Reads the row's label, adds the weight to its class weight and to the total, appends the row.
+    void addRow(std::uint64_t row, float weight);
+    void addRow(const tWeightedIndex& index) { addRow(index.row, index.weight); }
+    // A new view: same problem, a copy of the rows, total, class count and class weights.
+    std::unique_ptr<LabeledDataSet> clone() const;
+    // Moves the row list out and sets the total and every class weight to 0 (for refilling).
+    std::vector<tWeightedIndex> takeRows();
+    void reserve(std::size_t rowCount) { rowList.reserve(rowCount); }
+
+    // The label of a data-set row (its class code), read from the output column's storage.
+    T label(std::uint64_t row) const { return (*labelColumn)[row]; }
+
+    const tInputOutputFeatures* data;
+    const std::vector<tWeightedIndex>& rows() const { return rowList; }
+    std::size_t size() const { return rowList.size(); }
+    float total() const { return static_cast<float>(totalSum); }
+    std::size_t classCount() const { return classes; }
+    // One float per class (classCount() entries).
+    const float* classWeights() const { return weights.get(); }
+    float classWeight(std::size_t c) const { return weights[c]; }
+
+private:
+    const std::vector<T>* labelColumn;
+    std::vector<tWeightedIndex> rowList;
+    double totalSum = 0.0;
+    std::size_t classes;
+    std::unique_ptr<float[]> weights;
+    std::unique_ptr<double[]> sums;
+};
+
+// Refills the view with a random part of its rows: one uniform draw u in [0, 1) per row, the row
+// kept (in order, with its weight) when u < *rate. Returns the same view object.
+template <class T>
+std::unique_ptr<LabeledDataSet<T>> randomSubsample(const float* rate, std::unique_ptr<LabeledDataSet<T>>&& view);
+
+// Refills the view so that classes weigh more evenly: with m the smallest class share, a row of
+// class c is kept when a uniform draw is below (m / w_c) * (total * rate). A view without classes,
+// or whose smallest share is 0 or NaN, is returned unchanged without a draw.
+template <class T>
+std::unique_ptr<LabeledDataSet<T>> classBalancedSubsample(const float* rate,
+                                                          std::unique_ptr<LabeledDataSet<T>>&& view);
+
+#define TOVAN_CORE_LABELED_EXTERN(T)                                                                               \
+    extern template class LabeledDataSet<T>;                                                                      \
+    extern template std::unique_ptr<LabeledDataSet<T>> randomSubsample<T>(const float*,                           \
+                                                                          std::unique_ptr<LabeledDataSet<T>>&&);  \
+    extern template std::unique_ptr<LabeledDataSet<T>> classBalancedSubsample<T>(                                 \
+        const float*, std::unique_ptr<LabeledDataSet<T>>&&);
+TOVAN_CORE_LABELED_EXTERN(bool)
+TOVAN_CORE_LABELED_EXTERN(unsigned char)
+TOVAN_CORE_LABELED_EXTERN(unsigned short)
+TOVAN_CORE_LABELED_EXTERN(unsigned int)
+TOVAN_CORE_LABELED_EXTERN(unsigned long long)
+#undef TOVAN_CORE_LABELED_EXTERN
+
+} // namespace koML

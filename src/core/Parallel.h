@@ -1,0 +1,118 @@
+#pragma once
+
+#include <tbb/blocked_range.h>
+#include <tbb/concurrent_vector.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace Basics {
+
+// Wraps a caller's one-argument lambda for Batch and Repeat. Calling it calls the lambda and
+// yields its result, or true when the lambda returns nothing.
+template <unsigned Arity, class L>
+class Lambda {
+public:
+    explicit Lambda(L lambda) : lambda(std::move(lambda)) {}
+
+    template <class A>
+    decltype(auto) operator()(A&& argument) {
+        if constexpr (std::is_void_v<std::invoke_result_t<L&, A&&>>) {
+            lambda(std::forward<A>(argument));
+            return true;
+        } else {
+            return lambda(std::forward<A>(argument));
+        }
+    }
+
+private:
+    L lambda;
+};
+
+template <unsigned Arity = 1u, class L>
+Lambda<Arity, L> makeLambda(L lambda) { return Lambda<Arity, L>(std::move(lambda)); }
+
+namespace detail {
+// Runs body(i) for i in [0, n) in a fresh task arena of concurrency N (one slot reserved for the
+// calling thread, which takes part), grain 1, automatic partitioner. Exceptions thrown by the body
+// reach the caller after the running items end.
+template <unsigned N, class Body>
+void parallelIndices(std::size_t n, Body&& body) {
+    static_assert(N >= 1, "concurrency must be at least 1");
+    if (n == 0) return;
+    tbb::task_arena arena(static_cast<int>(N), 1);
+    arena.initialize();
+    arena.execute([&] {
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, n, 1),
+            [&](const tbb::blocked_range<std::size_t>& range) {
+                for (std::size_t i = range.begin(); i != range.end(); ++i) body(i);
+            },
+            tbb::auto_partitioner());
+    });
+    arena.terminate();
+}
+} // namespace detail
+
+// Parallel for-each over a vector: exec(items) returns one result per item, result i from item i
+// (moved out of the vector into the call). F is a reference to a Lambda, or a function object held
+// by value. With N = 1 every item runs on the calling thread, in order. Results are written to
+// separate elements; bool results (and void callables, which yield true) are gathered in a byte
+// per item and packed into the returned std::vector<bool> after the loop, never by several threads.
+template <unsigned N, class F>
+class Batch {
+public:
+    explicit Batch(F f) : f(std::forward<F>(f)) {}
+
+    template <class Item>
+    auto exec(std::vector<Item> items) {
+        using R = std::decay_t<decltype(f(std::move(items[0])))>;
+        const std::size_t n = items.size();
+        if constexpr (std::is_same_v<R, bool>) {
+            std::unique_ptr<char[]> flags(new char[n == 0 ? 1 : n]());
+            detail::parallelIndices<N>(n, [&](std::size_t i) { flags[i] = f(std::move(items[i])) ? 1 : 0; });
+            std::vector<bool> result(n);
+            for (std::size_t i = 0; i < n; ++i) result[i] = flags[i] != 0;
+            return result;
+        } else {
+            std::vector<R> result(n);
+            detail::parallelIndices<N>(n, [&](std::size_t i) { result[i] = f(std::move(items[i])); });
+            return result;
+        }
+    }
+
+private:
+    F f;
+};
+
+// Runs a callable `count` times in parallel on the same argument (by reference). The results come
+// back in the order in which the runs finished, not in run order. F is a reference to a Lambda.
+template <unsigned N, class F>
+class Repeat {
+public:
+    Repeat(F f, std::uint64_t count) : f(std::forward<F>(f)), count(count) {}
+
+    template <class A>
+    auto exec(A& argument) {
+        using R = std::decay_t<decltype(f(argument))>;
+        tbb::concurrent_vector<R> finished;
+        detail::parallelIndices<N>(static_cast<std::size_t>(count),
+                                   [&](std::size_t) { finished.push_back(f(argument)); });
+        std::vector<R> result;
+        result.reserve(finished.size());
+        for (auto& r : finished) result.push_back(std::move(r));
+        return result;
+    }
+
+private:
+    F f;
+    std::uint64_t count;
+};
+
+} // namespace Basics

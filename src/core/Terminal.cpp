@@ -1,0 +1,113 @@
+#include "core/Terminal.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <unistd.h>
+
+namespace koTerminal {
+
+namespace {
+
+std::atomic<bool> exitThrowsFlag{false};
+
+// The word slot of every stream that holds its colour flag.
+int colourFlagSlot() {
+    static const int slot = std::ios_base::xalloc();
+    return slot;
+}
+
+// The C stream behind a standard stream object, by the object's identity (not its buffer).
+std::FILE* standardFileOf(const std::ostream& stream) {
+    if (&stream == &std::cout) return stdout;
+    if (&stream == &std::cerr || &stream == &std::clog) return stderr;
+    return nullptr;
+}
+
+std::ostream& writeColour(std::ostream& stream, const char* code) {
+    if (colourEnabled(stream)) stream.write(code, 5);
+    return stream;
+}
+
+} // namespace
+
+bool colourEnabled(std::ostream& stream) {
+    if (stream.iword(colourFlagSlot()) != 0) return true;
+    std::FILE* file = standardFileOf(stream);
+    return file != nullptr && isatty(fileno(file)) != 0;
+}
+
+void setColourFlag(std::ostream& stream, bool on) { stream.iword(colourFlagSlot()) = on ? 1 : 0; }
+
+std::ostream& colourRed(std::ostream& stream) { return writeColour(stream, "\x1b[31m"); }
+std::ostream& colourGreen(std::ostream& stream) { return writeColour(stream, "\x1b[32m"); }
+std::ostream& colourYellow(std::ostream& stream) { return writeColour(stream, "\x1b[33m"); }
+std::ostream& colourBlue(std::ostream& stream) { return writeColour(stream, "\x1b[34m"); }
+std::ostream& colourReset(std::ostream& stream) { return writeColour(stream, "\x1b[00m"); }
+
+void exitProgram(std::optional<std::string> message) {
+    const int status = message ? 1 : 0;
+    if (exitThrowsFlag.load()) throw ExitException{std::move(message), status};
+    // The first thread to fail prints its message and ends the process; any other thread that
+    // fails meanwhile waits here until the process is gone.
+    static std::mutex exitMutex;
+    exitMutex.lock();
+    if (message) {
+        std::cout << colourRed;
+        std::cout << message->c_str(); // the message ends at its first NUL
+        std::cout << colourReset;
+        std::cout << std::cout.widen('\n');
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+namespace testing {
+void setExitThrows(bool on) { exitThrowsFlag.store(on); }
+bool exitThrows() { return exitThrowsFlag.load(); }
+} // namespace testing
+
+std::ostream& operator<<(std::ostream& stream, const tCentred& centred) {
+    const std::streamsize width = stream.width();
+    const std::streamsize length = static_cast<std::streamsize>(centred.text.size());
+    if (length < width) {
+        const std::streamsize left = (length + width) / 2;
+        stream.width(left);
+        stream << centred.text;
+        stream.width(width - left);
+        stream << "";
+    } else {
+        stream.width(0);
+        stream << centred.text;
+    }
+    return stream;
+}
+
+std::string escapeControl(std::string_view text) {
+    static const char hex[] = "0123456789abcdef";
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f) {
+            result.push_back(c);
+            continue;
+        }
+        switch (c) {
+        case '\n': result += "\\n"; break;
+        case '\r': result += "\\r"; break;
+        case '\t': result += "\\t"; break;
+        default:
+            result += "\\x";
+            result.push_back(hex[u >> 4]);
+            result.push_back(hex[u & 0xf]);
+        }
+    }
+    return result;
+}
+
+} // namespace koTerminal

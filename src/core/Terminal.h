@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace koTerminal {
+
+// The one fatal-error path of the program. With a message: writes colour red, the message,
+// colour reset and a newline to standard output, flushes standard output and standard error
+// and ends the process with status 1. Without a message: writes nothing and ends with status 0
+// (an empty text is a message). Safe from any thread: the process ends with std::_Exit, so no
+// static destructor races a worker that is still running. Texts taken from data (cells, names,
+// paths) must be passed through escapeControl() before they become part of a message.
+[[noreturn]] void exitProgram(std::optional<std::string> message = std::nullopt);
+
+// Thrown by exitProgram instead of ending the process while the test mode is on
+// (see testing::setExitThrows). Deliberately not a std::exception, so that generic handlers of
+// library errors do not swallow it.
+struct ExitException {
+    std::optional<std::string> message; // the message exitProgram was given
+    int status = 0;                     // the status the process would have ended with
+};
+
+namespace testing {
+// Test mode of exitProgram, for in-process tests and fuzz targets only (not reachable from the
+// command line): when on, exitProgram prints nothing and throws ExitException.
+void setExitThrows(bool on);
+bool exitThrows();
+} // namespace testing
+
+// Stream manipulators writing an ANSI colour code ("\x1b[31m" red, "[32m" green, "[33m" yellow,
+// "[34m" blue, "[00m" reset). The code is written only when the stream object is std::cout and
+// standard output is a terminal, or std::cerr / std::clog and standard error is a terminal, or
+// when the stream's colour flag is set (setColourFlag). Any other stream gets nothing.
+std::ostream& colourRed(std::ostream& stream);
+std::ostream& colourGreen(std::ostream& stream);
+std::ostream& colourYellow(std::ostream& stream);
+std::ostream& colourBlue(std::ostream& stream);
+std::ostream& colourReset(std::ostream& stream);
+
+// Per-stream colour flag (a word slot of the stream): forces colour codes into that stream,
+// whatever it is connected to. Off by default; used by output that is tested in memory.
+void setColourFlag(std::ostream& stream, bool on);
+// True when the colour manipulators write their codes into this stream.
+bool colourEnabled(std::ostream& stream);
+
+// A text that prints itself centred in the stream's current field width: with length n below
+// the width w, floor((w - n) / 2) fill characters before it and the rest after it; a text that
+// does not fit is written whole, unpadded. The field width is consumed.
+struct tCentred {
+    std::string text;
+    explicit tCentred(const std::string& text) : text(text) {}
+};
+std::ostream& operator<<(std::ostream& stream, const tCentred& centred);
+
+// A text taken from data, made safe for the terminal: every control character (below 0x20, and
+// 0x7f) is written as an escape ("\r", "\n", "\t", "\\x1b", ...); a backslash stays as it is.
+// Texts without control characters come back unchanged.
+std::string escapeControl(std::string_view text);
+
+} // namespace koTerminal
