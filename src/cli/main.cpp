@@ -1,8 +1,18 @@
+#include <exception>
+
+#include "cli/Banner.h"
+#include "cli/CommandLine.h"
+#include "cli/HandlerFrame.h"
 #include "core/Startup.h"
 #include "families/Families.h"
 
-int main() {
+int main(int argc, char** argv) {
     Basics::ProcessSetup setup;
     koML::registerFamilies();
-    return 0;
+    try {
+        koTerminal::printBanner();
+        return koTerminal::runCommandLine(argc, argv);
+    } catch (...) {
+        koTerminal::reportUnexpectedException(std::current_exception());
+    }
 }

@@ -1,0 +1,28 @@
+// Subcommands whose drivers have not been built yet. Each handler moves to its own
+// <Name>Command.cpp when its driver lands, and its line here goes.
+#include <string>
+
+#include "cli/HandlerFrame.h"
+#include "cli/Handlers.h"
+
+namespace koTerminal {
+
+namespace {
+[[noreturn]] void notAvailable(const char* name) {
+    exitProgram(std::string("The subcommand ") + name + " is not available in this build.");
+}
+} // namespace
+
+void genMetadataSettingsCommand(const tCommandLineOptions&) { notAvailable("gen-metadata-settings"); }
+void genMetadataCommand(const tCommandLineOptions&) { notAvailable("gen-metadata"); }
+void genSettingsCommand(const tCommandLineOptions&) { notAvailable("gen-settings"); }
+void genAllCommand(const tCommandLineOptions&) { notAvailable("gen-all"); }
+void sanitiseCommand(const tCommandLineOptions&) { notAvailable("sanitise"); }
+void drawCommand(const tCommandLineOptions&) { notAvailable("draw"); }
+void learnCommand(const tCommandLineOptions&) { notAvailable("learn"); }
+void predictCommand(const tCommandLineOptions&) { notAvailable("predict"); }
+void genGridsearchSettingsCommand(const tCommandLineOptions&) { notAvailable("gen-gridsearch-settings"); }
+void gridsearchCommand(const tCommandLineOptions&) { notAvailable("gridsearch"); }
+void verifyCommand(const tCommandLineOptions&) { notAvailable("verify"); }
+
+} // namespace koTerminal
