@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/DataSet.h"
+#include "core/DataType.h"
+#include "core/LabeledDataSet.h"
+#include "core/LearningInputs.h"
+#include "core/LearningResult.h"
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace koML {
+
+// One complete learning run from a learn settings file: loads and validates the settings
+// ("settings-schema.json"), the metadata and the data files, separates the output feature and
+// hands the problem to the driver that the learner's "mode", the validation type ("TT" or "CV")
+// and the output column's data type select. A model folder is written only when one is given;
+// computeAuc reaches the classification drivers only; verbose prints the report lines. Every
+// failure ends the program with a message.
+tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
+                                  const std::optional<std::filesystem::path>& modelFolder, bool computeAuc,
+                                  bool verbose);
+
+// The output column named `outputName` and, as inputs, every other column of the data set in
+// ascending byte order of the names (the feature order of every model grown from them). A name
+// that is not a column ends the program with "Unknown feature: " + name.
+tInputOutputFeatures selectOutputFeature(const DataSet& data, const std::string& outputName);
+
+// The testing columns of a train-and-test run: the output column of the training output's name
+// and, as inputs, the columns of the training inputs' names in the training order, so that a
+// feature index means the same column in both. A training input that the testing data set lacks
+// ends the program with a message naming it.
+tInputOutputFeatures selectTestingFeatures(const DataSet& testing, const tInputOutputFeatures& training);
+
+// The folder of a settings file (its path without the last component; empty for a bare name).
+std::filesystem::path settingsFolder(const std::filesystem::path& settingsFile);
+// A path value of a settings file joined to the settings folder: "/" is put between them only
+// when the folder is not empty and does not end with "/" and the value does not begin with "/".
+// A value beginning with "/" therefore stays inside the folder.
+std::filesystem::path joinSettingsPath(const std::filesystem::path& folder, const std::string& value);
+
+// Driver entries, one table of twelve per mode and validation type, indexed by the output
+// column's data type id.
+using tClassificationTrainTestEntry = tLearningResult (*)(const tTrainTestInput& input, bool computeAuc,
+                                                          bool verbose);
+using tClassificationCrossValidationEntry = tLearningResult (*)(const tCrossValidationInput& input,
+                                                                bool computeAuc, bool verbose);
+using tRegressionTrainTestEntry = tLearningResult (*)(const tTrainTestInput& input, bool verbose);
+using tRegressionCrossValidationEntry = tLearningResult (*)(const tCrossValidationInput& input, bool verbose);
+
+// Classification: the drivers of bool and the unsigned types (ids 1 to 5); every other entry ends
+// the program with "Output feature type must be nominal.".
+extern const std::array<tClassificationTrainTestEntry, dataTypeCount> classificationTrainTestTable;
+extern const std::array<tClassificationCrossValidationEntry, dataTypeCount> classificationCrossValidationTable;
+// Regression: the drivers of "f32" and "f64" (ids 10 and 11); every other entry ends the program
+// with "Output feature type must be numerical.".
+extern const std::array<tRegressionTrainTestEntry, dataTypeCount> regressionTrainTestTable;
+extern const std::array<tRegressionCrossValidationEntry, dataTypeCount> regressionCrossValidationTable;
+
+// The classification entries of the types that cannot be labels.
+[[noreturn]] tLearningResult raiseOutputNotNominal(const tTrainTestInput& input, bool computeAuc, bool verbose);
+[[noreturn]] tLearningResult raiseOutputNotNominal(const tCrossValidationInput& input, bool computeAuc,
+                                                   bool verbose);
+
+} // namespace koML
