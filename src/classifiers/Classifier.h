@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/ClassificationTree.h"
+#include "core/DataValue.h"
+#include "core/FeatureTable.h"
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <valarray>
+#include <vector>
+
+namespace koML {
+
+// One unnormalised weight per class, indexed by class code (tree-weighted leaf class weights).
+using tClassWeights = std::valarray<float>;
+
+// The input values of one row, one per input feature in the order of the classifier's feature table.
+using tInstance = std::vector<DataValue>;
+
+// Every trained classification model over the label type T. Classifiers never change after they
+// are made, so both operations may run on one classifier from many threads at once.
+template <class T>
+class IClassifier {
+public:
+    // The label and its confidence (the winning class weight over the sum of all class weights).
+    virtual std::pair<T, float> predict(const tInstance& instance) const = 0;
+    // The class weights of the instance, not normalised; owned by the caller.
+    virtual tClassWeights getDistribution(const tInstance& instance) const = 0;
+    virtual ~IClassifier() = default;
+};
+
+// The common base: owns the feature table (names and attributes of the model's input features).
+// Classifiers are held and destroyed through std::unique_ptr<Classifier<T>>.
+template <class T>
+class Classifier : public IClassifier<T> {
+public:
+    std::unique_ptr<tFeatureTable> features;
+
+    ~Classifier() override { deleteFeatureTable(features); }
+
+protected:
+    explicit Classifier(std::unique_ptr<tFeatureTable>&& features) : features(std::move(features)) {}
+};
+
+// The prediction rule shared by every classifier: the first class whose weight is strictly above
+// the running maximum (which starts at 0, so an entry must be positive to win; index 0 otherwise),
+// converted to T, and that maximum over the sum of all weights as confidence (NaN when the sum is
+// 0, also for an empty distribution, which is never read out of range).
+template <class T>
+std::pair<T, float> predictFromDistribution(const tClassWeights& distribution) {
+    std::size_t best = 0;
+    float maximum = 0.0f;
+    float sum = 0.0f;
+    for (std::size_t c = 0; c < distribution.size(); ++c) {
+        const float weight = distribution[c];
+        if (weight > maximum) best = c;
+        maximum = weight > maximum ? weight : maximum;
+        sum += weight;
+    }
+    if constexpr (std::is_same_v<T, bool>) {
+        return {best != 0, maximum / sum};
+    } else {
+        return {static_cast<T>(best), maximum / sum};
+    }
+}
+
+// The class weights of the leaf that the instance reaches from `node`, copied: at a split the
+// attribute of the split feature tests the instance's value (true leads to the second child).
+// A loop, not a recursion, so any depth is safe. A feature index beyond the table or the instance
+// raises std::out_of_range; a node that is neither split nor leaf std::bad_variant_access.
+tClassWeights getLeafAggregate(const tFeatureTable& features, const tInstance& instance,
+                               const tClassificationNode& node);
+
+} // namespace koML

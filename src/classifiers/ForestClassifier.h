@@ -1,0 +1,43 @@
+#pragma once
+
+#include "classifiers/Classifier.h"
+
+#include <memory>
+#include <vector>
+
+namespace koML {
+
+// A forest of weighted compact trees: the class weights of an instance are the sum over the trees,
+// in order, of the tree's weight times the class weights of the leaf the instance reaches. Always
+// holds at least one tree when made (a forest without trees could not classify anything); a grower
+// may move the trees out of a forest it made and then delete it. Both fields are open to the model
+// store and to the explanation and rule-set builders.
+template <class T>
+class ForestClassifier : public Classifier<T> {
+public:
+    // Takes both over; an empty tree list ends the program with a message.
+    ForestClassifier(std::unique_ptr<tFeatureTable>&& features, std::vector<tWeightedClassificationTree>&& trees);
+
+    std::pair<T, float> predict(const tInstance& instance) const override;
+    tClassWeights getDistribution(const tInstance& instance) const override;
+
+    std::vector<tWeightedClassificationTree> trees;
+};
+
+// A new ForestClassifier holding the table and the trees (both moved in, the sources left empty).
+template <class T>
+std::unique_ptr<Classifier<T>> makeForestClassifier(std::unique_ptr<tFeatureTable>&& features,
+                                                    std::vector<tWeightedClassificationTree>&& trees);
+
+#define TOVAN_FOREST_CLASSIFIER_EXTERN(T)                                                                   \
+    extern template class ForestClassifier<T>;                                                             \
+    extern template std::unique_ptr<Classifier<T>> makeForestClassifier<T>(std::unique_ptr<tFeatureTable>&&, \
+                                                                           std::vector<tWeightedClassificationTree>&&);
+TOVAN_FOREST_CLASSIFIER_EXTERN(bool)
+TOVAN_FOREST_CLASSIFIER_EXTERN(unsigned char)
+TOVAN_FOREST_CLASSIFIER_EXTERN(unsigned short)
+TOVAN_FOREST_CLASSIFIER_EXTERN(unsigned int)
+TOVAN_FOREST_CLASSIFIER_EXTERN(unsigned long long)
+#undef TOVAN_FOREST_CLASSIFIER_EXTERN
+
+} // namespace koML

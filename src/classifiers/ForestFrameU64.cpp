@@ -1,0 +1,3 @@
+#include "classifiers/ForestFrameImpl.h"
+
+TOVAN_FOREST_FRAME_INSTANCE(unsigned long long)
