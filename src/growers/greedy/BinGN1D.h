@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/PartitionTree.h"
+#include "core/Random.h"
+#include "growers/greedy/GreedySplitTables.h"
+#include "growers/greedy/TreeSettings.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace koML {
+
+// The greedy grower for bool labels that stores, with each split, the share of class 1 (label
+// true) in the node instead of the information gain. Samples, searches, choice of split and the
+// shape of the tree are those of GreedyNarrow1D<bool>.
+class BinGN1D : public PartitionTreeGrower<bool> {
+public:
+    explicit BinGN1D(tTreeSettings settings);
+
+    std::unique_ptr<tPartitionNode<bool>> grow(const LabeledDataSet<bool>& data) const override;
+    // Grows the subtree below `node` (a leaf, else std::bad_variant_access) at `depth` in place.
+    void growNode(tPartitionNode<bool>& node, std::uint64_t depth) const;
+
+    tTreeSettings settings;
+    ReservoirSampler sampler;
+
+    static constexpr const tSplitSearchTable<bool>& unorderedSplitTable = tGreedySplitTables<bool>::unordered;
+    static constexpr const tSplitSearchTable<bool>& orderedSplitTable = tGreedySplitTables<bool>::ordered;
+    static constexpr const tPartitionTable<bool>& partitionTable = tGreedySplitTables<bool>::partition;
+};
+
+} // namespace koML

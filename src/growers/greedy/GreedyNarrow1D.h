@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/PartitionTree.h"
+#include "core/Random.h"
+#include "growers/greedy/GreedySplitTables.h"
+#include "growers/greedy/TreeSettings.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace koML {
+
+// The standard greedy classification tree grower over label type T (bool, unsigned char,
+// unsigned short, unsigned int, unsigned long long). At each node that may still be split it
+// draws a row sample of at most 385 rows (sized by the smallest class share present), draws
+// ceil(F * featureProportion) features, asks each feature's split search for its best split on
+// the sampled rows, and applies the strictly lowest-scoring split to every row of the node. The
+// split stores its information gain in bits. Growing uses an explicit stack (first child before
+// second), so depth is limited by the data and memory only.
+//
+// The grower holds only its settings, so one object grows trees on several threads at once.
+template <class T>
+class GreedyNarrow1D : public PartitionTreeGrower<T> {
+public:
+    explicit GreedyNarrow1D(tTreeSettings settings);
+
+    // A new tree over a copy of the view (the view is only read).
+    std::unique_ptr<tPartitionNode<T>> grow(const LabeledDataSet<T>& data) const override;
+    // Grows the subtree below `node` in place; `node` must be a leaf (std::bad_variant_access
+    // otherwise) at `depth` (the root has depth 0).
+    void growNode(tPartitionNode<T>& node, std::uint64_t depth) const;
+
+    tTreeSettings settings;
+    ReservoirSampler sampler;
+
+    static constexpr const tSplitSearchTable<T>& unorderedSplitTable = tGreedySplitTables<T>::unordered;
+    static constexpr const tSplitSearchTable<T>& orderedSplitTable = tGreedySplitTables<T>::ordered;
+    static constexpr const tPartitionTable<T>& partitionTable = tGreedySplitTables<T>::partition;
+};
+
+extern template class GreedyNarrow1D<bool>;
+extern template class GreedyNarrow1D<unsigned char>;
+extern template class GreedyNarrow1D<unsigned short>;
+extern template class GreedyNarrow1D<unsigned int>;
+extern template class GreedyNarrow1D<unsigned long long>;
+
+} // namespace koML

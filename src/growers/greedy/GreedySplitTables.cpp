@@ -1,0 +1,73 @@
+#include "growers/greedy/GreedySplitTables.h"
+
+#include "core/Terminal.h"
+#include "growers/greedy/OrderedSplitter1D.h"
+#include "growers/greedy/PartitionRows.h"
+#include "growers/greedy/UnorderedSplitter1D.h"
+
+#include <type_traits>
+
+namespace koML {
+
+namespace {
+
+template <class T>
+std::optional<tSplitCandidate> noCandidate(tSplitterInput<T>) {
+    return std::nullopt;
+}
+
+template <class T, class D>
+std::optional<tSplitCandidate> searchOrdered(tSplitterInput<T> input) {
+    return OrderedSplitter1D<T, D>{}.findSplit(input);
+}
+
+template <class T, class D>
+std::optional<tSplitCandidate> searchUnordered(tSplitterInput<T> input) {
+    return UnorderedSplitter1D<T, D>{}.findSplit(input);
+}
+
+template <class T>
+std::unique_ptr<tPartitionSplit<T>> partitionVoid(tPartitionInput<T>) {
+    koTerminal::exitProgram("Cannot split on feature of type void.");
+}
+
+template <class T, class D>
+std::unique_ptr<tPartitionSplit<T>> partitionEntry(tPartitionInput<T> input) {
+    return partitionRows<T, D>(std::move(input));
+}
+
+template <class D>
+constexpr bool isUnsignedCode = std::is_same_v<D, bool> || std::is_same_v<D, unsigned char> ||
+                                std::is_same_v<D, unsigned short> || std::is_same_v<D, unsigned int> ||
+                                std::is_same_v<D, unsigned long long>;
+
+} // namespace
+
+template <class T>
+const tSplitSearchTable<T> tGreedySplitTables<T>::unordered = makeDataTypeTable([](auto type) -> tSplitSearchFn<T> {
+    using D = typename decltype(type)::type;
+    if constexpr (isUnsignedCode<D>) return &searchUnordered<T, D>;
+    else return &noCandidate<T>;
+});
+
+template <class T>
+const tSplitSearchTable<T> tGreedySplitTables<T>::ordered = makeDataTypeTable([](auto type) -> tSplitSearchFn<T> {
+    using D = typename decltype(type)::type;
+    if constexpr (std::is_void_v<D>) return &noCandidate<T>;
+    else return &searchOrdered<T, D>;
+});
+
+template <class T>
+const tPartitionTable<T> tGreedySplitTables<T>::partition = makeDataTypeTable([](auto type) -> tPartitionFn<T> {
+    using D = typename decltype(type)::type;
+    if constexpr (std::is_void_v<D>) return &partitionVoid<T>;
+    else return &partitionEntry<T, D>;
+});
+
+template struct tGreedySplitTables<bool>;
+template struct tGreedySplitTables<unsigned char>;
+template struct tGreedySplitTables<unsigned short>;
+template struct tGreedySplitTables<unsigned int>;
+template struct tGreedySplitTables<unsigned long long>;
+
+} // namespace koML

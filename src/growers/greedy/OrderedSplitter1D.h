@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/PartitionTree.h"
+
+#include <optional>
+
+namespace koML {
+
+// The threshold search of an ordered feature of value type D for labels of type T. Only float
+// and double features are searched: the sampled rows are tallied into 512 equal-width bins over
+// the attribute's bounds, the cuts between bins 1 .. 510 are scored by weighted class entropy,
+// and the best cut's lower bin edge becomes the threshold, scored once more on every row of the
+// node. Values outside the bounds count in the nearest end bin; NaN values are not binned and
+// count with the second side, where the partition sends them. For every other D (bool and the
+// integer types) the search ends the program with
+// "OrderedSplitter1D, unsupported data type: " + the type id.
+template <class T, class D>
+class OrderedSplitter1D {
+public:
+    std::optional<tSplitCandidate> findSplit(tSplitterInput<T> input) const;
+};
+
+// Shared figures of the histogram.
+inline constexpr std::size_t orderedBinCount = 512;
+inline constexpr std::size_t orderedLastCut = 510; // the cut between bins 510 and 511 is never tried
+
+#define TOVAN_GREEDY_ORDERED_EXTERN(T)                                                                  \
+    extern template class OrderedSplitter1D<T, bool>;                                                   \
+    extern template class OrderedSplitter1D<T, unsigned char>;                                          \
+    extern template class OrderedSplitter1D<T, unsigned short>;                                         \
+    extern template class OrderedSplitter1D<T, unsigned int>;                                           \
+    extern template class OrderedSplitter1D<T, unsigned long long>;                                     \
+    extern template class OrderedSplitter1D<T, signed char>;                                            \
+    extern template class OrderedSplitter1D<T, short>;                                                  \
+    extern template class OrderedSplitter1D<T, int>;                                                    \
+    extern template class OrderedSplitter1D<T, long long>;                                              \
+    extern template class OrderedSplitter1D<T, float>;                                                  \
+    extern template class OrderedSplitter1D<T, double>;
+TOVAN_GREEDY_ORDERED_EXTERN(bool)
+TOVAN_GREEDY_ORDERED_EXTERN(unsigned char)
+TOVAN_GREEDY_ORDERED_EXTERN(unsigned short)
+TOVAN_GREEDY_ORDERED_EXTERN(unsigned int)
+TOVAN_GREEDY_ORDERED_EXTERN(unsigned long long)
+#undef TOVAN_GREEDY_ORDERED_EXTERN
+
+} // namespace koML

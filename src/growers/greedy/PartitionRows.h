@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/PartitionTree.h"
+
+#include <memory>
+
+namespace koML {
+
+// Applies a chosen split to the rows of a node: every row of the input's view goes, in list
+// order and with its weight, to the first child when its value is below the threshold (ordered
+// attribute) or its code is not in the value set (unordered attribute), else to the second child;
+// a value equal to the threshold and a NaN value go to the second child, and so does every row
+// when the threshold is NaN. Returns a new split node carrying the feature index, the condition
+// and the score, with two leaves owning the child views (their row lists reserved to their exact
+// sizes). The node's view is only read. D is the value type of the feature's column (every data
+// type but void).
+//
+// Does not throw: running out of memory, or a condition of the wrong kind for the attribute,
+// terminates the process.
+template <class T, class D>
+std::unique_ptr<tPartitionSplit<T>> partitionRows(tPartitionInput<T> input) noexcept;
+
+#define TOVAN_GREEDY_PARTITION_EXTERN1(T, D) \
+    extern template std::unique_ptr<tPartitionSplit<T>> partitionRows<T, D>(tPartitionInput<T>) noexcept;
+#define TOVAN_GREEDY_PARTITION_EXTERN(T)                                                               \
+    TOVAN_GREEDY_PARTITION_EXTERN1(T, bool)                                                            \
+    TOVAN_GREEDY_PARTITION_EXTERN1(T, unsigned char)                                                   \
+    TOVAN_GREEDY_PARTITION_EXTERN1(T, unsigned short)                                                  \
+    TOVAN_GREEDY_PARTITION_EXTERN1(T, unsigned int)                                                    \
+    TOVAN_GREEDY_PARTITION_EXTERN1(T, unsigned long long)                                              \
+    TOVAN_GREEDY_PARTITION_EXTERN1(T, signed char)                                                     \
+    TOVAN_GREEDY_PARTITION_EXTERN1(T, short)                                                           \
+    TOVAN_GREEDY_PARTITION_EXTERN1(T, int)                                                             \
+    TOVAN_GREEDY_PARTITION_EXTERN1(T, long long)                                                       \
+    TOVAN_GREEDY_PARTITION_EXTERN1(T, float)                                                           \
+    TOVAN_GREEDY_PARTITION_EXTERN1(T, double)
+TOVAN_GREEDY_PARTITION_EXTERN(bool)
+TOVAN_GREEDY_PARTITION_EXTERN(unsigned char)
+TOVAN_GREEDY_PARTITION_EXTERN(unsigned short)
+TOVAN_GREEDY_PARTITION_EXTERN(unsigned int)
+TOVAN_GREEDY_PARTITION_EXTERN(unsigned long long)
+#undef TOVAN_GREEDY_PARTITION_EXTERN
+#undef TOVAN_GREEDY_PARTITION_EXTERN1
+
+} // namespace koML

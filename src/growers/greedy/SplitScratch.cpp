@@ -1,0 +1,10 @@
+#include "growers/greedy/SplitScratch.h"
+
+namespace koML {
+
+tSplitScratch& threadSplitScratch() {
+    static thread_local tSplitScratch scratch;
+    return scratch;
+}
+
+} // namespace koML

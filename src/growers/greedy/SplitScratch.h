@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace koML {
+
+// Working tables of the split searches and the row partition, one set per thread and reused from
+// node to node, so that searching and partitioning allocate only when a node needs more room than
+// any node before it on the same thread. A search or partition takes it at its start and does not
+// call another user of it.
+struct tSplitScratch {
+    std::vector<float> table;        // histogram bins x classes, or value codes x classes
+    std::vector<float> classTotals;  // per class: every sampled row
+    std::vector<float> extraTotals;  // per class: sampled rows kept out of the table (NaN values)
+    std::vector<float> first;        // per class: first side
+    std::vector<float> second;       // per class: second side
+    std::vector<float> valueTotals;  // per value code
+    std::vector<float> keys;         // per value code
+    std::vector<std::size_t> order;  // value codes
+    std::vector<unsigned char> sides; // per row of a node: 1 for the second child
+};
+
+// The calling thread's scratch.
+tSplitScratch& threadSplitScratch();
+
+} // namespace koML

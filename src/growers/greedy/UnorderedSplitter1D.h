@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/PartitionTree.h"
+
+#include <optional>
+
+namespace koML {
+
+// The value-set search of a nominal feature whose attribute is not ordered, with value codes of
+// type D (bool or an unsigned type) and labels of type T. It draws one class at random, orders the
+// value codes by that class's share among their sampled rows, scores the cuts of that order into
+// a low-share first part and a high-share rest, and returns the rest as the value set (codes in
+// the set go to the second child), scored once more on every row of the node. Exactly one random
+// draw per call, made before any early return.
+template <class T, class D>
+class UnorderedSplitter1D {
+public:
+    std::optional<tSplitCandidate> findSplit(tSplitterInput<T> input) const;
+};
+
+#define TOVAN_GREEDY_UNORDERED_EXTERN(T)                                                                \
+    extern template class UnorderedSplitter1D<T, bool>;                                                 \
+    extern template class UnorderedSplitter1D<T, unsigned char>;                                        \
+    extern template class UnorderedSplitter1D<T, unsigned short>;                                       \
+    extern template class UnorderedSplitter1D<T, unsigned int>;                                         \
+    extern template class UnorderedSplitter1D<T, unsigned long long>;
+TOVAN_GREEDY_UNORDERED_EXTERN(bool)
+TOVAN_GREEDY_UNORDERED_EXTERN(unsigned char)
+TOVAN_GREEDY_UNORDERED_EXTERN(unsigned short)
+TOVAN_GREEDY_UNORDERED_EXTERN(unsigned int)
+TOVAN_GREEDY_UNORDERED_EXTERN(unsigned long long)
+#undef TOVAN_GREEDY_UNORDERED_EXTERN
+
+} // namespace koML
