@@ -1,0 +1,70 @@
+#include "prep/CsvCells.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/Terminal.h"
+
+namespace koPrep {
+
+bool splitCleanCells(std::string_view line, std::vector<std::string>& cells) {
+    cells.clear();
+    bool changed = false;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t comma = line.find(',', start);
+        std::string_view raw = line.substr(start, comma == std::string_view::npos ? std::string_view::npos
+                                                                                  : comma - start);
+        std::string& cell = cells.emplace_back();
+        cell.reserve(raw.size());
+        for (char c : raw) {
+            if (c == '\r' || c == '"')
+                changed = true;
+            else
+                cell.push_back(c);
+        }
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
+    return changed;
+}
+
+std::ifstream openDataFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        koTerminal::exitProgram("Could not open file: " + koTerminal::escapeControl(path.string()));
+    return file;
+}
+
+std::optional<double> parseFiniteNumber(std::string_view text) {
+    // strtod needs a terminating NUL; a NUL inside the text ends the reading early and
+    // so fails the whole-text rule below.
+    std::string copy(text);
+    const char* begin = copy.c_str();
+    char* end = nullptr;
+    double value = std::strtod(begin, &end);
+    if (end == begin || end != begin + copy.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+namespace {
+std::string format(const char* pattern, double value) {
+    char text[512];
+    int length = std::snprintf(text, sizeof text, pattern, value);
+    if (length >= 0 && static_cast<std::size_t>(length) < sizeof text)
+        return std::string(text, static_cast<std::size_t>(length));
+    std::string large(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(large.data(), large.size(), pattern, value);
+    large.resize(static_cast<std::size_t>(length));
+    return large;
+}
+} // namespace
+
+std::string exactFloatText(float value) { return format("%.9g", static_cast<double>(value)); }
+std::string exactDoubleText(double value) { return format("%.17g", value); }
+std::string fixedText(double value) { return format("%f", value); }
+
+} // namespace koPrep

@@ -1,0 +1,169 @@
+#include "prep/MetadataSettingsGenerator.h"
+
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <set>
+
+#include "core/FileSystem.h"
+#include "core/JsonFile.h"
+#include "core/Parallel.h"
+#include "core/Terminal.h"
+#include "prep/CsvCells.h"
+#include "prep/PathRules.h"
+
+namespace fs = std::filesystem;
+
+namespace koPrep {
+
+const std::vector<std::string>& defaultPlaceHolders() {
+    static const std::vector<std::string> holders{"", "NA", "na", " ", "?", "*", "NaN", "nan", "NULL", "Null", "null", "."};
+    return holders;
+}
+
+namespace {
+
+// Lines probed after line 1: the counter stops the probe once it passes this.
+constexpr unsigned probeLimit = 500;
+
+// The probe state of one column: numerical until a cell is neither a number nor a
+// place-holder. The probe runs on one thread; the lock keeps the state safe to share.
+struct tColumnProbe {
+    const std::set<std::string>* placeHolders;
+    bool numerical = true;
+    std::mutex mutex;
+
+    explicit tColumnProbe(const std::set<std::string>* placeHolders) : placeHolders(placeHolders) {}
+
+    void test(const std::string& cell) {
+        std::lock_guard lock(mutex);
+        if (numerical && !isFiniteNumber(cell) && placeHolders->count(cell) == 0)
+            numerical = false;
+    }
+};
+
+} // namespace
+
+template <unsigned N>
+rapidjson::Document MetadataSettingsGenerator<N>::exec(tMetadataSettingsGeneratorInput input) const {
+    const fs::path& first = input.dataFiles.front();
+    std::cout << "Probing file: " << koTerminal::colourBlue << first << koTerminal::colourReset << std::endl;
+
+    // "nan" is written as a place-holder but does not count as one while probing.
+    std::set<std::string> placeHolders;
+    for (const std::string& holder : defaultPlaceHolders())
+        if (holder != "nan")
+            placeHolders.insert(holder);
+
+    std::ifstream file(first);
+    if (!file)
+        koTerminal::exitProgram("Could not open file: " + koTerminal::escapeControl(first.string()));
+
+    std::vector<std::string> names;
+    std::vector<std::unique_ptr<tColumnProbe>> columns;
+    std::vector<std::string> cells;
+    std::string line;
+    std::getline(file, line);
+    splitCleanCells(line, cells);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        columns.push_back(std::make_unique<tColumnProbe>(&placeHolders));
+        if (input.noHeader) {
+            names.push_back("attribute-" + std::to_string(i));
+            columns.back()->test(cells[i]);
+        } else {
+            names.push_back(cells[i]);
+        }
+    }
+    if (columns.size() < 2)
+        koTerminal::exitProgram("Invalid data file, at least two attributes needed.");
+
+    unsigned counter = 0;
+    while (std::getline(file, line)) {
+        if (line.empty())
+            continue;
+        splitCleanCells(line, cells);
+        for (std::size_t j = 0; j < cells.size() && j < columns.size(); ++j)
+            columns[j]->test(cells[j]);
+        if (counter > probeLimit)
+            break;
+        ++counter;
+    }
+    file.close();
+
+    if (input.noHeader) {
+        std::vector<fs::path> copies;
+        for (const fs::path& dataFile : input.dataFiles)
+            copies.push_back(headerCopyPath(dataFile));
+        refuseOverwrites(input.dataFiles, copies);
+
+        std::cout << "Adding header to data files..." << std::endl;
+        auto copy = Basics::makeLambda([&names](fs::path dataFile) { return writeHeaderCopy(names, std::move(dataFile)); });
+        Basics::Batch<N, decltype(copy)&> batch(copy);
+        for (const fs::path& written : batch.exec(input.dataFiles))
+            std::cout << "A copy of the data file with an additional header has been written in "
+                      << koTerminal::colourBlue << written.string() << koTerminal::colourReset << std::endl;
+        std::cout << "Please use the above file(s) from now on." << std::endl;
+    }
+
+    rapidjson::Document document(rapidjson::kObjectType);
+    auto& allocator = document.GetAllocator();
+    rapidjson::Value holders(rapidjson::kArrayType);
+    for (const std::string& holder : defaultPlaceHolders())
+        holders.PushBack(rapidjson::Value(holder.c_str(), static_cast<rapidjson::SizeType>(holder.size()), allocator), allocator);
+    rapidjson::Value settings(rapidjson::kArrayType);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        rapidjson::Value entry(rapidjson::kObjectType);
+        entry.AddMember("name", rapidjson::Value(names[k].c_str(), static_cast<rapidjson::SizeType>(names[k].size()), allocator), allocator);
+        entry.AddMember("type", rapidjson::StringRef(columns[k]->numerical ? "numerical" : "nominal"), allocator);
+        settings.PushBack(entry, allocator);
+    }
+    document.AddMember("missing-value-place-holders", holders, allocator);
+    document.AddMember("attribute-settings", settings, allocator);
+    return document;
+}
+
+template <unsigned N>
+fs::path MetadataSettingsGenerator<N>::writeHeaderCopy(const std::vector<std::string>& names, fs::path dataFile) {
+    std::ifstream data(dataFile, std::ios::binary);
+    if (!data)
+        koTerminal::exitProgram("Could not open file: " + koTerminal::escapeControl(dataFile.string()));
+    const fs::path copyPath = headerCopyPath(dataFile);
+    koML::AtomicFile copy(copyPath);
+    std::string header;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i != 0)
+            header.push_back(',');
+        header += names[i];
+    }
+    header.push_back('\n');
+    copy.write(header);
+    char buffer[65536];
+    while (data.read(buffer, sizeof buffer) || data.gcount() > 0)
+        copy.write(buffer, static_cast<std::size_t>(data.gcount()));
+    if (data.bad())
+        koTerminal::exitProgram("Could not read file: " + koTerminal::escapeControl(dataFile.string()));
+    copy.commit();
+    return copyPath;
+}
+
+template class MetadataSettingsGenerator<16u>;
+
+} // namespace koPrep
+
+void generateMetadataSettings(const std::vector<fs::path>& dataFiles, const fs::path& outputFile, bool noHeader) {
+    std::cout << "Generating metadata settings..." << std::endl;
+    if (dataFiles.empty())
+        koTerminal::exitProgram("No dataset paths are supplied!");
+    std::vector<fs::path> outputs{outputFile};
+    if (noHeader)
+        for (const fs::path& dataFile : dataFiles)
+            outputs.push_back(koPrep::headerCopyPath(dataFile));
+    koPrep::refuseOverwrites(dataFiles, outputs);
+
+    rapidjson::Document document = koPrep::MetadataSettingsGenerator<16u>{}.exec({dataFiles, noHeader});
+    koML::createDirectories(outputFile.parent_path());
+    std::cout << "Writing metadata settings into: " << koTerminal::colourBlue << outputFile << koTerminal::colourReset
+              << std::endl;
+    koML::writeJsonPretty({std::move(document), outputFile});
+    std::cout << "Done." << std::endl;
+}

@@ -1,0 +1,337 @@
+#include "prep/SimpleCSVSanitiser.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <limits>
+
+#include "core/FileSystem.h"
+#include "core/JsonFile.h"
+#include "core/Parallel.h"
+#include "core/Terminal.h"
+#include "prep/AttributeAggregator.h"
+#include "prep/CsvCells.h"
+#include "prep/PathRules.h"
+
+namespace fs = std::filesystem;
+namespace json = koML::json;
+
+namespace koPrep {
+
+namespace {
+
+// The value `text` reads back to in the column's precision.
+double readBack(const std::string& text, bool singlePrecision) {
+    double value = std::strtod(text.c_str(), nullptr);
+    return singlePrecision ? static_cast<double>(static_cast<float>(value)) : value;
+}
+
+// A new value strictly beyond `bound` (above it for direction +1, under it for -1).
+std::pair<std::string, double> valueBeyond(double bound, int direction, bool singlePrecision, const std::string& name) {
+    std::string text = fixedText(bound + direction);
+    double value = readBack(text, singlePrecision);
+    const double old = singlePrecision ? static_cast<double>(static_cast<float>(bound)) : bound;
+    if (std::isfinite(value) && (direction > 0 ? value > old : value < old))
+        return {text, value};
+    const double infinity = direction * std::numeric_limits<double>::infinity();
+    if (singlePrecision) {
+        const float next = std::nextafter(static_cast<float>(old), static_cast<float>(infinity));
+        value = next;
+        text = exactFloatText(next);
+    } else {
+        value = std::nextafter(old, infinity);
+        text = exactDoubleText(value);
+    }
+    if (!std::isfinite(value))
+        koTerminal::exitProgram("No value of the feature's data type lies " +
+                                std::string(direction > 0 ? "above the maximum" : "under the minimum") +
+                                " of the feature: " + koTerminal::escapeControl(name));
+    return {text, value};
+}
+
+} // namespace
+
+tNumericalReplacement numericalReplacement(int code, const tNumericalStats& stats, bool singlePrecision, const std::string& name) {
+    tNumericalReplacement result;
+    switch (code) {
+    case numericalRemove:
+        break;
+    case numericalMean:
+        result.text = fixedText(stats.mean);
+        break;
+    case numericalMedian:
+        result.text = fixedText(stats.median);
+        break;
+    case numericalNewAboveMax: {
+        auto [text, value] = valueBeyond(stats.max, +1, singlePrecision, name);
+        result.text = text;
+        result.newMax = value;
+        break;
+    }
+    case numericalNewUnderMin: {
+        auto [text, value] = valueBeyond(stats.min, -1, singlePrecision, name);
+        result.text = text;
+        result.newMin = value;
+        break;
+    }
+    default:
+        koTerminal::exitProgram("Unknown numerical recovery strategy.");
+    }
+    return result;
+}
+
+std::vector<std::optional<tFeatureReplacement>> columnPlan(const std::vector<std::string>& header,
+                                                           const std::map<std::string, tFeatureReplacement>& replacements,
+                                                           const fs::path& dataFile) {
+    std::vector<std::optional<tFeatureReplacement>> plan;
+    std::set<std::string> seen;
+    for (const std::string& cell : header) {
+        auto found = replacements.find(cell);
+        if (found == replacements.end()) {
+            plan.emplace_back();
+            continue;
+        }
+        if (!seen.insert(cell).second)
+            koTerminal::exitProgram("The header of file " + koTerminal::escapeControl(dataFile.string()) +
+                                    " names the feature twice: " + koTerminal::escapeControl(cell));
+        plan.emplace_back(found->second);
+    }
+    for (const auto& [name, replacement] : replacements)
+        if (seen.count(name) == 0)
+            koTerminal::exitProgram("The header of file " + koTerminal::escapeControl(dataFile.string()) +
+                                    " lacks the feature: " + koTerminal::escapeControl(name));
+    return plan;
+}
+
+namespace {
+
+std::vector<std::string> readHeader(std::istream& file) {
+    std::string line;
+    std::getline(file, line);
+    std::vector<std::string> cells;
+    splitCleanCells(line, cells);
+    return cells;
+}
+
+void appendJoined(std::string& line, const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i != 0)
+            line.push_back(',');
+        line += cells[i];
+    }
+    line.push_back('\n');
+}
+
+} // namespace
+
+tSanitisedFile SimpleCSVSanitiser::operator()(tSimpleSanitiserInput input) const {
+    std::ifstream file = openDataFile(*input.dataFile);
+    tSanitisedFile result{cleanCopyPath(*input.dataFile)};
+    const std::vector<std::string> header = readHeader(file);
+    const auto plan = columnPlan(header, *input.replacements, *input.dataFile);
+
+    koML::AtomicFile copy(result.path);
+    std::string text;
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (plan[i])
+            kept.push_back(header[i]);
+    appendJoined(text, kept);
+    copy.write(text);
+
+    std::string line;
+    std::vector<std::string> cells;
+    std::vector<std::string> produced;
+    while (std::getline(file, line)) {
+        if (line.empty())
+            continue;
+        splitCleanCells(line, cells);
+        produced.clear();
+        bool removed = false;
+        const std::size_t columns = std::min(cells.size(), plan.size());
+        for (std::size_t i = 0; i < columns && !removed; ++i) {
+            const auto& rule = plan[i];
+            if (!rule)
+                continue;
+            const std::string& cell = cells[i];
+            const bool missing = input.placeHolders->count(cell) != 0 || (rule->kind == 0 && !isFiniteNumber(cell));
+            if (!missing)
+                produced.push_back(cell);
+            else if (rule->replacement)
+                produced.push_back(*rule->replacement);
+            else
+                removed = true;
+        }
+        if (removed) {
+            ++result.removedRows;
+        } else if (produced.size() != input.attributeCount) {
+            ++result.shortRows;
+        } else {
+            text.clear();
+            appendJoined(text, produced);
+            copy.write(text);
+        }
+    }
+    if (file.bad())
+        koTerminal::exitProgram("Could not read file: " + koTerminal::escapeControl(input.dataFile->string()));
+    copy.commit();
+    return result;
+}
+
+namespace {
+
+const rapidjson::Value& statsEntry(const rapidjson::Document& stats, const std::string& name, const std::string& file) {
+    for (const auto& entry : stats.GetArray())
+        if (json::stringMember(entry, "attribute-name", file) == name)
+            return entry;
+    koTerminal::exitProgram("Could not find the stats of the following feature: " + koTerminal::escapeControl(name));
+}
+
+std::optional<std::string> nominalReplacement(int code, const rapidjson::Value& entry, const std::string& name,
+                                              bool hasMissing, rapidjson::Value& attribute,
+                                              rapidjson::Document::AllocatorType& allocator, const std::string& statsFile,
+                                              const std::string& metadataFile) {
+    switch (code) {
+    case nominalRemove:
+        return std::nullopt;
+    case nominalMostCommon:
+    case nominalLeastCommon: {
+        const auto& stats = json::objectMember(entry, "stats", statsFile);
+        const char* which = code == nominalMostCommon ? "most-common-value" : "least-common-value";
+        return json::stringMember(json::objectMember(stats, which, statsFile), "value", statsFile);
+    }
+    case nominalNew: {
+        std::string value = "missing-" + name;
+        if (hasMissing) {
+            json::arrayMember(attribute, "values", metadataFile);
+            rapidjson::Value& values = attribute["values"];
+            values.PushBack(rapidjson::Value(value.c_str(), static_cast<rapidjson::SizeType>(value.size()), allocator), allocator);
+            // One value more may need a wider code type (two values were "bool").
+            rapidjson::Value dataType(nominalDataType(values.Size()), allocator);
+            if (attribute.HasMember("data-type"))
+                attribute["data-type"] = dataType;
+            else
+                attribute.AddMember("data-type", dataType, allocator);
+        }
+        return value;
+    }
+    default:
+        koTerminal::exitProgram("Unknown nomimal recovery strategy.");
+    }
+}
+
+void setBound(rapidjson::Value& attribute, const char* which, double value, rapidjson::Document::AllocatorType& allocator) {
+    if (!attribute.HasMember("bounds") || !attribute["bounds"].IsObject()) {
+        attribute.RemoveMember("bounds");
+        attribute.AddMember("bounds", rapidjson::Value(rapidjson::kObjectType), allocator);
+    }
+    rapidjson::Value& bounds = attribute["bounds"];
+    if (bounds.HasMember(which))
+        bounds[which].SetDouble(value);
+    else
+        bounds.AddMember(rapidjson::StringRef(which), rapidjson::Value(value), allocator);
+}
+
+std::optional<std::string> computeReplacement(const rapidjson::Document& stats, const std::string& name, int kind,
+                                              int nominalStrategy, int numericalStrategy, rapidjson::Value& attribute,
+                                              rapidjson::Document::AllocatorType& allocator, const std::string& statsFile,
+                                              const std::string& metadataFile) {
+    const rapidjson::Value& entry = statsEntry(stats, name, statsFile);
+    const bool hasMissing = json::uint64Member(entry, "number-of-missing-values", statsFile) != 0;
+    const std::string type = json::stringMember(entry, "type", statsFile);
+    if (type != (kind == 0 ? "numerical" : "nominal"))
+        koTerminal::exitProgram("Incorrect stats format: " + koTerminal::escapeControl(name));
+    if (kind == 1)
+        return nominalReplacement(nominalStrategy, entry, name, hasMissing, attribute, allocator, statsFile, metadataFile);
+
+    const auto& figures = json::objectMember(entry, "stats", statsFile);
+    const auto& distribution = json::arrayMember(entry, "distribution", statsFile);
+    if (distribution.Size() < 50)
+        json::memberError(statsFile, "distribution", "an array of at least 50 numbers");
+    const tNumericalStats values{json::numberMember(figures, "mean", statsFile),
+                                 json::asNumber(distribution[49], "distribution[49]", statsFile),
+                                 json::numberMember(figures, "min", statsFile), json::numberMember(figures, "max", statsFile)};
+    const json::Value* dataType = json::findMember(attribute, "data-type");
+    const bool single = dataType != nullptr && dataType->IsString() && std::string(dataType->GetString()) == "f32";
+    tNumericalReplacement replacement = numericalReplacement(numericalStrategy, values, single, name);
+    if (hasMissing && replacement.newMax)
+        setBound(attribute, "max", *replacement.newMax, allocator);
+    if (hasMissing && replacement.newMin)
+        setBound(attribute, "min", *replacement.newMin, allocator);
+    return replacement.text;
+}
+
+} // namespace
+
+} // namespace koPrep
+
+void sanitiseDataFiles(const fs::path& metadataSettingsFile, const fs::path& featureStatsFile, const fs::path& metadataFile,
+                       const std::vector<fs::path>& dataFiles, int nominalStrategy, int numericalStrategy) {
+    using namespace koPrep;
+    const rapidjson::Document settings = koML::loadValidatedJson(metadataSettingsFile, "metadata-settings-schema.json");
+    const rapidjson::Document stats = koML::loadValidatedJson(featureStatsFile, "feature-stats-schema.json");
+    rapidjson::Document metadata = koML::loadValidatedJson(metadataFile, "metadata-schema.json");
+    const std::string settingsName = metadataSettingsFile.string();
+    const std::string statsName = featureStatsFile.string();
+    const std::string metadataName = metadataFile.string();
+
+    std::set<std::string> placeHolders;
+    const auto& holders = json::arrayMember(settings, "missing-value-place-holders", settingsName);
+    for (rapidjson::SizeType i = 0; i < holders.Size(); ++i)
+        placeHolders.insert(json::asString(holders[i], "missing-value-place-holders[" + std::to_string(i) + "]", settingsName));
+
+    std::map<std::string, tFeatureReplacement> replacements;
+    json::arrayMember(metadata, "attributes", metadataName);
+    rapidjson::Value& attributes = metadata["attributes"];
+    for (rapidjson::SizeType i = 0; i < attributes.Size(); ++i) {
+        rapidjson::Value& attribute = attributes[i];
+        json::asObject(attribute, "attributes[" + std::to_string(i) + "]", metadataName);
+        const std::string name = json::stringMember(attribute, "name", metadataName);
+        const std::string type = json::stringMember(attribute, "type", metadataName);
+        int kind = 0;
+        if (type == "nominal")
+            kind = 1;
+        else if (type != "numerical")
+            koTerminal::exitProgram("Unknown attribute type: " + koTerminal::escapeControl(type));
+        std::optional<std::string> replacement = computeReplacement(stats, name, kind, nominalStrategy, numericalStrategy,
+                                                                    attribute, metadata.GetAllocator(), statsName, metadataName);
+        if (!replacements.emplace(name, tFeatureReplacement{kind, std::move(replacement)}).second)
+            koTerminal::exitProgram("The metadata names the attribute twice: " + koTerminal::escapeControl(name));
+    }
+    const std::size_t attributeCount = attributes.Size();
+    if (attributeCount < 2)
+        koTerminal::exitProgram("At least two features must be considered to produce a valid dataset");
+
+    // Every check that can refuse the run comes before the first file is written: each
+    // header must name every attribute once, and no output may replace an input.
+    const fs::path newMetadataFile = cleanCopyPath(metadataFile);
+    std::vector<fs::path> outputs;
+    for (const fs::path& dataFile : dataFiles) {
+        std::ifstream file = openDataFile(dataFile);
+        std::vector<std::string> header = readHeader(file);
+        columnPlan(header, replacements, dataFile);
+        outputs.push_back(cleanCopyPath(dataFile));
+    }
+    outputs.push_back(newMetadataFile);
+    std::vector<fs::path> inputs = dataFiles;
+    inputs.insert(inputs.end(), {metadataSettingsFile, featureStatsFile, metadataFile});
+    refuseOverwrites(inputs, outputs);
+
+    std::cout << "Starting files sanitation..." << std::endl;
+    std::vector<tSimpleSanitiserInput> tasks;
+    for (const fs::path& dataFile : dataFiles)
+        tasks.push_back({&placeHolders, &replacements, attributeCount, &dataFile});
+    Basics::Batch<16u, SimpleCSVSanitiser> batch(SimpleCSVSanitiser{});
+    for (const tSanitisedFile& done : batch.exec(std::move(tasks))) {
+        std::cout << "Sanitised datafile has been saved: " << koTerminal::colourBlue << done.path.string()
+                  << koTerminal::colourReset << std::endl;
+        if (done.removedRows + done.shortRows > 0)
+            std::cout << koTerminal::colourYellow << "Rows left out of " << done.path.string() << ": " << done.removedRows
+                      << " with a missing value under the remove strategy, " << done.shortRows << " with too few cells"
+                      << koTerminal::colourReset << std::endl;
+    }
+    koML::writeJsonPretty({std::move(metadata), newMetadataFile});
+    std::cout << "New metadata file has been saved: " << koTerminal::colourBlue << newMetadataFile.string()
+              << koTerminal::colourReset << std::endl;
+}
