@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace koML {
 
@@ -13,7 +14,8 @@ namespace koML {
 // one folder. Each referenced file is loaded and compiled once per provider (cached) and nested
 // references go through the same provider. A reference without '#' ends the program with
 // "Invalid uri: " + the reference; so does a file name that is absolute or holds a ".." part,
-// which would leave the schema folder.
+// which would leave the schema folder. A file that refers back to itself while it is being compiled
+// ends the program with "Circular schema reference: " + the reference.
 class RemoteSchemaDocumentProvider : public rapidjson::IRemoteSchemaDocumentProvider {
 public:
     explicit RemoteSchemaDocumentProvider(std::filesystem::path folder);
@@ -24,7 +26,13 @@ public:
 
 private:
     std::filesystem::path folder;
-    std::map<std::string, std::unique_ptr<rapidjson::SchemaDocument>> cache;
+    // A compiled schema keeps its source document beside it, alive as long as the provider.
+    struct tCompiled {
+        std::unique_ptr<rapidjson::Document> source;
+        std::unique_ptr<rapidjson::SchemaDocument> schema;
+    };
+    std::map<std::string, tCompiled> cache;
+    std::vector<std::string> compiling; // files being compiled, to stop reference cycles
 };
 
 } // namespace koML

@@ -1,0 +1,113 @@
+#include "core/LabeledDataSet.h"
+
+#include "core/Random.h"
+#include "core/Terminal.h"
+
+#include <cmath>
+#include <string>
+
+namespace koML {
+
+namespace {
+
+std::size_t outputClassCount(const tInputOutputFeatures* data) {
+    return asAttribute(*data->output->attribute).valueCount();
+}
+
+[[noreturn]] void labelOutOfRange(unsigned long long label, std::size_t classes) {
+    koTerminal::exitProgram("Label " + std::to_string(label) + " is not below the number of classes (" +
+                            std::to_string(classes) + ").");
+}
+
+} // namespace
+
+template <class T>
+LabeledDataSet<T>::LabeledDataSet(const tInputOutputFeatures* data) : LabeledDataSet(data, outputClassCount(data)) {}
+
+template <class T>
+LabeledDataSet<T>::LabeledDataSet(const tInputOutputFeatures* data, std::size_t classCount)
+    : data(data),
+      labelColumn(&data->output->data.template values<T>()),
+      classes(classCount),
+      weights(new float[classCount]()),
+      sums(new double[classCount]()) {}
+
+template <class T>
+LabeledDataSet<T>::~LabeledDataSet() = default;
+
+template <class T>
+void LabeledDataSet<T>::addRow(std::uint64_t row, float weight) {
+    const auto c = static_cast<std::size_t>(label(row));
+    if (c >= classes) labelOutOfRange(c, classes);
+    sums[c] += weight;
+    weights[c] = static_cast<float>(sums[c]);
+    totalSum += weight;
+    rowList.push_back(tWeightedIndex{row, weight});
+}
+
+template <class T>
+std::unique_ptr<LabeledDataSet<T>> LabeledDataSet<T>::clone() const {
+    auto copy = std::make_unique<LabeledDataSet<T>>(data, classes);
+    copy->rowList = rowList;
+    copy->totalSum = totalSum;
+    for (std::size_t c = 0; c < classes; ++c) {
+        copy->weights[c] = weights[c];
+        copy->sums[c] = sums[c];
+    }
+    return copy;
+}
+
+template <class T>
+std::vector<tWeightedIndex> LabeledDataSet<T>::takeRows() {
+    std::vector<tWeightedIndex> taken = std::move(rowList);
+    rowList.clear();
+    totalSum = 0.0;
+    for (std::size_t c = 0; c < classes; ++c) {
+        weights[c] = 0.0f;
+        sums[c] = 0.0;
+    }
+    return taken;
+}
+
+template <class T>
+std::unique_ptr<LabeledDataSet<T>> randomSubsample(const float* rate, std::unique_ptr<LabeledDataSet<T>>&& view) {
+    std::unique_ptr<LabeledDataSet<T>> result = std::move(view);
+    const std::vector<tWeightedIndex> taken = result->takeRows();
+    result->reserve(taken.size());
+    for (const tWeightedIndex& index : taken)
+        if (randomFloat() < *rate) result->addRow(index);
+    return result;
+}
+
+template <class T>
+std::unique_ptr<LabeledDataSet<T>> classBalancedSubsample(const float* rate,
+                                                          std::unique_ptr<LabeledDataSet<T>>&& view) {
+    std::unique_ptr<LabeledDataSet<T>> result = std::move(view);
+    const std::size_t classes = result->classCount();
+    if (classes == 0) return result;
+    const float total = result->total();
+    float smallest = result->classWeight(0) / total;
+    for (std::size_t c = 1; c < classes; ++c) smallest = std::fmin(smallest, result->classWeight(c) / total);
+    if (smallest == 0.0f || std::isnan(smallest)) return result;
+    std::vector<float> thresholds(classes);
+    for (std::size_t c = 0; c < classes; ++c) thresholds[c] = (smallest / result->classWeight(c)) * (total * *rate);
+    const std::vector<tWeightedIndex> taken = result->takeRows();
+    result->reserve(taken.size());
+    for (const tWeightedIndex& index : taken)
+        if (randomFloat() < thresholds[static_cast<std::size_t>(result->label(index.row))]) result->addRow(index);
+    return result;
+}
+
+#define TOVAN_CORE_LABELED_INSTANCE(T)                                                                               \
+    template class LabeledDataSet<T>;                                                                               \
+    template std::unique_ptr<LabeledDataSet<T>> randomSubsample<T>(const float*, std::unique_ptr<LabeledDataSet<T>>&&); \
+    template std::unique_ptr<LabeledDataSet<T>> classBalancedSubsample<T>(const float*,                             \
+                                                                          std::unique_ptr<LabeledDataSet<T>>&&);
+TOVAN_CORE_LABELED_INSTANCE(bool)
+TOVAN_CORE_LABELED_INSTANCE(unsigned char)
+TOVAN_CORE_LABELED_INSTANCE(unsigned short)
+TOVAN_CORE_LABELED_INSTANCE(unsigned int)
+TOVAN_CORE_LABELED_INSTANCE(unsigned long long)
+#undef TOVAN_CORE_LABELED_INSTANCE
+
+} // namespace koML
