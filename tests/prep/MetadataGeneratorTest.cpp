@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "core/Json.h"
+#include "prep/MetadataGenerator.h"
+#include "PrepTestFiles.h"
+#include "support/ExitTest.h"
+
+using namespace prepTest;
+
+namespace {
+
+rapidjson::Document settingsFor(const std::string& attributeSettings) {
+    rapidjson::Document settings;
+    settings.Parse(R"({"missing-value-place-holders":["","NA","?"],"attribute-settings":)" + attributeSettings + "}");
+    return settings;
+}
+
+koPrep::tMetadataGeneratorOutput generate(const std::string& attributeSettings, const std::vector<fs::path>& files) {
+    CaptureOutput quiet;
+    return koPrep::MetadataGenerator<16u>{}.exec({settingsFor(attributeSettings), files});
+}
+
+const std::string threeColumns = R"([{"name":"a","type":"nominal"},{"name":"b","type":"nominal"},{"name":"c","type":"nominal"}])";
+
+std::vector<std::uint64_t> missingCounts(const rapidjson::Document& stats) {
+    std::vector<std::uint64_t> counts;
+    for (const auto& entry : stats.GetArray())
+        counts.push_back(entry["number-of-missing-values"].GetUint64());
+    return counts;
+}
+
+} // namespace
+
+TEST(MetadataGenerator, ShortLinesCountMissingValuesAndMakeEveryFileUnclean) {
+    ScratchFolder folder;
+    writeText(folder / "one.csv", "a,b,c\nx,y,z\nw,v,u\n1\n");
+    writeText(folder / "two.csv", "a,b\nx,y\nw,v,extra,cells\n");
+    auto output = generate(threeColumns, {folder / "one.csv", folder / "two.csv"});
+    EXPECT_EQ(missingCounts(output.featureStatistics), (std::vector<std::uint64_t>{0, 1, 2}));
+    EXPECT_EQ(output.fileIsClean, (std::vector<bool>{false, false}));
+    EXPECT_EQ(output.metadata["attributes"][0]["values"].Size(), 3u); // x, w, 1
+}
+
+TEST(MetadataGenerator, CleanFlagsPerFile) {
+    ScratchFolder folder;
+    writeText(folder / "clean.csv", "a,b,c\nx,y,z\nw,v,u\n");
+    writeText(folder / "blank.csv", "a,b,c\nx,y,z\n\nw,v,u\n");
+    writeText(folder / "twoEnds.csv", "a,b,c\nx,y,z\n\n");
+    writeText(folder / "quoted.csv", "a,b,c\n\"x\",y,z\n");
+    writeText(folder / "crlf.csv", "a,b,c\r\nx,y,z\r\n");
+    writeText(folder / "header.csv", "a,b,c\n");
+    auto output = generate(threeColumns, {folder / "clean.csv", folder / "blank.csv", folder / "twoEnds.csv",
+                                          folder / "quoted.csv", folder / "crlf.csv", folder / "header.csv"});
+    EXPECT_EQ(output.fileIsClean, (std::vector<bool>{true, false, false, false, false, true}));
+    EXPECT_EQ(koML::json::toJsonString(output.metadata["attributes"][0]["values"]), R"(["w","x"])");
+}
+
+TEST(MetadataGenerator, SingleValuedColumnsAreLeftOutOfBothFiles) {
+    ScratchFolder folder;
+    writeText(folder / "d.csv", "a, a,c\nx,1,z\nx,2,z\n");
+    auto output = generate(R"([{"name":"a","type":"nominal"},{"name":" a","type":"numerical"},{"name":"c","type":"nominal"}])",
+                           {folder / "d.csv"});
+    EXPECT_EQ(koML::json::toJsonString(output.metadata),
+              R"({"attributes":[{"type":"nominal","name":" a","ordered":false,"data-type":"bool","values":["1","2"]}],)"
+              R"("features":[{"feature-name":" a","attribute-name":" a"}]})");
+    ASSERT_EQ(output.featureStatistics.Size(), 1u);
+
+    writeText(folder / "same.csv", "a,c\nx,z\nx,z\n");
+    auto none = generate(R"([{"name":"a","type":"nominal"},{"name":"c","type":"nominal"}])", {folder / "same.csv"});
+    EXPECT_EQ(koML::json::toJsonString(none.metadata), R"({"attributes":[],"features":[]})");
+    EXPECT_EQ(koML::json::toJsonString(none.featureStatistics), "[]");
+}
+
+TEST(MetadataGenerator, Failures) {
+    ScratchFolder folder;
+    writeText(folder / "d.csv", "a,b,c\nx,y,z\n");
+    writeText(folder / "wide.csv", "a,b,c,d\n");
+    writeText(folder / "other.csv", "a,c,b\n");
+    const fs::path d = folder / "d.csv";
+    EXPECT_EXIT_MESSAGE(generate(threeColumns, {}), "No dataset paths are supplied!");
+    EXPECT_EXIT_MESSAGE(generate(R"([{"name":"a","type":"nominal"},{"name":"b","type":"nominal"}])", {d}), "Unknown data type: ");
+    EXPECT_EXIT_MESSAGE(generate(R"([{"name":"a","type":"text"},{"name":"b","type":"nominal"}])", {d}), "Unknown data type: text");
+    EXPECT_EXIT_MESSAGE(generate(threeColumns, {d, folder / "wide.csv"}),
+                        "The header of file " + (folder / "wide.csv").string() + " doesn't match!");
+    EXPECT_EXIT_MESSAGE(generate(threeColumns, {d, folder / "other.csv"}),
+                        "The header of file " + (folder / "other.csv").string() + " doesn't match!");
+    EXPECT_EXIT_MESSAGE(generate(threeColumns, {d, folder / "none.csv"}), "Could not open file: " + (folder / "none.csv").string());
+    writeText(folder / "bad.csv", "a,b,c\nx,y,z\n1,2,oops\n");
+    EXPECT_EXIT_MESSAGE(generate(R"([{"name":"a","type":"nominal"},{"name":"b","type":"nominal"},{"name":"c","type":"numerical"}])",
+                                 {folder / "bad.csv"}),
+                        "Can't parse value: z");
+}
+
+TEST(MetadataGenerator, DriverWritesBothFilesAndNamesFilesToSanitise) {
+    ScratchFolder folder;
+    WorkingDirectory inside(folder.path);
+    writeText("settings.json", R"({"missing-value-place-holders":["NA"],"attribute-settings":[{"name":"a","type":"nominal"},{"name":"b","type":"nominal"}]})");
+    writeText("d.csv", "a,b\nx,NA\ny,z\n");
+    {
+        CaptureOutput output;
+        generateMetadata("settings.json", {"d.csv"}, "out/meta.json");
+        EXPECT_EQ(output.text(), "Reading metadata settings from: \"settings.json\"\nGenerating metadata ...\n"
+                                 "Verifying dataset headers...\nReading data from files...\nCreating json objects...\n"
+                                 "Writing dataset statistics and metadata in: out\nd.csv need to be sanitised !\nDone.\n");
+    }
+    koML::loadValidatedJson(fs::path("out/meta.json"), "metadata-schema.json");
+    koML::loadValidatedJson(fs::path("out/feature-stats.json"), "feature-stats-schema.json");
+    {
+        CaptureOutput output;
+        generateMetadata("settings.json", {"d.csv"}, "meta.json");
+        EXPECT_NE(output.text().find("in: the current directory\n"), std::string::npos);
+    }
+    EXPECT_TRUE(fs::exists("feature-stats.json"));
+    EXPECT_EXIT_MESSAGE(generateMetadata("settings.json", {"d.csv"}, "d.csv"), "Refusing to overwrite the input file: d.csv");
+}
