@@ -1,0 +1,34 @@
+#include "regression/RegressionPartitionTree.h"
+
+#include "regression/SubtreeRelease.h"
+
+#include <utility>
+
+namespace koML {
+
+template <class R>
+tRegressionPartitionSplit<R>::tRegressionPartitionSplit(std::size_t featureIndex, SplitCondition condition,
+                                                        float score,
+                                                        std::unique_ptr<tRegressionPartitionNode<R>> first,
+                                                        std::unique_ptr<tRegressionPartitionNode<R>> second)
+    : featureIndex(featureIndex), condition(std::move(condition)), score(score), first(std::move(first)),
+      second(std::move(second)) {}
+
+template <class R>
+tRegressionPartitionSplit<R>::~tRegressionPartitionSplit() {
+    releaseSubtrees(*this, &tRegressionPartitionSplit::second, &tRegressionPartitionSplit::first);
+}
+
+template <class R>
+std::unique_ptr<tRegressionPartitionNode<R>> makeRegressionPartitionLeaf(std::unique_ptr<ValuedDataSet<R>> view) {
+    return std::make_unique<tRegressionPartitionNode<R>>(std::in_place_index<2>, std::move(view));
+}
+
+template struct tRegressionPartitionSplit<float>;
+template struct tRegressionPartitionSplit<double>;
+template std::unique_ptr<tRegressionPartitionNode<float>> makeRegressionPartitionLeaf<float>(
+    std::unique_ptr<ValuedDataSet<float>>);
+template std::unique_ptr<tRegressionPartitionNode<double>> makeRegressionPartitionLeaf<double>(
+    std::unique_ptr<ValuedDataSet<double>>);
+
+} // namespace koML

@@ -1,0 +1,57 @@
+#include "regression/SimpleOOBRegForest.h"
+
+#include "core/FeatureTable.h"
+#include "core/Random.h"
+#include "regression/ErrorEvaluator.h"
+#include "regression/ForestGrowing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace koML {
+
+template <class R, unsigned N, bool V>
+std::vector<tWeightedRegressionTree<R>> SimpleOOBRegForest<R, N, V>::getRegressionForest(ValuedDataSet<R>& data) {
+    std::vector<tWeightedRegressionTree<R>> trees = growRegressionForest<R, N, V>(
+        this->settings.numberOfTrees, data, [this](const ValuedDataSet<R>& shared) { return growTree(shared); });
+    normaliseOutOfBagWeights(trees);
+    return trees;
+}
+
+template <class R, unsigned N, bool V>
+tWeightedRegressionTree<R> SimpleOOBRegForest<R, N, V>::growTree(const ValuedDataSet<R>& data) const {
+    const float p = (1.0f - this->settings.oobProportion) * this->settings.samplingProportion;
+    ValuedDataSet<R> growing(data.features);
+    ValuedDataSet<R> scoring(data.features);
+    for (const tWeightedIndex& row : data.rows) {
+        if (randomFloat() < p) growing.addRow(row);
+        else scoring.addRow(row);
+    }
+    std::unique_ptr<tRegressionNode<R>> tree = toRegressionTree<R>(*this->treeGrower->grow(growing));
+    TreeRegressor<R> regressor(makeFeatureTable(*data.features), std::move(tree));
+    const tErrorEvaluation errors = evaluateErrors<R>(tErrorEvaluatorInput<R>{&regressor, &scoring});
+    return tWeightedRegressionTree<R>{regressor.takeRoot(), errors.mse};
+}
+
+template <class R>
+void normaliseOutOfBagWeights(std::vector<tWeightedRegressionTree<R>>& trees) {
+    float largest = 0.0f;
+    for (const tWeightedRegressionTree<R>& tree : trees)
+        if (std::isfinite(tree.weight)) largest = std::max(largest, tree.weight);
+    for (tWeightedRegressionTree<R>& tree : trees) {
+        if (!std::isfinite(tree.weight)) tree.weight = 0.0f;
+        else if (largest == 0.0f) tree.weight = 1.0f; // every tree exact: none is worse than another
+        else tree.weight = (largest - tree.weight) * (1.0f / largest);
+    }
+}
+
+#define TOVAN_SIMPLE_OOB_REG_FOREST_INSTANCES(R)      \
+    template class SimpleOOBRegForest<R, 1u, false>;  \
+    template class SimpleOOBRegForest<R, 16u, false>; \
+    template class SimpleOOBRegForest<R, 16u, true>;  \
+    template void normaliseOutOfBagWeights<R>(std::vector<tWeightedRegressionTree<R>>&);
+TOVAN_SIMPLE_OOB_REG_FOREST_INSTANCES(float)
+TOVAN_SIMPLE_OOB_REG_FOREST_INSTANCES(double)
+#undef TOVAN_SIMPLE_OOB_REG_FOREST_INSTANCES
+
+} // namespace koML

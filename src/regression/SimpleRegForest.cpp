@@ -1,0 +1,29 @@
+#include "regression/SimpleRegForest.h"
+
+#include "regression/BootstrapSample.h"
+#include "regression/ForestGrowing.h"
+
+namespace koML {
+
+template <class R, unsigned N, bool V>
+std::vector<tWeightedRegressionTree<R>> SimpleRegForest<R, N, V>::getRegressionForest(ValuedDataSet<R>& data) {
+    return growRegressionForest<R, N, V>(this->settings.numberOfTrees, data,
+                                         [this](const ValuedDataSet<R>& shared) { return growTree(shared); });
+}
+
+template <class R, unsigned N, bool V>
+tWeightedRegressionTree<R> SimpleRegForest<R, N, V>::growTree(const ValuedDataSet<R>& data) const {
+    std::unique_ptr<ValuedDataSet<R>> sample =
+        bootstrapSample<R>(this->settings.samplingProportion, std::make_unique<ValuedDataSet<R>>(data));
+    std::unique_ptr<tRegressionPartitionNode<R>> grown = this->treeGrower->grow(*sample);
+    return tWeightedRegressionTree<R>{toRegressionTree<R>(*grown), 1.0f};
+}
+
+template class SimpleRegForest<float, 1u, false>;
+template class SimpleRegForest<float, 16u, false>;
+template class SimpleRegForest<float, 16u, true>;
+template class SimpleRegForest<double, 1u, false>;
+template class SimpleRegForest<double, 16u, false>;
+template class SimpleRegForest<double, 16u, true>;
+
+} // namespace koML

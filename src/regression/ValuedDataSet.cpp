@@ -1,0 +1,35 @@
+#include "regression/ValuedDataSet.h"
+
+#include <utility>
+
+namespace koML {
+
+template <class R>
+ValuedDataSet<R>::ValuedDataSet(const tInputOutputFeatures* features)
+    : features(features), targets(&features->output->data.values<R>()) {}
+
+template <class R>
+void ValuedDataSet<R>::addRow(std::uint64_t row, float weight) {
+    const float x = static_cast<float>((*targets)[row]);
+    totalWeight = totalWeight + weight;
+    const float d = weight * (x - mean);
+    // A view whose first rows weigh 0 has nothing to average yet (and d is 0 as well).
+    if (totalWeight != 0.0f) mean = mean + d / totalWeight;
+    m2 = m2 + (x - mean) * d;
+    rows.push_back(tWeightedIndex{row, weight});
+}
+
+template <class R>
+std::vector<tWeightedIndex> ValuedDataSet<R>::takeRows() {
+    std::vector<tWeightedIndex> taken = std::move(rows);
+    rows = {};
+    totalWeight = 0.0f;
+    mean = 0.0f;
+    m2 = 0.0f;
+    return taken;
+}
+
+template class ValuedDataSet<float>;
+template class ValuedDataSet<double>;
+
+} // namespace koML
