@@ -1,0 +1,54 @@
+#pragma once
+
+#include "classifiers/ClassifierGrower.h"
+#include "classifiers/ForestSettings.h"
+#include "core/JsonFwd.h"
+#include "growers/greedy/TreeSettings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace koML {
+
+// Turns "grower-settings" into a ready classifier grower that owns its tree grower. F is the number
+// of input features of the learning problem (for the feature-proportion keywords). The settings are
+// read and checked first (readGrowerSettings); then a forest that grows its own kind of trees is
+// built without looking at the tree type; otherwise the tree grower is built by name ("Unknown tree
+// grower settings: " + name when unknown), wrapped by a forest that embeds it, or handed with the
+// forest settings to makeForestGrower. Never returns an empty pointer.
+template <class T, unsigned N, bool V>
+std::unique_ptr<IClassifierGrower<T>> makeClassifierGrower(const rapidjson::Value& growerSettings,
+                                                           std::uint64_t featureCount);
+
+// The forest grower of that name, holding a copy of the settings and the tree grower (taken out of
+// the caller's holder only when the name is known). Any other name ends the program with
+// "Unknown forest grower settings: " + name.
+template <class T, unsigned N, bool V>
+std::unique_ptr<IClassifierGrower<T>> makeForestGrower(const std::string& type, const tForestSettings& settings,
+                                                       std::unique_ptr<PartitionTreeGrower<T>>&& treeGrower);
+
+// The tree grower of that name for label type T; any other name ends the program with
+// "Unknown tree grower settings: " + name.
+template <class T>
+std::unique_ptr<PartitionTreeGrower<T>> makeTreeGrower(const std::string& type, const tTreeSettings& settings);
+
+#define TOVAN_GROWER_FACTORY_EXTERN_NV(T, N, V)                                                               \
+    extern template std::unique_ptr<IClassifierGrower<T>> makeClassifierGrower<T, N, V>(const rapidjson::Value&, \
+                                                                                         std::uint64_t);     \
+    extern template std::unique_ptr<IClassifierGrower<T>> makeForestGrower<T, N, V>(                           \
+        const std::string&, const tForestSettings&, std::unique_ptr<PartitionTreeGrower<T>>&&);
+#define TOVAN_GROWER_FACTORY_EXTERN(T)                                                                             \
+    extern template std::unique_ptr<PartitionTreeGrower<T>> makeTreeGrower<T>(const std::string&, const tTreeSettings&); \
+    TOVAN_GROWER_FACTORY_EXTERN_NV(T, 1u, false)                                                                   \
+    TOVAN_GROWER_FACTORY_EXTERN_NV(T, 16u, false)                                                                  \
+    TOVAN_GROWER_FACTORY_EXTERN_NV(T, 16u, true)
+TOVAN_GROWER_FACTORY_EXTERN(bool)
+TOVAN_GROWER_FACTORY_EXTERN(unsigned char)
+TOVAN_GROWER_FACTORY_EXTERN(unsigned short)
+TOVAN_GROWER_FACTORY_EXTERN(unsigned int)
+TOVAN_GROWER_FACTORY_EXTERN(unsigned long long)
+#undef TOVAN_GROWER_FACTORY_EXTERN
+#undef TOVAN_GROWER_FACTORY_EXTERN_NV
+
+} // namespace koML

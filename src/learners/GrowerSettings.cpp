@@ -1,0 +1,122 @@
+#include "learners/GrowerSettings.h"
+
+#include "core/Json.h"
+#include "core/Terminal.h"
+
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace koML {
+
+namespace {
+
+const std::string learnerContext = "learner-settings";
+const std::string growerContext = "learner-settings/grower-settings";
+const std::string treeContext = "learner-settings/grower-settings/tree-settings";
+const std::string forestContext = "learner-settings/grower-settings/forest-settings";
+
+constexpr std::string_view proportionKind = "a non-negative number";
+constexpr std::string_view featureProportionKind =
+    "a non-negative number or one of \"sqrt\", \"log\", \"log2\", \"golden\"";
+
+// The nearest float; values beyond the float range become infinite instead of undefined.
+float toFloat(double value) {
+    if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+// A proportion must not be negative or NaN: no grower can sample or search a negative share.
+float checkedProportion(double value, const std::string& context, std::string_view name, std::string_view kind) {
+    if (std::isnan(value) || value < 0.0) json::memberError(context, name, kind);
+    return toFloat(value);
+}
+
+float requiredProportion(const rapidjson::Value& object, std::string_view name, const std::string& context) {
+    const rapidjson::Value* value = json::findMember(object, name);
+    if (value == nullptr || !value->IsNumber()) json::memberError(context, name, proportionKind);
+    return checkedProportion(value->GetDouble(), context, name, proportionKind);
+}
+
+float optionalProportion(const rapidjson::Value& object, std::string_view name, const std::string& context) {
+    const rapidjson::Value* value = json::findMember(object, name);
+    if (value == nullptr) return 0.0f;
+    if (!value->IsNumber()) json::memberError(context, name, proportionKind);
+    return checkedProportion(value->GetDouble(), context, name, proportionKind);
+}
+
+enum class tProportionKeyword { none, sqrt, log, log2, golden };
+
+// "feature-proportion": a number (taken as it is) or a keyword (evaluated once F is known).
+struct tFeatureProportion {
+    float number = 0.0f;
+    tProportionKeyword keyword = tProportionKeyword::none;
+};
+
+tFeatureProportion readFeatureProportion(const rapidjson::Value& tree) {
+    const rapidjson::Value* value = json::findMember(tree, "feature-proportion");
+    if (value != nullptr && value->IsNumber())
+        return {checkedProportion(value->GetDouble(), treeContext, "feature-proportion", featureProportionKind),
+                tProportionKeyword::none};
+    if (value == nullptr || !value->IsString()) json::memberError(treeContext, "feature-proportion", featureProportionKind);
+    const std::string_view text(value->GetString(), value->GetStringLength());
+    if (text == "sqrt") return {0.0f, tProportionKeyword::sqrt};
+    if (text == "log") return {0.0f, tProportionKeyword::log};
+    if (text == "log2") return {0.0f, tProportionKeyword::log2};
+    if (text == "golden") return {0.0f, tProportionKeyword::golden};
+    koTerminal::exitProgram("Unknown feature_proportion settings: " + koTerminal::escapeControl(text));
+}
+
+// The keyword's share of F features: the root or logarithm of F in double, rounded to float, then
+// divided by F in float.
+float evaluateFeatureProportion(const tFeatureProportion& proportion, std::uint64_t featureCount) {
+    const double f = static_cast<double>(featureCount);
+    const float divisor = static_cast<float>(featureCount);
+    switch (proportion.keyword) {
+    case tProportionKeyword::sqrt: return static_cast<float>(std::sqrt(f)) / divisor;
+    case tProportionKeyword::log: return static_cast<float>(std::log(f)) / divisor;
+    case tProportionKeyword::log2: return static_cast<float>(std::log2(f)) / divisor;
+    case tProportionKeyword::golden: return 0.618034f;
+    case tProportionKeyword::none: break;
+    }
+    return proportion.number;
+}
+
+std::uint64_t readNumberOfTrees(const rapidjson::Value& forest) {
+    const rapidjson::Value* value = json::findMember(forest, "number-of-trees");
+    if (value == nullptr || !value->IsUint64() || value->GetUint64() == 0)
+        json::memberError(forestContext, "number-of-trees", "a positive integer");
+    return value->GetUint64();
+}
+
+} // namespace
+
+const rapidjson::Value& getGrowerSettings(const rapidjson::Value& learnerSettings) {
+    static const rapidjson::Value null;
+    const rapidjson::Value* value = json::findMember(learnerSettings, "grower-settings");
+    return value == nullptr ? null : *value;
+}
+
+tGrowerSettings readGrowerSettings(const rapidjson::Value& growerSettings, std::uint64_t featureCount) {
+    const rapidjson::Value& grower = json::asObject(growerSettings, "grower-settings", learnerContext);
+    const rapidjson::Value& tree = json::objectMember(grower, "tree-settings", growerContext);
+
+    tGrowerSettings settings;
+    settings.treeType = json::stringMember(tree, "type", treeContext);
+    settings.tree.maxDepth = json::uint64Member(tree, "max-depth", treeContext);
+    settings.tree.desiredLeafSize = json::uint64Member(tree, "desired-leaf-size", treeContext);
+    const tFeatureProportion proportion = readFeatureProportion(tree);
+
+    const rapidjson::Value& forest = json::objectMember(grower, "forest-settings", growerContext);
+    settings.forestType = json::stringMember(forest, "type", forestContext);
+    settings.forest.numberOfTrees = readNumberOfTrees(forest);
+    settings.forest.samplingProportion = requiredProportion(forest, "sampling-proportion", forestContext);
+    settings.forest.oobProportion = optionalProportion(forest, "oob-proportion", forestContext);
+
+    // Without input features no tree can split and the keywords would divide by zero.
+    if (featureCount == 0) koTerminal::exitProgram("The learning problem has no input features.");
+    settings.tree.featureProportion = evaluateFeatureProportion(proportion, featureCount);
+    return settings;
+}
+
+} // namespace koML
