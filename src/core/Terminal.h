@@ -33,7 +33,9 @@ bool exitThrows();
 // Stream manipulators writing an ANSI colour code ("\x1b[31m" red, "[32m" green, "[33m" yellow,
 // "[34m" blue, "[00m" reset). The code is written only when the stream object is std::cout and
 // standard output is a terminal, or std::cerr / std::clog and standard error is a terminal, or
-// when the stream's colour flag is set (setColourFlag). Any other stream gets nothing.
+// when the stream's colour flag is set (setColourFlag). Any other stream gets nothing. The code is
+// written unformatted: a pending field width is left for the next item, so a table lines up the same
+// on a terminal and in a file.
 std::ostream& colourRed(std::ostream& stream);
 std::ostream& colourGreen(std::ostream& stream);
 std::ostream& colourYellow(std::ostream& stream);

@@ -1,0 +1,184 @@
+#include "core/CsvCell.h"
+#include "core/ProgressBar.h"
+#include "core/Terminal.h"
+#include "support/ExitTest.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <iomanip>
+#include <iostream>
+#include <pty.h>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Captures std::cout (the object keeps its identity, as with the time-stamping buffer) and
+// restores its buffer and number format afterwards.
+class CaptureStdout {
+public:
+    CaptureStdout() : previous(std::cout.rdbuf(captured.rdbuf())), flags(std::cout.flags()), precision(std::cout.precision()) {}
+    ~CaptureStdout() {
+        std::cout.rdbuf(previous);
+        std::cout.flags(flags);
+        std::cout.precision(precision);
+    }
+    std::string text() const { return captured.str(); }
+
+private:
+    std::ostringstream captured;
+    std::streambuf* previous;
+    std::ios::fmtflags flags;
+    std::streamsize precision;
+};
+
+std::string barLine(int stars, const char* percent) {
+    return "\r[" + std::string(stars, '*') + std::string(50 - stars, ' ') + "] (" + percent + "%)";
+}
+
+TEST(ExitProgram, TestModeCarriesMessageAndStatus) {
+    auto outcome = tovanTest::runCatchingExit([] { koTerminal::exitProgram("broken"); });
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.message, "broken");
+    outcome = tovanTest::runCatchingExit([] { koTerminal::exitProgram(); });
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_FALSE(outcome.message.has_value());
+    outcome = tovanTest::runCatchingExit([] { koTerminal::exitProgram(""); });
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_FALSE(koTerminal::testing::exitThrows());
+}
+
+TEST(ExitProgramDeathTest, EndsTheProcessWithMessageOnStdout) {
+    // The child only redirects a descriptor and ends: a plain fork keeps the parent's files.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    tovanTest::TempFolder folder;
+    const std::string file = (folder / "out.txt").string();
+    EXPECT_EXIT(
+        {
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 1);
+            std::cout << "before ";
+            koTerminal::exitProgram("x");
+        },
+        ::testing::ExitedWithCode(1), "");
+    // Not a terminal: no colour codes.
+    EXPECT_EQ(tovanTest::readFile(file), "before x\n");
+    EXPECT_EXIT(
+        {
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 1);
+            koTerminal::exitProgram();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(tovanTest::readFile(file), "");
+}
+
+TEST(ExitProgramDeathTest, ColoursOnATerminal) {
+    // The child only redirects a descriptor and ends: a plain fork keeps the parent's files.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    EXPECT_EXIT(
+        {
+            ::dup2(slave, 1);
+            koTerminal::exitProgram("x");
+        },
+        ::testing::ExitedWithCode(1), "");
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(master, buffer, sizeof(buffer))) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    ::close(slave);
+    ::close(master);
+    EXPECT_EQ(text, "\x1b[31mx\x1b[00m\r\n"); // the terminal turns "\n" into "\r\n"
+}
+
+TEST(Colours, OnlyForTerminalsOrFlaggedStreams) {
+    std::ostringstream plain;
+    plain << koTerminal::colourRed << "a" << koTerminal::colourReset;
+    EXPECT_EQ(plain.str(), "a");
+    std::ostringstream flagged;
+    koTerminal::setColourFlag(flagged, true);
+    flagged << koTerminal::colourGreen << "a" << koTerminal::colourYellow << koTerminal::colourBlue << koTerminal::colourReset;
+    EXPECT_EQ(flagged.str(), "\x1b[32ma\x1b[33m\x1b[34m\x1b[00m");
+    EXPECT_EQ(koTerminal::colourEnabled(std::cout), ::isatty(1) != 0);
+    EXPECT_EQ(koTerminal::colourEnabled(std::clog), ::isatty(2) != 0);
+    // A pending field width is left for the next item, so columns line up on a terminal and in a file.
+    std::ostringstream width;
+    koTerminal::setColourFlag(width, true);
+    width << std::setw(8) << koTerminal::colourRed << "ab";
+    EXPECT_EQ(width.str(), "\x1b[31m      ab");
+}
+
+TEST(Centred, PadsBothSidesOddLeftoverRight) {
+    std::ostringstream out;
+    out << '|' << std::setw(10) << koTerminal::tCentred("ROC-AUC") << '|' << std::setw(10)
+        << koTerminal::tCentred("Accuracy") << '|' << std::setw(3) << koTerminal::tCentred("Accuracy") << '|'
+        << koTerminal::tCentred("x") << '|';
+    EXPECT_EQ(out.str(), "| ROC-AUC  | Accuracy |Accuracy|x|");
+    EXPECT_EQ(out.width(), 0);
+}
+
+TEST(ProgressBar, DrawsTruncatedStarsAndOneFinalLine) {
+    CaptureStdout capture;
+    koTerminal::ProgressBar bar(4);
+    for (std::uint64_t done = 1; done <= 4; ++done) bar.update(done);
+    bar.update(4);
+    bar.update(3); // late intermediate update after the end: nothing
+    EXPECT_EQ(capture.text(), barLine(12, "25.00") + barLine(25, "50.00") + barLine(37, "75.00") +
+                                  barLine(50, "100.00") + "\n");
+    std::cout << 1.0; // the fixed two-digit format stays
+    EXPECT_EQ(capture.text().substr(capture.text().size() - 4), "1.00");
+}
+
+TEST(ProgressBar, EmptyTotalIsCompleteAtOnce) {
+    CaptureStdout capture;
+    koTerminal::ProgressBar bar(0);
+    bar.update(0);
+    bar.update(0);
+    EXPECT_EQ(capture.text(), barLine(50, "100.00") + "\n");
+}
+
+TEST(ProgressBar, ManyThreadsEndWithOneFullLine) {
+    CaptureStdout capture;
+    koTerminal::ProgressBar bar(400);
+    std::atomic<std::uint64_t> counter{0};
+    bar.update(0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 100; ++i) bar.update(++counter);
+        });
+    for (auto& thread : threads) thread.join();
+    const std::string text = capture.text();
+    const std::string last = barLine(50, "100.00") + "\n";
+    ASSERT_GE(text.size(), last.size());
+    EXPECT_EQ(text.substr(text.size() - last.size()), last);
+    EXPECT_EQ(text.find(last), text.size() - last.size());
+}
+
+TEST(EscapeControl, ControlCharactersBecomeVisible) {
+    EXPECT_EQ(koTerminal::escapeControl("plain text, with \\ and \"quotes\""), "plain text, with \\ and \"quotes\"");
+    EXPECT_EQ(koTerminal::escapeControl(std::string("a\rb\n\t\x1b[31m\x7f", 11)), "a\\rb\\n\\t\\x1b[31m\\x7f");
+    EXPECT_EQ(koTerminal::escapeControl(std::string("\0z", 2)), "\\x00z");
+}
+
+TEST(CsvCell, QuotesOnlyWhereNeeded) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain", "plain"},       {"", ""},
+        {"a,b", "\"a,b\""},       {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""},
+        {" spaced ", " spaced "},
+    };
+    for (const auto& [text, cell] : cases) EXPECT_EQ(koML::csvCell(text), cell) << text;
+    std::string line = "x,";
+    koML::appendCsvCell(line, "1,5");
+    EXPECT_EQ(line, "x,\"1,5\"");
+}
+
+} // namespace
