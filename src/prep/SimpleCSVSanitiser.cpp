@@ -307,16 +307,16 @@ void sanitiseDataFiles(const fs::path& metadataSettingsFile, const fs::path& fea
     // header must name every attribute once, and no output may replace an input.
     const fs::path newMetadataFile = cleanCopyPath(metadataFile);
     std::vector<fs::path> outputs;
-    for (const fs::path& dataFile : dataFiles) {
-        std::ifstream file = openDataFile(dataFile);
-        std::vector<std::string> header = readHeader(file);
-        columnPlan(header, replacements, dataFile);
+    for (const fs::path& dataFile : dataFiles)
         outputs.push_back(cleanCopyPath(dataFile));
-    }
     outputs.push_back(newMetadataFile);
     std::vector<fs::path> inputs = dataFiles;
     inputs.insert(inputs.end(), {metadataSettingsFile, featureStatsFile, metadataFile});
     refuseOverwrites(inputs, outputs);
+    for (const fs::path& dataFile : dataFiles) {
+        std::ifstream file = openDataFile(dataFile);
+        columnPlan(readHeader(file), replacements, dataFile);
+    }
 
     std::cout << "Starting files sanitation..." << std::endl;
     std::vector<tSimpleSanitiserInput> tasks;
