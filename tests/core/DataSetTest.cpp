@@ -1,0 +1,235 @@
+#include "core/DataSet.h"
+#include "core/FeatureTable.h"
+#include "core/LabeledDataSet.h"
+#include "core/Metadata.h"
+#include "support/ExitTest.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using koML::DataValue;
+using tovanTest::TempFolder;
+
+const std::filesystem::path fixtures = std::filesystem::path(TOVAN_SOURCE_DIR) / "tests/core/fixtures";
+
+// A scratch folder made the working directory, with the test schemas and the fixture data set.
+class Workspace {
+public:
+    Workspace() : here(folder.path()) {
+        std::filesystem::copy(fixtures / "json-schemata", folder / "json-schemata");
+        std::filesystem::copy(fixtures / "iris-like", folder / "iris-like");
+    }
+    const TempFolder& files() const { return folder; }
+    std::filesystem::path metadataFile() const { return folder / "iris-like/metadata.json"; }
+    std::filesystem::path dataFile() const { return folder / "iris-like/data.csv"; }
+
+    std::filesystem::path writeMetadata(const std::string& attributes, const std::string& features = "[]") const {
+        return folder.write("m.json", R"({"attributes": )" + attributes + R"(, "features": )" + features + "}");
+    }
+
+private:
+    TempFolder folder;
+    tovanTest::ScopedWorkingDirectory here;
+};
+
+const std::set<std::string> wanted{"width", "height", "colour", "flag"};
+
+TEST(Metadata, FixtureAttributesAndMaps) {
+    Workspace work;
+    const auto metadata = koML::readMetadata(work.metadataFile());
+    ASSERT_EQ(metadata->attributes.size(), 4u);
+    const auto& width = koML::asAttribute(*metadata->featureMap.at("width"));
+    EXPECT_EQ(width.dataType, koML::dataTypeF32);
+    EXPECT_EQ(width.bounds().min, DataValue{0.5f});
+    EXPECT_EQ(width.bounds().max, DataValue{9.5f});
+    const auto& colour = koML::asAttribute(*metadata->featureMap.at("colour"));
+    EXPECT_EQ(colour.valueCount(), 3u);
+    EXPECT_FALSE(colour.ordered);
+    EXPECT_TRUE(koML::asAttribute(*metadata->featureMap.at("flag")).ordered);
+    EXPECT_EQ(metadata->attributeMap.size(), 4u);
+}
+
+TEST(Metadata, BindingRules) {
+    Workspace work;
+    const auto file = work.writeMetadata(
+        R"([{"type": "nominal", "data-type": "u8", "name": "a", "values": ["x"], "ordered": "true"},
+            {"type": "numerical", "data-type": "i32", "name": "a"},
+            {"type": "numerical", "data-type": "void", "name": "v"},
+            {"type": "numerical", "data-type": "f64", "name": "late", "bounds": {"min": 0.5}}])",
+        R"([{"feature-name": "f", "attribute-name": "a"}, {"feature-name": "g", "attribute-name": "a"},
+            {"feature-name": "f", "attribute-name": "late"}, {"feature-name": "h", "attribute-name": "late"}])");
+    const auto metadata = koML::readMetadata(file);
+    EXPECT_EQ(metadata->attributes.size(), 4u);
+    const koML::IAttribute* first = metadata->attributes[0].get();
+    EXPECT_EQ(metadata->attributeMap.at("a"), first);       // the first attribute of a name wins
+    EXPECT_EQ(metadata->featureMap.at("f"), first);         // the first binding of a feature wins
+    EXPECT_EQ(metadata->featureMap.at("g"), first);         // two features share one attribute
+    EXPECT_FALSE(koML::asAttribute(*first).ordered);        // "true" as a string is not the literal
+    const auto& late = koML::asAttribute(*metadata->featureMap.at("h"));
+    EXPECT_EQ(late.bounds().min, DataValue{0.5});
+    EXPECT_TRUE(koML::isEmptyValue(late.bounds().max));     // a missing bound stays empty
+    const auto empty = koML::readMetadata(work.writeMetadata("[]"));
+    EXPECT_TRUE(empty->attributes.empty() && empty->featureMap.empty());
+}
+
+TEST(Metadata, Failures) {
+    Workspace work;
+    const struct {
+        std::string attributes;
+        std::string features;
+        std::string message;
+    } cases[] = {
+        {R"([{"type": "Nominal", "data-type": "u8", "name": "a"}])", "[]", "Unknown attribute type: Nominal"},
+        {R"([{"type": "numerical", "data-type": "F64", "name": "a"}])", "[]", "Unknown DataColumn type."},
+        {R"([{"type": "nominal", "data-type": "float", "name": "a"}])", "[]", "Unknown DataColumn type."},
+        {R"([{"type": "nominal", "data-type": "f32", "name": "a"}])", "[]",
+         "Cannot make an nominal attribute of signed data-type: a"},
+        {R"([{"type": "nominal", "data-type": "bool", "name": "b", "values": ["x", "y", "z"]}])", "[]",
+         "Too many values for the data type of nominal attribute: b"},
+        // An integer literal is no f32 value: refused when read instead of failing later.
+        {R"([{"type": "numerical", "data-type": "f32", "name": "w", "bounds": {"min": 0, "max": 1.5}}])", "[]",
+         "Bound does not fit the data type of attribute: w"},
+        {R"([{"type": "numerical", "data-type": "u8", "name": "n", "bounds": {"min": 0, "max": 300}}])", "[]",
+         "Bound does not fit the data type of attribute: n"},
+        {"[]", R"([{"feature-name": "f", "attribute-name": "nothing"}])", "Unknown feature's attribute: nothing"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT_MESSAGE(koML::readMetadata(work.writeMetadata(c.attributes, c.features)), c.message);
+    const auto noSchema = work.files().write("s.json", R"({"attributes": 3, "features": []})");
+    EXPECT_EXIT_MESSAGE(koML::readMetadata(noSchema),
+                        "Input JSON (" + noSchema.string() + ") is invalid according to the schema: metadata-schema.json");
+    // The same nominal entry is fine as numerical.
+    const auto metadata = koML::readMetadata(work.writeMetadata(R"([{"type": "numerical", "data-type": "f32", "name": "a"}])"));
+    EXPECT_EQ(metadata->attributes.size(), 1u);
+}
+
+TEST(DataSet, FixtureLoadsTypedColumnsInHeaderOrder) {
+    Workspace work;
+    const auto metadata = koML::readMetadata(work.metadataFile());
+    const auto data = koML::loadDataSet(*metadata, wanted, "CSV", work.dataFile());
+    ASSERT_EQ(data->columns.size(), 4u); // "note" is skipped, its unparsable cell never read
+    EXPECT_EQ(data->columns[1]->name, "height"); // quotes and the header's carriage return are removed
+    EXPECT_EQ(data->rowCount(), 5u);
+    EXPECT_EQ(data->find("width")->data.values<float>(), (std::vector<float>{1.5f, 2.5f, 3.5f, 4.0f, 0.5f}));
+    EXPECT_EQ(data->find("height")->data.values<double>(), (std::vector<double>{0.25, -1, 2, 1.5, -0.5}));
+    EXPECT_EQ(data->find("colour")->data.values<unsigned char>(), (std::vector<unsigned char>{0, 1, 0, 2, 0}));
+    EXPECT_EQ(data->find("flag")->data.values<bool>(), (std::vector<bool>{false, true, true, false, true}));
+    std::string names;
+    for (const auto& [name, feature] : data->nameMap) names += name + ";";
+    EXPECT_EQ(names, "colour;flag;height;width;");
+
+    const std::vector<const koML::Feature*> row{data->find("colour"), data->find("width")};
+    EXPECT_EQ(koML::readInstance(row, 3), (std::vector<DataValue>{DataValue{static_cast<unsigned char>(2)}, DataValue{4.0f}}));
+    EXPECT_TRUE(koML::readInstance({}, 0).empty());
+
+    const koML::tDataSource source{metadata.get(), &wanted, new std::string("CSV"), new std::filesystem::path(work.dataFile())};
+    EXPECT_EQ(koML::loadDataSet(source)->rowCount(), 5u);
+    delete source.type;
+    delete source.path;
+}
+
+TEST(DataSet, LineCountingAndDuplicateColumns) {
+    Workspace work;
+    const auto metadata = koML::readMetadata(work.metadataFile());
+    const std::set<std::string> width{"width"};
+    const auto noFinalNewline = work.files().write("a.csv", "width,width\n1,2\n3,4");
+    const auto data = koML::readCsvDataSet(*metadata, width, noFinalNewline);
+    ASSERT_EQ(data->columns.size(), 2u);
+    EXPECT_EQ(data->columns[1]->data.values<float>(), (std::vector<float>{2, 4}));
+    EXPECT_EQ(data->find("width"), data->columns[0].get());
+    EXPECT_EQ(koML::readCsvDataSet(*metadata, width, work.files().write("b.csv", "width\n7"))->rowCount(), 1u);
+    // A header cell with a leading space is another name, skipped unless asked for.
+    const auto spaced = koML::readCsvDataSet(*metadata, width, work.files().write("c.csv", " width,width\nx,1\n"));
+    EXPECT_EQ(spaced->columns.size(), 1u);
+    // Cells beyond the header's are ignored.
+    EXPECT_EQ(koML::readCsvDataSet(*metadata, width, work.files().write("d.csv", "width\n1,extra\n"))->rowCount(), 1u);
+}
+
+TEST(DataSet, MalformedFiles) {
+    Workspace work;
+    const auto metadata = koML::readMetadata(work.metadataFile());
+    const TempFolder& folder = work.files();
+    const std::set<std::string> two{"width", "colour"};
+    auto read = [&](const std::string& name, const std::string& text) {
+        return koML::readCsvDataSet(*metadata, two, folder.write(name, text));
+    };
+    const std::string path = (folder / "x.csv").string();
+    EXPECT_EXIT_MESSAGE(koML::readCsvDataSet(*metadata, two, folder / "none.csv"),
+                        "Could not open file: " + (folder / "none.csv").string());
+    EXPECT_EXIT_MESSAGE(read("x.csv", "width,colour\n"), "Could not find at least two lines: " + path);
+    EXPECT_EXIT_MESSAGE(read("x.csv", ""), "Could not find at least two lines: " + path);
+}
+
+TEST(DataSet, MalformedCells) {
+    Workspace work;
+    const auto metadata = koML::readMetadata(work.metadataFile());
+    const TempFolder& folder = work.files();
+    const std::set<std::string> two{"width", "colour", "size"};
+    const std::string path = (folder / "x.csv").string();
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"width,size\n1,2\n", "Unknown feature's attribute: size"},
+        {"width,colour\n1,red\n2,purple\n", "Could not parse data value: purple"},
+        {"width,colour\n1,red\r\n", "Could not parse data value: red\\r"},
+        {"width,colour\n\"1\",red\n", "Could not parse data value: \"1\""},
+        {"width,colour\n1\x1b,red\n", "Could not parse data value: 1\\x1b"},
+        // Short lines and empty lines are reported instead of leaving zeros in the row.
+        {"width,colour\n1,red\n2\n", "Too few cells in line 3: " + path},
+        {"width,colour\n1,red\n\n2,red\n", "Too few cells in line 3: " + path},
+        {"width,colour\n1,red\n\n", "Too few cells in line 3: " + path},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT_MESSAGE(koML::readCsvDataSet(*metadata, two, folder.write("x.csv", c.text)), c.message) << c.text;
+    EXPECT_EXIT_MESSAGE(koML::loadDataSet(*metadata, two, "csv", folder / "x.csv"), "Unknown data type: csv");
+}
+
+TEST(DataColumn, TypedZeroFilledStorage) {
+    const koML::DataColumn bits(koML::dataTypeBool, 3);
+    EXPECT_EQ(bits.values<bool>(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(koML::DataColumn(koML::dataTypeU64, 2).values<unsigned long long>().size(), 2u);
+    EXPECT_THROW((void)bits.values<float>(), std::bad_variant_access);
+    EXPECT_EXIT_MESSAGE(koML::DataColumn(12, 1), "Unknown basic data type: 12");
+
+    const auto attribute = koML::makeNumericalAttribute[koML::dataTypeI16]("s", {});
+    koML::Feature feature("s", attribute.get(), 2);
+    feature.set(1, DataValue{static_cast<short>(-7)});
+    EXPECT_EQ(feature.get(1), DataValue{static_cast<short>(-7)});
+    EXPECT_THROW(feature.set(0, DataValue{7}), std::bad_variant_access);
+    const auto none = koML::makeNumericalAttribute[koML::dataTypeVoid]("v", {});
+    const koML::Feature empty("v", none.get(), 2);
+    EXPECT_EQ(koML::readInstance({&empty}, 1), (std::vector<DataValue>{DataValue{}}));
+    EXPECT_TRUE(koML::isCarriageReturnOrQuote('\r') && koML::isCarriageReturnOrQuote('"'));
+    EXPECT_FALSE(koML::isCarriageReturnOrQuote('\n') || koML::isCarriageReturnOrQuote('\''));
+}
+
+TEST(LabeledDataSet, FixtureViewsWeighTheClasses) {
+    Workspace work;
+    const auto metadata = koML::readMetadata(work.metadataFile());
+    const auto data = koML::loadDataSet(*metadata, wanted, "CSV", work.dataFile());
+    koML::tInputOutputFeatures byColour{{data->find("height"), data->find("width")}, data->find("colour")};
+    koML::LabeledDataSet<unsigned char> view(&byColour);
+    for (std::uint64_t row = 0; row < data->rowCount(); ++row) view.addRow(row, row == 4 ? 2.0f : 1.0f);
+    EXPECT_EQ(view.classCount(), 3u);
+    EXPECT_EQ(view.total(), 6.0f);
+    EXPECT_EQ(std::vector<float>(view.classWeights(), view.classWeights() + 3), (std::vector<float>{4, 1, 1}));
+
+    koML::tInputOutputFeatures byFlag{{data->find("colour")}, data->find("flag")};
+    koML::LabeledDataSet<bool> flags(&byFlag);
+    for (std::uint64_t row = 0; row < data->rowCount(); ++row) flags.addRow(row, 1.0f);
+    EXPECT_EQ(flags.classWeight(0), 2.0f);
+    EXPECT_EQ(flags.classWeight(1), 3.0f);
+
+    const auto table = koML::makeFeatureTable(byColour);
+    EXPECT_EQ(table->names, (std::vector<std::string>{"height", "width"}));
+    EXPECT_EQ(table->attributes[1], metadata->featureMap.at("width"));
+    auto owned = koML::makeFeatureTable(koML::tInputOutputFeatures{{}, data->find("colour")});
+    EXPECT_TRUE(owned->names.empty() && owned->attributes.empty());
+    koML::deleteFeatureTable(owned);
+    EXPECT_EQ(owned, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#include "core/FileSystem.h"
+#include "core/JsonFile.h"
+#include "support/ExitTest.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <limits>
+#include <sys/resource.h>
+
+namespace {
+
+using tovanTest::TempFolder;
+
+const std::filesystem::path fixtures = std::filesystem::path(TOVAN_SOURCE_DIR) / "tests/core/fixtures";
+
+// A scratch folder made the working directory, holding a copy of the test schemas.
+class SchemaFolder {
+public:
+    SchemaFolder() : here(folder.path()) {
+        std::filesystem::copy(fixtures / "json-schemata", folder / "json-schemata");
+    }
+    const TempFolder& files() const { return folder; }
+
+private:
+    TempFolder folder;
+    tovanTest::ScopedWorkingDirectory here;
+};
+
+std::string files(const std::filesystem::path& folder) {
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names += entry.path().filename().string() + ";";
+    return names;
+}
+
+TEST(LoadJson, ParseErrorsNameTheFile) {
+    TempFolder folder;
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"", "The document is empty."},
+        {"{} {}", "The document root must not be followed by other values."},
+        {"{\"a\": 1 // note\n}", "Missing a comma or '}' after an object member."},
+        {"[1,]", "Invalid value."},
+        {"[NaN]", "Invalid value."},
+    };
+    for (const auto& c : cases) {
+        const auto file = folder.write("bad.json", c.text);
+        EXPECT_EXIT_MESSAGE(koML::loadJson(file), file.string() + " is not a valid JSON: " + c.error) << c.text;
+    }
+    EXPECT_EXIT_MESSAGE(koML::loadJson(folder / "missing.json"),
+                        "Could not open file: " + (folder / "missing.json").string() + ", errno:2");
+}
+
+TEST(LoadJson, DeepNestingIsSafe) {
+    TempFolder folder;
+    const std::size_t depth = 200000;
+    const auto file = folder.write("deep.json", std::string(depth, '[') + std::string(depth, ']'));
+    const rapidjson::Document document = koML::loadJson(file);
+    EXPECT_TRUE(document.IsArray());
+    // Writing it back is iterative too.
+    koML::writeJsonCompact(document, folder / "copy.json");
+    EXPECT_EQ(tovanTest::readFile(folder / "copy.json").size(), 2 * depth);
+}
+
+TEST(LoadValidatedJson, ValidDocumentWithReferencesBetweenSchemaFiles) {
+    SchemaFolder schemas;
+    const auto file = schemas.files().write(
+        "metadata.json", R"({"attributes": [{"type": "numerical", "data-type": "f32", "name": "w"}], "features": []})");
+    const rapidjson::Document document = koML::loadValidatedJson(file, "metadata-schema.json");
+    EXPECT_EQ(document["attributes"].Size(), 1u);
+}
+
+TEST(LoadValidatedJson, Failures) {
+    SchemaFolder schemas;
+    const TempFolder& folder = schemas.files();
+    const auto invalid = folder.write("invalid.json", R"({"attributes": [{"type": "numerical", "name": 5}], "features": []})");
+    EXPECT_EXIT_MESSAGE(koML::loadValidatedJson(invalid, "metadata-schema.json"),
+                        "Input JSON (" + invalid.string() + ") is invalid according to the schema: metadata-schema.json");
+    // A missing schema is reported before the data file, which is missing too.
+    EXPECT_EXIT_MESSAGE(koML::loadValidatedJson(folder / "nothing.json", "absent-schema.json"),
+                        "Could not open file: json-schemata/absent-schema.json, errno:2");
+    // A name beginning with '/' is still looked for inside the schema folder.
+    EXPECT_EXIT_MESSAGE(koML::loadValidatedJson(invalid, "/absent.json"),
+                        "Could not open file: json-schemata//absent.json, errno:2");
+    const auto any = folder.write("any.json", "{}");
+    EXPECT_EXIT_MESSAGE(koML::loadValidatedJson(any, "no-hash-schema.json"), "Invalid uri: names.json");
+    // References resolve inside the schema folder only.
+    EXPECT_EXIT_MESSAGE(koML::loadValidatedJson(any, "escaping-schema.json"),
+                        "Invalid uri: ../names.json#/definitions/name");
+    EXPECT_EXIT_MESSAGE(koML::loadValidatedJson(any, "cycle-schema.json"),
+                        "Circular schema reference: cycle-a.json#/definitions/x");
+}
+
+TEST(WriteJson, PrettyAndCompactWholeFiles) {
+    TempFolder folder;
+    rapidjson::Document document;
+    document.Parse(R"({"name": "a,\"b\"", "list": [1, 2.5, -0.0, true, null], "empty": {}})");
+    const auto pretty = folder / "pretty.json";
+    koML::writeJsonPretty(koML::tJsonOutput{std::move(document), pretty});
+    EXPECT_EQ(tovanTest::readFile(pretty), "{\n    \"name\": \"a,\\\"b\\\"\",\n    \"list\": [\n        1,\n        2.5,\n"
+                                           "        -0.0,\n        true,\n        null\n    ],\n    \"empty\": {}\n}");
+    rapidjson::Document again;
+    again.Parse(R"([2.0,{"k":[]}])");
+    koML::writeJsonCompact(again, folder / "compact.json");
+    EXPECT_EQ(tovanTest::readFile(folder / "compact.json"), "[2.0,{\"k\":[]}]");
+    // Only the written files are left: no temporary file beside them.
+    EXPECT_EQ(files(folder.path()).size(), std::string("pretty.json;compact.json;").size());
+}
+
+TEST(WriteJson, FailuresLeaveThePreviousFile) {
+    TempFolder folder;
+    const auto target = folder.write("model.json", "previous");
+    rapidjson::Document document;
+    document.SetArray();
+    document.PushBack(std::numeric_limits<double>::quiet_NaN(), document.GetAllocator());
+    EXPECT_EXIT_MESSAGE(koML::writeJsonCompact(document, target),
+                        "Could not write a NaN or infinite number to JSON file: " + target.string());
+    EXPECT_EQ(tovanTest::readFile(target), "previous");
+    EXPECT_EQ(files(folder.path()), "model.json;");
+    const auto nowhere = folder / "absent" / "x.json";
+    EXPECT_EXIT_MESSAGE(koML::writeJsonPretty(document, nowhere),
+                        "Could not create/open file: " + nowhere.string() + ", errno:2");
+}
+
+// Writes that fail part-way (a full disk, a file-size limit) end the program, keep the previous file
+// and leave no temporary file.
+TEST(AtomicFile, FailedWriteKeepsThePreviousFile) {
+    TempFolder folder;
+    const auto target = folder.write("table.csv", "old contents");
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto outcome = tovanTest::runCatchingExit([&] {
+        koML::writeFileAtomically(target, std::string(200000, 'x'));
+    });
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.message.value_or("").rfind("Could not write file: " + target.string() + ", errno:", 0), 0u);
+    EXPECT_EQ(tovanTest::readFile(target), "old contents");
+    EXPECT_EQ(files(folder.path()), "table.csv;");
+}
+
+TEST(AtomicFile, ReplacesWholeAndCleansUpWhenAbandoned) {
+    TempFolder folder;
+    const auto target = folder.write("out.txt", "old");
+    {
+        koML::AtomicFile file(target);
+        file.write("new ");
+        file.put('!');
+        EXPECT_EQ(tovanTest::readFile(target), "old"); // nothing visible before the commit
+        file.commit();
+    }
+    EXPECT_EQ(tovanTest::readFile(target), "new !");
+    {
+        koML::AtomicFile abandoned(target);
+        abandoned.write("half");
+    }
+    EXPECT_EQ(tovanTest::readFile(target), "new !");
+    EXPECT_EQ(files(folder.path()), "out.txt;");
+}
+
+TEST(CreateDirectories, CreatesMissingAncestorsOnly) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "a");
+    koML::createDirectories(folder / "a/b/c");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "a/b/c"));
+    koML::createDirectories(folder / "a/b/c");
+    koML::createDirectories("");
+    const auto file = folder.write("f", "x");
+    koML::createDirectories(file); // an existing file is left alone
+    EXPECT_EQ(tovanTest::readFile(file), "x");
+}
+
+} // namespace
