@@ -1,0 +1,198 @@
+#include "growers/greedy/OrderedSplitter1D.h"
+
+#include "Problem.h"
+#include "support/ExitTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace greedyTest;
+using koML::OrderedSplitter1D;
+
+namespace {
+
+constexpr float floatNaN = std::numeric_limits<float>::quiet_NaN();
+
+// One float feature with the given bounds and values, two classes, weight 1 per row.
+struct tOneFeature {
+    tProblem problem;
+    std::unique_ptr<koML::LabeledDataSet<unsigned char>> view;
+
+    tOneFeature(float min, float max, const std::vector<float>& values, const std::vector<unsigned char>& labels,
+                std::size_t classCount = 2)
+        : problem(values.size()) {
+        problem.input<float>(numerical<float>("x", min, max), values);
+        problem.output<unsigned char>(classCount, labels);
+        view = problem.view<unsigned char>();
+    }
+
+    std::optional<koML::tSplitCandidate> search(const std::vector<std::size_t>& positions) const {
+        return OrderedSplitter1D<unsigned char, float>{}.findSplit({view.get(), 0, &positions});
+    }
+    std::optional<koML::tSplitCandidate> searchAll() const { return search(allPositions(view->size())); }
+};
+
+float thresholdOf(const koML::tSplitCandidate& candidate) {
+    return std::get<float>(std::get<0>(candidate.condition));
+}
+
+} // namespace
+
+// The threshold is the lower edge of the first bin after the cut: min + cut * (max - min) / 512.
+TEST(OrderedSplitter1D, ThresholdsFromTheBinEdges) {
+    struct tCase {
+        const char* what;
+        float min, max;
+        std::vector<float> values;
+        float threshold;
+    };
+    const std::vector<tCase> cases{
+        {"3.7 in bin 3, 4.5 in bin 4: cut 4", 0, 512, {3.7f, 4.5f}, 4.0f},
+        {"just below 0 in bin 255, 0 in bin 256: cut 256", -1, 1, {-0.001f, 0.0f}, 0.0f},
+        {"509.5 in bin 509, max in bin 511: cut 510, the last one", 0, 512, {509.5f, 512.0f}, 510.0f},
+        {"only min and max: every cut scores alike, the first stays", 0, 1, {0.0f, 1.0f}, 1.0f / 512},
+        {"max counts in bin 511", -4, 4, {-4.0f, 4.0f}, -4.0f + 8.0f / 512},
+    };
+    for (const tCase& c : cases) {
+        tOneFeature node(c.min, c.max, c.values, {0, 1});
+        auto candidate = node.searchAll();
+        ASSERT_TRUE(candidate) << c.what;
+        EXPECT_EQ(thresholdOf(*candidate), c.threshold) << c.what;
+        EXPECT_EQ(candidate->score, 0.0f) << c.what;
+        EXPECT_EQ(candidate->featureIndex, 0u);
+    }
+}
+
+TEST(OrderedSplitter1D, NoCandidateWhenNoCutHasWeightOnBothSides) {
+    struct tCase {
+        const char* what;
+        float min, max;
+        std::vector<float> values;
+    };
+    const std::vector<tCase> cases{
+        {"bins 510 and 511: the cut between them is never tried", 0, 512, {510.5f, 512.0f}},
+        {"one bin holds both values", 0, 512, {10.2f, 10.8f}},
+        {"min equals max", 3, 3, {3.0f, 3.0f}},
+    };
+    for (const tCase& c : cases) {
+        tOneFeature node(c.min, c.max, c.values, {0, 1});
+        EXPECT_FALSE(node.searchAll()) << c.what;
+    }
+    tOneFeature node(0, 512, {3.7f, 4.5f}, {0, 1});
+    EXPECT_FALSE(node.search({})) << "no positions";
+    tOneFeature weightless(0, 512, {3.7f, 4.5f}, {0, 1});
+    weightless.view = weightless.problem.view<unsigned char>({0.0f, 0.0f});
+    EXPECT_FALSE(weightless.searchAll()) << "sampled rows weigh 0";
+}
+
+// The threshold is chosen on the sampled rows and scored on every row of the node; a row equal to
+// the threshold goes to the second side.
+TEST(OrderedSplitter1D, ScoreIsRecountedOnEveryRowOfTheNode) {
+    // Sampled: rows 0 and 1 (separated by 0.0). Not sampled: row 2, class 0 at exactly 0.0.
+    tOneFeature node(-1, 1, {-0.001f, 0.0f, 0.0f}, {0, 1, 0});
+    auto candidate = node.search({0, 1});
+    ASSERT_TRUE(candidate);
+    EXPECT_EQ(thresholdOf(*candidate), 0.0f);
+    // First side {class 0}; second side {class 1, class 0}: entropy 1 bit on 2 of 3 rows.
+    EXPECT_FLOAT_EQ(candidate->score, 2.0f / 3.0f);
+}
+
+TEST(OrderedSplitter1D, ChoosesTheLowestWeightedEntropyAmongTheCuts) {
+    // Values 1, 2, 3, 4 with classes 0, 0, 1, 0 over bounds [0, 8] (bins of width 1/64):
+    // the cut before 3 leaves {0, 0} | {1, 0}: (2 * 0 + 2 * 1) / 4 = 0.5; the cut before 4 leaves
+    // {0, 0, 1} | {0}: 3 * 0.9183 / 4 = 0.6887. The first is taken.
+    tOneFeature node(0, 8, {1.0f, 2.0f, 3.0f, 4.0f}, {0, 0, 1, 0});
+    auto candidate = node.searchAll();
+    ASSERT_TRUE(candidate);
+    EXPECT_EQ(thresholdOf(*candidate), 2.0f + 1.0f / 64);
+    EXPECT_FLOAT_EQ(candidate->score, 0.5f);
+}
+
+// Values outside the bounds count in the end bins instead of outside the histogram.
+TEST(OrderedSplitter1D, ValuesOutsideTheBoundsCountInTheEndBins) {
+    const float justAboveMax = std::nextafter(512.0f, 1000.0f);
+    tOneFeature below(0, 512, {-5.0f, 600.0f}, {0, 1});
+    auto candidate = below.searchAll();
+    ASSERT_TRUE(candidate);
+    EXPECT_EQ(thresholdOf(*candidate), 1.0f); // bin 0 | bin 511: the first cut
+    EXPECT_EQ(candidate->score, 0.0f);
+
+    // Just above max (as a bound that moved in a JSON round trip) joins max in bin 511.
+    tOneFeature above(0, 512, {509.5f, justAboveMax, -std::numeric_limits<float>::infinity()}, {0, 1, 0});
+    candidate = above.searchAll();
+    ASSERT_TRUE(candidate);
+    EXPECT_EQ(thresholdOf(*candidate), 510.0f);
+    EXPECT_EQ(candidate->score, 0.0f);
+}
+
+// NaN is not binned: it counts with the second side, where the partition sends it.
+TEST(OrderedSplitter1D, NanCountsWithTheSecondSide) {
+    tOneFeature node(0, 512, {3.7f, floatNaN, floatNaN}, {0, 1, 1});
+    auto candidate = node.searchAll();
+    ASSERT_TRUE(candidate);
+    EXPECT_EQ(thresholdOf(*candidate), 4.0f);
+    EXPECT_EQ(candidate->score, 0.0f); // sample and recount both: class 0 | class 1, class 1
+
+    // Only NaN and one value: still a split, the value alone on the first side.
+    tOneFeature mixed(0, 512, {100.0f, floatNaN}, {1, 1});
+    candidate = mixed.searchAll();
+    ASSERT_TRUE(candidate);
+    EXPECT_EQ(thresholdOf(*candidate), 101.0f);
+
+    tOneFeature allNan(0, 512, {floatNaN, floatNaN}, {0, 1});
+    EXPECT_FALSE(allNan.searchAll());
+}
+
+TEST(OrderedSplitter1D, DoubleFeaturesSearchInDouble) {
+    tProblem problem(2);
+    problem.input<double>(numerical<double>("x", -1.0, 1.0), {-0.001, 0.0});
+    problem.output<bool>(2, {false, true});
+    auto view = problem.view<bool>();
+    const auto positions = allPositions(2);
+    auto candidate = OrderedSplitter1D<bool, double>{}.findSplit({view.get(), 0, &positions});
+    ASSERT_TRUE(candidate);
+    const koML::DataValue& threshold = std::get<0>(candidate->condition);
+    EXPECT_EQ(threshold.index(), koML::dataTypeF64);
+    EXPECT_EQ(std::get<double>(threshold), 0.0);
+}
+
+TEST(OrderedSplitter1D, WeightsAndManyClasses) {
+    // Three classes, weighted: row weights 2, 1, 1 with values in three separate bins.
+    tOneFeature node(0, 512, {1.5f, 100.5f, 300.5f}, {0, 1, 2}, 3);
+    node.view = node.problem.view<unsigned char>({2.0f, 1.0f, 1.0f});
+    auto candidate = node.searchAll();
+    ASSERT_TRUE(candidate);
+    // Cut 2: {2} | {1, 1}: 2/4 * 1 bit = 0.5; cut 101: {2, 1} | {1}: 3/4 * 0.9183 = 0.6887.
+    EXPECT_EQ(thresholdOf(*candidate), 2.0f);
+    EXPECT_FLOAT_EQ(candidate->score, 0.5f);
+}
+
+TEST(OrderedSplitter1D, IntegerAndBoolFeaturesEndTheProgram) {
+    tProblem problem(2);
+    problem.input<int>(numerical<int>("x", 0, 10), {1, 2});
+    problem.input<unsigned short>(numerical<unsigned short>("y", 0, 10), {1, 2});
+    problem.output<bool>(2, {false, true});
+    auto view = problem.view<bool>();
+    const auto positions = allPositions(2);
+    EXPECT_EXIT_MESSAGE((OrderedSplitter1D<bool, int>{}.findSplit({view.get(), 0, &positions})),
+                        "OrderedSplitter1D, unsupported data type: 8");
+    EXPECT_EXIT_MESSAGE((OrderedSplitter1D<bool, unsigned short>{}.findSplit({view.get(), 1, &positions})),
+                        "OrderedSplitter1D, unsupported data type: 3");
+    EXPECT_EXIT_MESSAGE((OrderedSplitter1D<bool, bool>{}.findSplit({view.get(), 1, &positions})),
+                        "OrderedSplitter1D, unsupported data type: 1");
+}
+
+// A bound written as a JSON integer for a float attribute is read as the empty value.
+TEST(OrderedSplitter1D, BoundsOfAnotherTypeEndTheProgramNamingTheAttribute) {
+    tProblem problem(2);
+    problem.input<float>(koML::makeNumericalAttribute[koML::dataTypeF32](
+                             "petal\nwidth", koML::tBounds{koML::DataValue{}, koML::DataValue(1.0f)}),
+                         {0.1f, 0.2f});
+    problem.output<bool>(2, {false, true});
+    auto view = problem.view<bool>();
+    const auto positions = allPositions(2);
+    EXPECT_EXIT_MESSAGE((OrderedSplitter1D<bool, float>{}.findSplit({view.get(), 0, &positions})),
+                        "Bound does not fit the data type of attribute: petal\\nwidth");
+}
