@@ -1,0 +1,53 @@
+#pragma once
+
+#include "classifiers/Classifier.h"
+#include "core/Attribute.h"
+
+#include <filesystem>
+
+namespace koML {
+
+// What a classification model save needs; the caller owns everything and keeps it alive for the
+// call. The label attribute is the nominal attribute of the output feature (its value names
+// become the model's "output-labels").
+template <class T>
+struct tClassifierToJsonInput {
+    const Classifier<T>* classifier;
+    const IAttribute* labelAttribute;
+    const std::filesystem::path* metadataFile;
+    const std::filesystem::path* modelFolder;
+};
+
+// Saves a forest, one-vs-rest or one-vs-one classifier as a model folder:
+//   "metadata.json"    a copy of the metadata file;
+//   "summary.json"     "mode", "output-type", "output-labels", "template", "type", then by type
+//                      "size" and "trees" (forest), "classifiers" (one-vs-rest), or "dimension"
+//                      and "classifiers" (one-vs-one), written compact;
+//   "tree-store/"      one tree file per tree (forest), named by 16 random characters;
+//   "classifier-store/" one complete bool model folder per sub-classifier, in the classifier's
+//                      order (one-vs-rest and one-vs-one).
+// The folder is written beside the target and swapped in when complete; only an absent path, an
+// empty folder or a model folder is replaced (see ModelFolderStage). Any failure leaves the
+// previous model intact and ends the program with a message; another kind of classifier ends it
+// with "ClassifierToJson: Unknown classifier.". N is the task-arena concurrency of the tree
+// files; V prints "Saving classifier to: " + the folder and progress bars.
+template <class T, unsigned N, bool V>
+class ClassifierToJson {
+public:
+    // Returns true once the model folder is complete.
+    bool exec(tClassifierToJsonInput<T> input) const;
+};
+
+#define TOVAN_CLASSIFIER_TO_JSON_EXTERN(T)                  \
+    extern template class ClassifierToJson<T, 16u, true>;  \
+    extern template class ClassifierToJson<T, 16u, false>;
+TOVAN_CLASSIFIER_TO_JSON_EXTERN(bool)
+TOVAN_CLASSIFIER_TO_JSON_EXTERN(unsigned char)
+TOVAN_CLASSIFIER_TO_JSON_EXTERN(unsigned short)
+TOVAN_CLASSIFIER_TO_JSON_EXTERN(unsigned int)
+TOVAN_CLASSIFIER_TO_JSON_EXTERN(unsigned long long)
+#undef TOVAN_CLASSIFIER_TO_JSON_EXTERN
+// Sub-models are written by this instance.
+extern template class ClassifierToJson<bool, 1u, false>;
+
+} // namespace koML

@@ -1,0 +1,238 @@
+#include "store/classification/ModelFolder.h"
+
+#include "core/FileSystem.h"
+#include "core/Random.h"
+#include "core/Terminal.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <cstdio>
+#include <optional>
+#include <system_error>
+
+namespace koML {
+
+namespace fs = std::filesystem;
+
+std::string randomName() {
+    static constexpr std::string_view alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    constexpr std::uint64_t size = alphabet.size();
+    // 2^64 mod 62: products whose low word falls below it would favour some characters.
+    constexpr std::uint64_t rejectBelow = (0 - size) % size;
+    std::string name;
+    name.reserve(16);
+    for (int i = 0; i < 16; ++i) {
+        unsigned __int128 product;
+        do {
+            product = static_cast<unsigned __int128>(randomEngine()()) * size;
+        } while (static_cast<std::uint64_t>(product) < rejectBelow);
+        name.push_back(alphabet[static_cast<std::size_t>(product >> 64)]);
+    }
+    return name;
+}
+
+void throwModelStoreFailure(std::string message) { throw tModelStoreFailure{std::move(message)}; }
+
+void throwFileSystemFailure(std::string_view what, const fs::path& path, int error) {
+    throwModelStoreFailure("Could not " + std::string(what) + ": " + pathText(path) + ", errno:" +
+                           std::to_string(error));
+}
+
+float modelFloat(double value, std::string_view member, const std::string& file) {
+    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
+        koTerminal::exitProgram(koTerminal::escapeControl(file) + ": \"" + std::string(member) +
+                                "\" is beyond the range of a float: " + json::toJsonString(rapidjson::Value(value)));
+    return static_cast<float>(value);
+}
+
+std::string pathText(const fs::path& path) { return koTerminal::escapeControl(path.string()); }
+
+fs::path resolveModelPath(const fs::path& folder, std::string_view relative, const std::string& file,
+                          std::string_view member) {
+    bool sound = !relative.empty() && relative.front() != '/' && relative.find('\0') == std::string_view::npos;
+    for (std::size_t start = 0; sound && start <= relative.size();) {
+        const std::size_t end = std::min(relative.find('/', start), relative.size());
+        const std::string_view segment = relative.substr(start, end - start);
+        sound = !segment.empty() && segment != "." && segment != "..";
+        start = end + 1;
+    }
+    if (!sound)
+        koTerminal::exitProgram(koTerminal::escapeControl(file) + ": \"" + std::string(member) +
+                                "\" must be a relative path inside the model folder: " +
+                                koTerminal::escapeControl(relative));
+    return folder / fs::path(std::string(relative));
+}
+
+rapidjson::Document loadModelJson(const fs::path& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        const int error = errno;
+        koTerminal::exitProgram("Could not open file: " + pathText(path) + ", errno:" + std::to_string(error));
+    }
+    std::string text;
+    std::array<char, 65536> buffer;
+    std::size_t read;
+    while ((read = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) text.append(buffer.data(), read);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) koTerminal::exitProgram("Could not read file: " + pathText(path) + ", errno:" + std::to_string(error));
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (document.HasParseError())
+        koTerminal::exitProgram(pathText(path) + " is not a valid JSON: " +
+                                rapidjson::GetParseError_En(document.GetParseError()));
+    return document;
+}
+
+namespace {
+
+// The target without trailing separators ("model/" names the folder "model"; "/" stays "/").
+fs::path withoutTrailingSeparators(fs::path target) {
+    std::string text = target.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return fs::path(text);
+}
+
+bool isModelEntry(const std::string& name) {
+    return name == metadataFileName || name == summaryFileName || name == treeStoreName ||
+           name == classifierStoreName;
+}
+
+// True when the existing path is the current working folder or one of its ancestors.
+bool holdsWorkingFolder(const fs::path& target) {
+    std::error_code error;
+    const fs::path cwd = fs::canonical(fs::current_path(error), error);
+    if (error) return false;
+    const fs::path canonicalTarget = fs::canonical(target, error);
+    if (error) return false;
+    return std::mismatch(canonicalTarget.begin(), canonicalTarget.end(), cwd.begin(), cwd.end()).first ==
+           canonicalTarget.end();
+}
+
+// Why a folder may not be replaced, or nothing: an empty folder, or one holding "summary.json" and
+// nothing but the entries of a model.
+std::optional<std::string> folderRefusal(const fs::path& target) {
+    std::error_code error;
+    fs::directory_iterator it(target, error);
+    if (error) return "its contents cannot be listed (errno:" + std::to_string(error.value()) + ")";
+    bool hasSummary = false;
+    bool empty = true;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        empty = false;
+        const std::string name = it->path().filename().string();
+        if (!isModelEntry(name)) return std::string("it is a folder that holds other things than a model");
+        if (name == summaryFileName) hasSummary = it->symlink_status().type() == fs::file_type::regular;
+    }
+    if (error) return "its contents cannot be listed (errno:" + std::to_string(error.value()) + ")";
+    if (!empty && !hasSummary) return std::string("it is a folder without \"summary.json\"");
+    return std::nullopt;
+}
+
+std::optional<std::string> refusal(const fs::path& target) {
+    const std::string name = target.filename().string();
+    if (name.empty() || name == "." || name == "..")
+        return std::string("it names the current folder, a parent folder or the root");
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(target, error);
+    switch (status.type()) {
+    case fs::file_type::not_found: return std::nullopt;
+    case fs::file_type::directory:
+        if (holdsWorkingFolder(target)) return std::string("it holds the current working folder");
+        return folderRefusal(target);
+    case fs::file_type::symlink: return std::string("it is a symbolic link");
+    case fs::file_type::none: return "its status cannot be read (errno:" + std::to_string(error.value()) + ")";
+    default: return std::string("it is a file, not a folder");
+    }
+}
+
+std::string refusalMessage(const fs::path& target, const std::string& reason) {
+    return "Cannot save the model to " + pathText(target) + ": " + reason +
+           "; only a new path, an empty folder or a model folder is replaced.";
+}
+
+// A hidden name beside the target that no other save uses.
+fs::path besideTarget(const fs::path& target, std::string_view role) {
+    return target.parent_path() / ("." + target.filename().string() + "." + std::string(role) + "-" + randomName());
+}
+
+} // namespace
+
+ModelFolderStage::ModelFolderStage(fs::path target) : targetPath(withoutTrailingSeparators(std::move(target))) {
+    if (const auto reason = refusal(targetPath)) koTerminal::exitProgram(refusalMessage(targetPath, *reason));
+    try {
+        createDirectories(targetPath.parent_path());
+    } catch (const fs::filesystem_error& e) {
+        koTerminal::exitProgram("Could not create folder: " + pathText(e.path1()) + ", errno:" +
+                                std::to_string(e.code().value()));
+    }
+    const fs::path folder = besideTarget(targetPath, "new");
+    std::error_code error;
+    if (!fs::create_directory(folder, error) || error)
+        koTerminal::exitProgram("Could not create folder: " + pathText(folder) + ", errno:" +
+                                std::to_string(error ? error.value() : EEXIST));
+    staging = folder;
+}
+
+ModelFolderStage::~ModelFolderStage() {
+    if (committed || staging.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(staging, ignored);
+}
+
+void ModelFolderStage::commit() {
+    if (const auto reason = refusal(targetPath)) throwModelStoreFailure(refusalMessage(targetPath, *reason));
+    std::error_code error;
+    if (fs::symlink_status(targetPath, error).type() == fs::file_type::not_found) {
+        fs::rename(staging, targetPath, error);
+        if (error) throwFileSystemFailure("move the new model into place", targetPath, error.value());
+        committed = true;
+        return;
+    }
+    const fs::path previous = besideTarget(targetPath, "old");
+    fs::rename(targetPath, previous, error);
+    if (error) throwFileSystemFailure("move the previous model aside", targetPath, error.value());
+    fs::rename(staging, targetPath, error);
+    if (error) {
+        std::error_code restore;
+        fs::rename(previous, targetPath, restore);
+        throwFileSystemFailure("move the new model into place", targetPath, error.value());
+    }
+    committed = true;
+    // The new model is in place; a previous model that cannot be removed only costs disk space.
+    fs::remove_all(previous, error);
+}
+
+void saveModelFolder(const fs::path& target,
+                     const std::function<void(const fs::path& folder, const fs::path& shownFolder)>& write) {
+    std::optional<std::string> failure;
+    {
+        ModelFolderStage stage(target);
+        try {
+            write(stage.folder(), stage.target());
+            stage.commit();
+        } catch (const tModelStoreFailure& e) {
+            failure = e.message;
+        } catch (const fs::filesystem_error& e) {
+            failure = koTerminal::escapeControl(e.what());
+        }
+    } // an uncommitted stage removes its folder here
+    if (failure) koTerminal::exitProgram(*failure);
+}
+
+void copyMetadataFile(const fs::path& metadataFile, const fs::path& folder) {
+    std::error_code error;
+    fs::copy_file(metadataFile, folder / metadataFileName, error);
+    if (error) throwFileSystemFailure("copy the metadata file", metadataFile, error.value());
+}
+
+void createModelSubFolder(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::create_directory(folder, error) || error)
+        throwFileSystemFailure("create folder", folder, error ? error.value() : EEXIST);
+}
+
+} // namespace koML

@@ -1,0 +1,114 @@
+#pragma once
+
+// The mechanics of model folders that every model store shares: random file names, the checked
+// joining of paths read from model files, full-precision loading of model files, and the staged
+// replacement of a model folder (written beside the old one, swapped in when complete).
+
+#include "core/Json.h"
+#include "core/Metadata.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace koML {
+
+// The argument of the model readers: the model folder, the metadata that resolves the summary's
+// "template" (it must outlive the model read, whose feature table points into it) and the parsed
+// "summary.json" of that folder (unchanged while the reader runs).
+struct tJsonToInput {
+    const std::filesystem::path* modelFolder;
+    const tMetadata* metadata;
+    const rapidjson::Document* summary;
+};
+
+// The entries a model folder may hold; a folder with "summary.json" and nothing else than these
+// is a model folder, which a new model may replace.
+inline constexpr std::string_view metadataFileName = "metadata.json";
+inline constexpr std::string_view summaryFileName = "summary.json";
+inline constexpr std::string_view treeStoreName = "tree-store";
+inline constexpr std::string_view classifierStoreName = "classifier-store";
+
+// How deep sub-model folders may nest below a model folder. Written models nest one level; the
+// bound keeps a damaged or crafted model from recursing without end.
+inline constexpr unsigned maxSubModelDepth = 8;
+
+// 16 characters of "0-9A-Za-z", drawn uniformly from the calling thread's random state: the names
+// of tree files and sub-model folders.
+std::string randomName();
+
+// A failure while a model is written: the message the save ends with. The store's entry points
+// catch it, remove what the failed save made and end the program with the message.
+struct tModelStoreFailure {
+    std::string message;
+};
+[[noreturn]] void throwModelStoreFailure(std::string message);
+// "Could not <what>: <path>, errno:<number>" as a tModelStoreFailure.
+[[noreturn]] void throwFileSystemFailure(std::string_view what, const std::filesystem::path& path, int error);
+
+// `relative` joined below `folder`, for a path read from a model file. It must be a relative path
+// of non-empty segments, none of them "." or "..", and without NUL characters, so that it always
+// names something strictly inside the folder. Anything else ends the program with
+//   file + ": \"" + member + "\" must be a relative path inside the model folder: " + relative
+std::filesystem::path resolveModelPath(const std::filesystem::path& folder, std::string_view relative,
+                                       const std::string& file, std::string_view member);
+
+// Reads a model file (summary or tree file) like loadJson, with the same messages, but parses
+// numbers at full precision so that every stored double reads back exactly.
+rapidjson::Document loadModelJson(const std::filesystem::path& path);
+
+// A number read from a model file as a float (weights, class weights, "f32" thresholds). A value
+// beyond the float range ends the program with
+//   file + ": \"" + member + "\" is beyond the range of a float: " + value
+float modelFloat(double value, std::string_view member, const std::string& file);
+
+// The display text of a path in messages (control characters escaped).
+std::string pathText(const std::filesystem::path& path);
+
+// A new model folder under construction. The constructor checks that `target` may be replaced:
+// it must be absent, an empty folder, or a model folder (see above); "." or "..", the root, the
+// current working folder or one of its ancestors, a symbolic link, a file and every other folder
+// are refused before anything is touched, with the message
+//   "Cannot save the model to " + target + ": " + reason + "; only a new path, an empty folder or a
+//   model folder is replaced."
+// It then creates the target's missing ancestors and an empty staging folder beside the target.
+// The caller writes the model into folder() and calls commit(), which swaps it in place of the
+// target (the previous model, if any, is removed only then). Destroying an uncommitted stage
+// removes the staging folder, so a failed save leaves the previous model as it was.
+class ModelFolderStage {
+public:
+    explicit ModelFolderStage(std::filesystem::path target);
+    ~ModelFolderStage();
+    ModelFolderStage(const ModelFolderStage&) = delete;
+    ModelFolderStage& operator=(const ModelFolderStage&) = delete;
+
+    // Where the new model is written.
+    const std::filesystem::path& folder() const { return staging; }
+    const std::filesystem::path& target() const { return targetPath; }
+
+    // Swaps the finished model in. Raises tModelStoreFailure when the target can no longer be
+    // replaced or a rename fails (the previous model is then restored).
+    void commit();
+
+private:
+    std::filesystem::path targetPath;
+    std::filesystem::path staging;
+    bool committed = false;
+};
+
+// Writes a model folder through a ModelFolderStage: write(folder, shownFolder) fills the staging
+// folder (shownFolder is the target, for messages), then the stage is committed. A
+// tModelStoreFailure or file-system error raised meanwhile removes the staging folder, leaves the
+// previous model as it was and ends the program with its message.
+void saveModelFolder(const std::filesystem::path& target,
+                     const std::function<void(const std::filesystem::path& folder,
+                                              const std::filesystem::path& shownFolder)>& write);
+
+// Copies the metadata file into `folder` as "metadata.json" (raises tModelStoreFailure).
+void copyMetadataFile(const std::filesystem::path& metadataFile, const std::filesystem::path& folder);
+// Creates one new, empty folder (raises tModelStoreFailure).
+void createModelSubFolder(const std::filesystem::path& folder);
+
+} // namespace koML
