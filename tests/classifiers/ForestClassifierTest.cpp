@@ -1,0 +1,99 @@
+#include "ClassifierTestSupport.h"
+#include "classifiers/ForestClassifier.h"
+#include "classifiers/TreeClassifier.h"
+#include "support/ExitTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using namespace tovanTest;
+using koML::tWeightedClassificationTree;
+
+template <class T>
+class ForestArithmetic : public ::testing::Test {
+protected:
+    std::unique_ptr<koML::Classifier<T>> forest(std::vector<tWeightedClassificationTree> trees) {
+        return koML::makeForestClassifier<T>(feature.table(), std::move(trees));
+    }
+    tOneFeature feature;
+};
+TYPED_TEST_SUITE(ForestArithmetic, LabelTypes);
+
+std::vector<tWeightedClassificationTree> trees(std::unique_ptr<koML::tClassificationNode> a, float wa) {
+    std::vector<tWeightedClassificationTree> result;
+    result.push_back({std::move(a), wa});
+    return result;
+}
+
+TYPED_TEST(ForestArithmetic, OneTreeScalesItsLeafByItsWeight) {
+    auto classifier = this->forest(trees(leaf({3, 1}), 0.5f));
+    EXPECT_EQ(toVector(classifier->getDistribution(instance(1))), (std::vector<float>{1.5f, 0.5f}));
+    const auto [label, confidence] = classifier->predict(instance(1));
+    EXPECT_EQ(label, labelOf<TypeParam>(0));
+    EXPECT_FLOAT_EQ(confidence, 0.75f);
+}
+
+TYPED_TEST(ForestArithmetic, TreesAddTheirWeightedLeavesInOrder) {
+    auto list = trees(leaf({1, 0}), 1.0f);
+    list.push_back({leaf({0, 1}), 2.0f});
+    auto classifier = this->forest(std::move(list));
+    EXPECT_EQ(toVector(classifier->getDistribution(instance(1))), (std::vector<float>{1, 2}));
+    const auto [label, confidence] = classifier->predict(instance(1));
+    EXPECT_EQ(label, labelOf<TypeParam>(1));
+    EXPECT_FLOAT_EQ(confidence, 2.0f / 3.0f);
+}
+
+TYPED_TEST(ForestArithmetic, TrueTestLeadsToTheSecondChild) {
+    // x >= 5 goes to the second child.
+    auto classifier = this->forest(trees(split(0, 5.0f, leaf({4, 0}), leaf({0, 4})), 1.0f));
+    EXPECT_EQ(toVector(classifier->getDistribution(instance(7))), (std::vector<float>{0, 4}));
+    EXPECT_EQ(toVector(classifier->getDistribution(instance(5))), (std::vector<float>{0, 4}));
+    EXPECT_EQ(toVector(classifier->getDistribution(instance(2))), (std::vector<float>{4, 0}));
+}
+
+TYPED_TEST(ForestArithmetic, LeavesOfOtherLengthsAddOnlyWhatBothHold) {
+    // A damaged forest: a longer or shorter leaf never reads or writes out of range.
+    auto list = trees(leaf({1, 1}), 1.0f);
+    list.push_back({leaf({1, 1, 1}), 1.0f});
+    list.push_back({leaf({1}), 1.0f});
+    auto classifier = this->forest(std::move(list));
+    EXPECT_EQ(toVector(classifier->getDistribution(instance(1))), (std::vector<float>{3, 2}));
+}
+
+TYPED_TEST(ForestArithmetic, ASplitBeyondTheInstanceRaisesInsteadOfReadingOutOfRange) {
+    auto classifier = this->forest(trees(split(3, 5.0f, leaf({1, 0}), leaf({0, 1})), 1.0f));
+    EXPECT_THROW(classifier->getDistribution(instance(1)), std::out_of_range);
+}
+
+TYPED_TEST(ForestArithmetic, AForestWithoutTreesIsRefused) {
+    EXPECT_EXIT_MESSAGE(this->forest({}), "A forest classifier needs at least one tree.");
+}
+
+TYPED_TEST(ForestArithmetic, TreeClassifierAnswersWithItsLeafUnweighted) {
+    koML::TreeClassifier<TypeParam> tree(this->feature.table(), leaf({1, 3}));
+    EXPECT_EQ(toVector(tree.getDistribution(instance(1))), (std::vector<float>{1, 3}));
+    const auto [label, confidence] = tree.predict(instance(1));
+    EXPECT_EQ(label, labelOf<TypeParam>(1));
+    EXPECT_FLOAT_EQ(confidence, 0.75f);
+
+    koML::TreeClassifier<TypeParam> zeros(this->feature.table(), leaf({0, 0}));
+    EXPECT_EQ(zeros.predict(instance(1)).first, labelOf<TypeParam>(0));
+    EXPECT_TRUE(std::isnan(zeros.predict(instance(1)).second));
+}
+
+TYPED_TEST(ForestArithmetic, TreeClassifierWithoutItsRootClassifiesNothing) {
+    auto tree = std::make_unique<koML::TreeClassifier<TypeParam>>(this->feature.table(), leaf({1, 3}));
+    std::unique_ptr<koML::tClassificationNode> kept = std::move(tree->root);
+    EXPECT_EQ(tree->getDistribution(instance(1)).size(), 0u);
+    EXPECT_EQ(tree->predict(instance(1)).first, labelOf<TypeParam>(0));
+    tree.reset();
+    // The moved tree is intact after the classifier is gone.
+    EXPECT_EQ(std::get<2>(*kept).classWeights[1], 3.0f);
+}
+
+} // namespace
