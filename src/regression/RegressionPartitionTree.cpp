@@ -1,6 +1,6 @@
 #include "regression/RegressionPartitionTree.h"
 
-#include "regression/SubtreeRelease.h"
+#include "core/TreeRelease.h"
 
 #include <utility>
 
@@ -16,7 +16,7 @@ tRegressionPartitionSplit<R>::tRegressionPartitionSplit(std::size_t featureIndex
 
 template <class R>
 tRegressionPartitionSplit<R>::~tRegressionPartitionSplit() {
-    releaseSubtrees(*this, &tRegressionPartitionSplit::second, &tRegressionPartitionSplit::first);
+    releaseSubtrees(first, second);
 }
 
 template <class R>

@@ -1,7 +1,5 @@
 #include "regression/RegressionTree.h"
 
-#include "regression/SubtreeRelease.h"
-
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -17,7 +15,19 @@ tRegressionSplit<R>::tRegressionSplit(std::uint64_t featureIndex, SplitCondition
 
 template <class R>
 tRegressionSplit<R>::~tRegressionSplit() {
-    releaseSubtrees(*this, &tRegressionSplit::right, &tRegressionSplit::left);
+    // Free the subtrees from an explicit stack: each split popped hands its children over before it
+    // is destroyed, so its own destructor finds nothing left and no destructor nests.
+    std::vector<std::unique_ptr<tRegressionNode<R>>> pending;
+    if (right) pending.push_back(std::move(right));
+    if (left) pending.push_back(std::move(left));
+    while (!pending.empty()) {
+        std::unique_ptr<tRegressionNode<R>> node = std::move(pending.back());
+        pending.pop_back();
+        if (auto* split = std::get_if<1>(node.get()); split != nullptr && *split) {
+            if ((*split)->right) pending.push_back(std::move((*split)->right));
+            if ((*split)->left) pending.push_back(std::move((*split)->left));
+        }
+    }
 }
 
 namespace {

@@ -1,0 +1,119 @@
+#include "RegressionFixture.h"
+#include "support/ExitTest.h"
+
+#include "regression/ErrorEvaluator.h"
+#include "regression/RegressionLearner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+using tovanTest::parseJson;
+using tovanTest::RegressionProblem;
+
+std::string growerSettings(const std::string& featureProportion, const std::string& tree = "RdGreedyReg1D",
+                           const std::string& forest = R"("type": "SimpleRegForest", "number-of-trees": 10)") {
+    return R"({"tree-settings": {"type": ")" + tree + R"(", "max-depth": 64, "desired-leaf-size": 4,
+               "feature-proportion": )" + featureProportion + R"(}, "forest-settings": {)" + forest + "}}";
+}
+
+float featureProportion(const std::string& value, std::size_t featureCount) {
+    const auto document = parseJson(growerSettings(value));
+    return koML::readRegressionGrowerSettings(document, featureCount).tree.featureProportion;
+}
+
+TEST(RegressionGrowerSettings, NamedFeatureProportionsFollowTheFeatureCount) {
+    EXPECT_FLOAT_EQ(featureProportion(R"("sqrt")", 16), 0.25f);
+    EXPECT_FLOAT_EQ(featureProportion(R"("log2")", 16), 0.25f);
+    EXPECT_FLOAT_EQ(featureProportion(R"("log")", 16), std::log(16.0f) / 16.0f);
+    EXPECT_FLOAT_EQ(featureProportion(R"("golden")", 16), 0.618034f);
+    EXPECT_FLOAT_EQ(featureProportion(R"("sqrt")", 1), 1.0f);
+    EXPECT_FLOAT_EQ(featureProportion(R"("log")", 1), 0.0f);
+    EXPECT_FLOAT_EQ(featureProportion(R"("log2")", 1), 0.0f);
+    EXPECT_FLOAT_EQ(featureProportion("0.5", 3), 0.5f);
+}
+
+TEST(RegressionGrowerSettings, ReadsTheNumbersAndTreatsAbsentOnesAsZero) {
+    const auto document = parseJson(growerSettings(
+        "0.3", "RdGreedyReg1D", R"("type": "SimpleOOBRegForest", "number-of-trees": 7, "sampling-proportion": 1)"));
+    const koML::tRegressionGrowerSettings settings = koML::readRegressionGrowerSettings(document, 4);
+    EXPECT_EQ(settings.tree.maxDepth, 64u);
+    EXPECT_EQ(settings.tree.desiredLeafSize, 4u);
+    EXPECT_EQ(settings.forest.numberOfTrees, 7u);
+    EXPECT_EQ(settings.forest.samplingProportion, 1.0f);
+    EXPECT_EQ(settings.forest.oobProportion, 0.0f);
+}
+
+TEST(RegressionGrowerSettings, RefusesUnknownNamesAndUnsoundSettingsInReadingOrder) {
+    const struct {
+        std::string settings;
+        std::string message;
+    } cases[] = {
+        {growerSettings(R"("Sqrt")", "Nope"), "Unknown feature_proportion settings: Sqrt"},
+        {R"({"tree-settings": {"type": "RdGreedy1D", "feature-proportion": 0.5}})",
+         "Unknown tree grower settings: RdGreedy1D"},
+        {growerSettings("0.5", "RdGreedyReg1D", R"("type": "SimpleForest", "number-of-trees": 0)"),
+         "Unknown forest grower settings: SimpleForest"},
+        {growerSettings("0.5", "RdGreedyReg1D", R"("type": "SimpleRegForest")"),
+         "The number of trees must be at least 1."},
+        {growerSettings("0.5", "RdGreedyReg1D", R"("type": "SimpleRegForest", "number-of-trees": 0)"),
+         "The number of trees must be at least 1."},
+        {growerSettings("-0.5"), "Proportions in the grower settings must not be negative: feature-proportion"},
+        {growerSettings("0.5", "RdGreedyReg1D",
+                        R"("type": "SimpleRegForest", "number-of-trees": 2, "sampling-proportion": -1.0)"),
+         "Proportions in the grower settings must not be negative: sampling-proportion"},
+    };
+    for (const auto& c : cases) {
+        const auto document = parseJson(c.settings);
+        EXPECT_EXIT_MESSAGE(koML::readRegressionGrowerSettings(document, 4), c.message) << c.settings;
+    }
+}
+
+TEST(LearnRegressor, RefusesAProblemWithoutInputFeatures) {
+    RegressionProblem<float> problem({1, 2, 3});
+    koML::ValuedDataSet<float> view = problem.view();
+    const auto learner = parseJson(R"({"grower-settings": )" + growerSettings("0.5") + "}");
+    EXPECT_EXIT_MESSAGE((koML::learnRegressor<float, 1u, false>(learner, view)), "The data set has no input features.");
+}
+
+// y = 3 x1 - 2 x2 + noise, with uniform x1, x2 in [0, 10) and noise in [-0.5, 0.5).
+RegressionProblem<double> linearProblem(std::size_t n, unsigned seed) {
+    std::mt19937 engine(seed);
+    std::uniform_real_distribution<double> x(0.0, 10.0);
+    std::uniform_real_distribution<double> noise(-0.5, 0.5);
+    std::vector<double> x1, x2, y;
+    for (std::size_t i = 0; i < n; ++i) {
+        x1.push_back(x(engine));
+        x2.push_back(x(engine));
+        y.push_back(3.0 * x1.back() - 2.0 * x2.back() + noise(engine));
+    }
+    RegressionProblem<double> problem(y);
+    problem.numerical<double>("x1", x1).numerical<double>("x2", x2);
+    return problem;
+}
+
+TEST(LearnRegressor, LearnsALinearTargetWellOnUnseenRows) {
+    // Both forests, whatever the draws: the errors are far below the target's variance (about 130).
+    for (const char* forest : {"SimpleRegForest", "SimpleOOBRegForest"}) {
+        RegressionProblem<double> training = linearProblem(1500, 1);
+        RegressionProblem<double> testing = linearProblem(500, 2);
+        koML::ValuedDataSet<double> view = training.view();
+        const auto learner = parseJson(R"({"grower-settings": )" +
+                                       growerSettings("1.0", "RdGreedyReg1D",
+                                                      std::string(R"("type": ")") + forest +
+                                                          R"(", "number-of-trees": 40, "sampling-proportion": 1.0,
+                                                          "oob-proportion": 0.2)") +
+                                       "}");
+        const std::unique_ptr<koML::Regressor<double>> model = koML::learnRegressor<double, 16u, false>(learner, view);
+        EXPECT_EQ(model->featureTable().names, (std::vector<std::string>{"x1", "x2"}));
+        const koML::ValuedDataSet<double> unseen = testing.view();
+        const koML::tErrorEvaluation e = koML::ErrorEvaluator<double, 16u>().exec({model.get(), &unseen});
+        EXPECT_GT(e.r2, 0.9f) << forest;
+        EXPECT_GT(e.r2Adjusted, 0.9f) << forest;
+    }
+}
+
+} // namespace
