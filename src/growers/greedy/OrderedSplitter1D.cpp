@@ -4,7 +4,11 @@
 #include "growers/greedy/SplitScore.h"
 #include "growers/greedy/SplitScratch.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -43,6 +47,37 @@ struct tBinning {
     }
 };
 
+// The histogram's bins that received a sampled row, over the thread's bin table. The table is
+// all zeros between searches: it grows (zero-filled) when a search needs more classes than any
+// before it, and the bins a search marked are zeroed again when it ends, so a search costs what
+// its sample touches rather than 512 bins of every class.
+class tOccupiedBins {
+public:
+    tOccupiedBins(std::vector<float>& table, std::size_t classCount) : table(table), classCount(classCount) {
+        if (table.size() < orderedBinCount * classCount) table.assign(orderedBinCount * classCount, 0.0f);
+    }
+    ~tOccupiedBins() {
+        forEach([this](std::size_t bin) { std::fill_n(&table[bin * classCount], classCount, 0.0f); });
+    }
+    tOccupiedBins(const tOccupiedBins&) = delete;
+    tOccupiedBins& operator=(const tOccupiedBins&) = delete;
+
+    void mark(std::size_t bin) { words[bin / 64] |= std::uint64_t{1} << (bin % 64); }
+
+    // Calls f(bin) for every marked bin in ascending order.
+    template <class F>
+    void forEach(F&& f) const {
+        for (std::size_t w = 0; w < words.size(); ++w)
+            for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1)
+                f(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+
+private:
+    std::vector<float>& table;
+    std::size_t classCount;
+    std::array<std::uint64_t, orderedBinCount / 64> words{};
+};
+
 // True when every class entry of the bin is zero: moving it to the first side changes nothing.
 inline bool emptyBin(const float* entries, std::size_t classCount) {
     for (std::size_t c = 0; c < classCount; ++c)
@@ -72,22 +107,29 @@ std::optional<tSplitCandidate> searchThreshold(const tSplitterInput<T>& input) {
     const std::vector<tWeightedIndex>& rows = view.rows();
 
     tSplitScratch& scratch = threadSplitScratch();
-    std::vector<float>& table = scratch.table;
-    table.assign(orderedBinCount * classCount, 0.0f);
+    tOccupiedBins occupied(scratch.bins, classCount);
+    float* table = scratch.bins.data();
     scratch.extraTotals.assign(classCount, 0.0f);
     for (std::size_t p : *input.positions) {
         const tWeightedIndex& row = rows[p];
         const D value = values[row.row];
         const std::size_t label = static_cast<std::size_t>(labels[row.row]);
         // NaN is not binned: it goes with the second child, as the partition sends it.
-        if (std::isnan(value)) scratch.extraTotals[label] += row.weight;
-        else table[binning.bin(value) * classCount + label] += row.weight;
+        if (std::isnan(value)) {
+            scratch.extraTotals[label] += row.weight;
+        } else {
+            const std::size_t bin = binning.bin(value);
+            occupied.mark(bin);
+            table[bin * classCount + label] += row.weight;
+        }
     }
 
+    // Sums in bin order; the bins left out hold only zeros.
     std::vector<float>& totals = scratch.classTotals;
     totals.assign(classCount, 0.0f);
-    for (std::size_t b = 0; b < orderedBinCount; ++b)
-        for (std::size_t c = 0; c < classCount; ++c) totals[c] += table[b * classCount + c];
+    occupied.forEach([&](std::size_t bin) {
+        for (std::size_t c = 0; c < classCount; ++c) totals[c] += table[bin * classCount + c];
+    });
     float total = 0.0f;
     for (std::size_t c = 0; c < classCount; ++c) {
         totals[c] += scratch.extraTotals[c];
@@ -95,6 +137,9 @@ std::optional<tSplitCandidate> searchThreshold(const tSplitterInput<T>& input) {
     }
     const float inverseTotal = 1.0f / total;
 
+    // Cut k puts bins 0 .. k-1 on the first side. Only the cuts right after a bin with weight can
+    // change the sides: every other cut repeats the one before it, and an equal score never
+    // replaces the best.
     std::vector<float>& first = scratch.first;
     std::vector<float>& second = scratch.second;
     first.assign(classCount, 0.0f);
@@ -102,11 +147,10 @@ std::optional<tSplitCandidate> searchThreshold(const tSplitterInput<T>& input) {
     float firstWeight = 0.0f;
     std::size_t bestCut = orderedBinCount;
     float bestScore = 0.0f;
-    for (std::size_t cut = 1; cut <= orderedLastCut; ++cut) {
-        const float* entries = &table[(cut - 1) * classCount];
-        // An empty bin leaves both sides as they were, so this cut is scored (or skipped) exactly
-        // as the one before, and an equal score never replaces the best.
-        if (emptyBin(entries, classCount)) continue;
+    occupied.forEach([&](std::size_t bin) {
+        const std::size_t cut = bin + 1;
+        const float* entries = &table[bin * classCount];
+        if (cut > orderedLastCut || emptyBin(entries, classCount)) return;
         float binWeight = 0.0f;
         for (std::size_t c = 0; c < classCount; ++c) {
             first[c] += entries[c];
@@ -115,14 +159,14 @@ std::optional<tSplitCandidate> searchThreshold(const tSplitterInput<T>& input) {
         firstWeight += binWeight;
         for (std::size_t c = 0; c < classCount; ++c) second[c] = totals[c] - first[c];
         const float secondWeight = total - firstWeight;
-        if (!(secondWeight > 0.0f && firstWeight > 0.0f)) continue;
+        if (!(secondWeight > 0.0f && firstWeight > 0.0f)) return;
         const float score =
             sidesEntropy(first.data(), firstWeight, second.data(), secondWeight, classCount) * inverseTotal;
         if (bestCut == orderedBinCount || score < bestScore) {
             bestCut = cut;
             bestScore = score;
         }
-    }
+    });
     if (bestCut == orderedBinCount) return std::nullopt;
 
     const D threshold = D(bestCut) * width + min;

@@ -10,7 +10,8 @@ namespace koML {
 // any node before it on the same thread. A search or partition takes it at its start and does not
 // call another user of it.
 struct tSplitScratch {
-    std::vector<float> table;        // histogram bins x classes, or value codes x classes
+    std::vector<float> bins;         // histogram bins x classes; all zeros between searches
+    std::vector<float> table;        // value codes x classes
     std::vector<float> classTotals;  // per class: every sampled row
     std::vector<float> extraTotals;  // per class: sampled rows kept out of the table (NaN values)
     std::vector<float> first;        // per class: first side
