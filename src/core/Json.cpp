@@ -16,8 +16,9 @@ void jsonAssertionFailed(const char* expression, const char* file, int line) {
 namespace json {
 
 void memberError(const std::string& file, std::string_view name, std::string_view kind) {
-    koTerminal::exitProgram(koTerminal::escapeControl(file) + ": member \"" +
-                            koTerminal::escapeControl(name) + "\" is missing or not " + std::string(kind) + ".");
+    const std::string problem = kind.empty() ? "is missing." : "is missing or not " + std::string(kind) + ".";
+    koTerminal::exitProgram(koTerminal::escapeControl(file) + ": member \"" + koTerminal::escapeControl(name) + "\" " +
+                            problem);
 }
 
 const Value* findMember(const Value& object, std::string_view name) {
@@ -44,7 +45,7 @@ const Value& checkedValue(const Value& value, std::string_view what, const std::
 } // namespace
 
 const Value& member(const Value& object, std::string_view name, const std::string& file) {
-    return checked(object, name, file, "present", [](const Value&) { return true; });
+    return checked(object, name, file, "", [](const Value&) { return true; });
 }
 const Value& objectMember(const Value& object, std::string_view name, const std::string& file) {
     return checked(object, name, file, "an object", [](const Value& v) { return v.IsObject(); });

@@ -22,7 +22,8 @@ namespace koML {
 // kind first; a failure ends the program with
 //   file + ": member \"" + name + "\" is missing or not " + kind + "."
 // where kind is "an object", "an array", "a string", "a boolean", "a number", "an integer" or
-// "an unsigned integer". `file` is the path of the document as the caller names it.
+// "an unsigned integer" (member() only requires presence: file + ": member \"" + name + "\" is missing.").
+// `file` is the path of the document as the caller names it.
 namespace json {
 
 using Value = rapidjson::Value;
@@ -50,7 +51,7 @@ double asNumber(const Value& value, std::string_view what, const std::string& fi
 std::int64_t asInt64(const Value& value, std::string_view what, const std::string& file);
 std::uint64_t asUint64(const Value& value, std::string_view what, const std::string& file);
 
-// Ends the program with the message above.
+// Ends the program with the message above (an empty kind: the presence message).
 [[noreturn]] void memberError(const std::string& file, std::string_view name, std::string_view kind);
 
 // Emits the SAX events of `root` into `handler` like Value::Accept, but with an explicit stack

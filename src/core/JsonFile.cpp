@@ -66,6 +66,7 @@ rapidjson::Document loadValidatedJson(const tValidatedJsonInput& input) {
     RemoteSchemaDocumentProvider provider(schemaFolder());
     const rapidjson::Document schemaJson = loadJson(schemaFolder().string() + "/" + schemaName);
     const rapidjson::SchemaDocument schema(schemaJson, &provider);
+    provider.rethrowFailure();
     rapidjson::Document document = loadJson(input.path);
     rapidjson::SchemaValidator validator(schema);
     if (!json::acceptIteratively(document, validator))

@@ -26,6 +26,20 @@ RemoteSchemaDocumentProvider::~RemoteSchemaDocumentProvider() = default;
 
 const rapidjson::SchemaDocument* RemoteSchemaDocumentProvider::GetRemoteDocument(const char* uri,
                                                                                  rapidjson::SizeType /*length*/) {
+    if (failure) return nullptr;
+    try {
+        return resolve(uri);
+    } catch (const koTerminal::ExitException&) {
+        failure = std::current_exception();
+        return nullptr;
+    }
+}
+
+void RemoteSchemaDocumentProvider::rethrowFailure() {
+    if (failure) std::rethrow_exception(failure);
+}
+
+const rapidjson::SchemaDocument* RemoteSchemaDocumentProvider::resolve(const char* uri) {
     const std::string reference(uri);
     const std::size_t hash = reference.find('#');
     if (hash == std::string::npos) koTerminal::exitProgram("Invalid uri: " + koTerminal::escapeControl(reference));

@@ -2,6 +2,7 @@
 
 #include "core/Json.h"
 
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -24,6 +25,11 @@ public:
     // `uri` points to the characters of a "$ref" value (NUL-terminated); `length` is not used.
     const rapidjson::SchemaDocument* GetRemoteDocument(const char* uri, rapidjson::SizeType length) override;
 
+    // Call after compiling a schema with this provider. While exitProgram's test mode is on, a
+    // failure inside GetRemoteDocument is kept instead of being thrown through RapidJSON (which
+    // would leak its half-built schema) and is thrown from here.
+    void rethrowFailure();
+
 private:
     std::filesystem::path folder;
     // A compiled schema keeps its source document beside it, alive as long as the provider.
@@ -33,6 +39,9 @@ private:
     };
     std::map<std::string, tCompiled> cache;
     std::vector<std::string> compiling; // files being compiled, to stop reference cycles
+    std::exception_ptr failure;
+
+    const rapidjson::SchemaDocument* resolve(const char* uri);
 };
 
 } // namespace koML

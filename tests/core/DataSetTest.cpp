@@ -124,10 +124,9 @@ TEST(DataSet, FixtureLoadsTypedColumnsInHeaderOrder) {
     EXPECT_EQ(koML::readInstance(row, 3), (std::vector<DataValue>{DataValue{static_cast<unsigned char>(2)}, DataValue{4.0f}}));
     EXPECT_TRUE(koML::readInstance({}, 0).empty());
 
-    const koML::tDataSource source{metadata.get(), &wanted, new std::string("CSV"), new std::filesystem::path(work.dataFile())};
-    EXPECT_EQ(koML::loadDataSet(source)->rowCount(), 5u);
-    delete source.type;
-    delete source.path;
+    const std::string csv = "CSV";
+    const std::filesystem::path file = work.dataFile();
+    EXPECT_EQ(koML::loadDataSet(koML::tDataSource{metadata.get(), &wanted, &csv, &file})->rowCount(), 5u);
 }
 
 TEST(DataSet, LineCountingAndDuplicateColumns) {

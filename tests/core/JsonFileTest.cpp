@@ -180,3 +180,31 @@ TEST(CreateDirectories, CreatesMissingAncestorsOnly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(JsonMembers, CheckedAccessNamesFileAndMember) {
+    rapidjson::Document document;
+    document.Parse(R"({"name": "n", "count": 3, "list": [1, "two"], "flag": true, "ratio": 0.5, "neg": -2})");
+    const std::string file = "settings.json";
+    EXPECT_EQ(koML::json::stringMember(document, "name", file), "n");
+    EXPECT_EQ(koML::json::uint64Member(document, "count", file), 3u);
+    EXPECT_EQ(koML::json::int64Member(document, "neg", file), -2);
+    EXPECT_EQ(koML::json::numberMember(document, "count", file), 3.0);
+    EXPECT_TRUE(koML::json::boolMember(document, "flag", file));
+    EXPECT_EQ(koML::json::arrayMember(document, "list", file).Size(), 2u);
+    EXPECT_EQ(koML::json::findMember(document, "absent"), nullptr);
+    EXPECT_EXIT_MESSAGE(koML::json::stringMember(document, "count", file),
+                        "settings.json: member \"count\" is missing or not a string.");
+    EXPECT_EXIT_MESSAGE(koML::json::uint64Member(document, "neg", file),
+                        "settings.json: member \"neg\" is missing or not an unsigned integer.");
+    EXPECT_EXIT_MESSAGE(koML::json::objectMember(document, "absent", file),
+                        "settings.json: member \"absent\" is missing or not an object.");
+    EXPECT_EXIT_MESSAGE(koML::json::member(document, "absent", file), "settings.json: member \"absent\" is missing.");
+    EXPECT_EXIT_MESSAGE(koML::json::asString(document["list"][0], "list[0]", file),
+                        "settings.json: member \"list[0]\" is missing or not a string.");
+    // A failed RapidJSON assertion ends the program with a message instead of aborting.
+    EXPECT_EQ(tovanTest::runCatchingExit([&] { (void)document["name"].GetInt(); }).status, 1);
+}
+
+} // namespace
