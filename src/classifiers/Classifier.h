@@ -43,6 +43,16 @@ protected:
     explicit Classifier(std::unique_ptr<tFeatureTable>&& features) : features(std::move(features)) {}
 };
 
+// The label of class index `index` as a value of T: for bool true exactly when it is not 0.
+template <class T>
+T labelOfClass(std::size_t index) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return index != 0;
+    } else {
+        return static_cast<T>(index);
+    }
+}
+
 // The prediction rule shared by every classifier: the first class whose weight is strictly above
 // the running maximum (which starts at 0, so an entry must be positive to win; index 0 otherwise),
 // converted to T, and that maximum over the sum of all weights as confidence (NaN when the sum is
@@ -58,11 +68,7 @@ std::pair<T, float> predictFromDistribution(const tClassWeights& distribution) {
         maximum = weight > maximum ? weight : maximum;
         sum += weight;
     }
-    if constexpr (std::is_same_v<T, bool>) {
-        return {best != 0, maximum / sum};
-    } else {
-        return {static_cast<T>(best), maximum / sum};
-    }
+    return {labelOfClass<T>(best), maximum / sum};
 }
 
 // The class weights of the leaf that the instance reaches from `node`, copied: at a split the

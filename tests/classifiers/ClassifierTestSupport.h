@@ -22,16 +22,6 @@ namespace tovanTest {
 
 using LabelTypes = ::testing::Types<bool, unsigned char, unsigned short, unsigned int, unsigned long long>;
 
-// The label a classifier over T gives for a winning class index.
-template <class T>
-T labelOf(std::size_t index) {
-    if constexpr (std::is_same_v<T, bool>) {
-        return index != 0;
-    } else {
-        return static_cast<T>(index);
-    }
-}
-
 inline koML::tClassWeights weights(std::vector<float> values) {
     return koML::tClassWeights(values.data(), values.size());
 }

@@ -34,7 +34,7 @@ TYPED_TEST(ForestArithmetic, OneTreeScalesItsLeafByItsWeight) {
     auto classifier = this->forest(trees(leaf({3, 1}), 0.5f));
     EXPECT_EQ(toVector(classifier->getDistribution(instance(1))), (std::vector<float>{1.5f, 0.5f}));
     const auto [label, confidence] = classifier->predict(instance(1));
-    EXPECT_EQ(label, labelOf<TypeParam>(0));
+    EXPECT_EQ(label, koML::labelOfClass<TypeParam>(0));
     EXPECT_FLOAT_EQ(confidence, 0.75f);
 }
 
@@ -44,7 +44,7 @@ TYPED_TEST(ForestArithmetic, TreesAddTheirWeightedLeavesInOrder) {
     auto classifier = this->forest(std::move(list));
     EXPECT_EQ(toVector(classifier->getDistribution(instance(1))), (std::vector<float>{1, 2}));
     const auto [label, confidence] = classifier->predict(instance(1));
-    EXPECT_EQ(label, labelOf<TypeParam>(1));
+    EXPECT_EQ(label, koML::labelOfClass<TypeParam>(1));
     EXPECT_FLOAT_EQ(confidence, 2.0f / 3.0f);
 }
 
@@ -78,11 +78,11 @@ TYPED_TEST(ForestArithmetic, TreeClassifierAnswersWithItsLeafUnweighted) {
     koML::TreeClassifier<TypeParam> tree(this->feature.table(), leaf({1, 3}));
     EXPECT_EQ(toVector(tree.getDistribution(instance(1))), (std::vector<float>{1, 3}));
     const auto [label, confidence] = tree.predict(instance(1));
-    EXPECT_EQ(label, labelOf<TypeParam>(1));
+    EXPECT_EQ(label, koML::labelOfClass<TypeParam>(1));
     EXPECT_FLOAT_EQ(confidence, 0.75f);
 
     koML::TreeClassifier<TypeParam> zeros(this->feature.table(), leaf({0, 0}));
-    EXPECT_EQ(zeros.predict(instance(1)).first, labelOf<TypeParam>(0));
+    EXPECT_EQ(zeros.predict(instance(1)).first, koML::labelOfClass<TypeParam>(0));
     EXPECT_TRUE(std::isnan(zeros.predict(instance(1)).second));
 }
 
@@ -90,7 +90,7 @@ TYPED_TEST(ForestArithmetic, TreeClassifierWithoutItsRootClassifiesNothing) {
     auto tree = std::make_unique<koML::TreeClassifier<TypeParam>>(this->feature.table(), leaf({1, 3}));
     std::unique_ptr<koML::tClassificationNode> kept = std::move(tree->root);
     EXPECT_EQ(tree->getDistribution(instance(1)).size(), 0u);
-    EXPECT_EQ(tree->predict(instance(1)).first, labelOf<TypeParam>(0));
+    EXPECT_EQ(tree->predict(instance(1)).first, koML::labelOfClass<TypeParam>(0));
     tree.reset();
     // The moved tree is intact after the classifier is gone.
     EXPECT_EQ(std::get<2>(*kept).classWeights[1], 3.0f);

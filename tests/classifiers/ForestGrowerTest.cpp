@@ -3,6 +3,7 @@
 #include "classifiers/ForestClassifier.h"
 #include "classifiers/SimpleForest.h"
 #include "core/PartitionTree.h"
+#include "core/Random.h"
 #include "support/ExitTest.h"
 
 #include <gtest/gtest.h>
@@ -99,14 +100,16 @@ TYPED_TEST(ForestGrowers, ClassicSamplesKeepTheLightestClassWhole) {
         for (const auto& sample : this->samples(*this->template grow<koML::ClassicForestGrower, 16u>(20, 1.0f, *view)))
             EXPECT_EQ(sample, (std::vector<float>{30, 10, 0}));
     } else {
+        // Seeded, at concurrency 1: the run repeats exactly, so the count of reduced samples is fixed.
+        koML::testing::seedThreadRandom(11);
         std::size_t reduced = 0;
-        for (const auto& sample : this->samples(*this->template grow<koML::ClassicForestGrower, 16u>(50, 1.0f, *view))) {
+        for (const auto& sample : this->samples(*this->template grow<koML::ClassicForestGrower, 1u>(50, 1.0f, *view))) {
             EXPECT_EQ(sample[1], 10.0f);
             EXPECT_LE(sample[0], 30.0f);
             EXPECT_EQ(sample[0], std::floor(sample[0]));
             if (sample[0] < 30.0f) ++reduced;
         }
-        EXPECT_GT(reduced, 0u); // 50 trees all keeping each of 30 rows at 1/3: never in practice
+        EXPECT_GT(reduced, 0u);
     }
 }
 

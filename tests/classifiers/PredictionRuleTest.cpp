@@ -34,7 +34,7 @@ TYPED_TEST(PredictionRule, FirstMaximumAboveZeroWinsAndConfidenceIsItsShare) {
     };
     for (const tRuleCase& c : cases) {
         const auto [label, confidence] = koML::predictFromDistribution<TypeParam>(weights(c.distribution));
-        EXPECT_EQ(label, labelOf<TypeParam>(c.winner)) << ::testing::PrintToString(c.distribution);
+        EXPECT_EQ(label, koML::labelOfClass<TypeParam>(c.winner)) << ::testing::PrintToString(c.distribution);
         if (std::isnan(c.confidence)) {
             EXPECT_TRUE(std::isnan(confidence)) << ::testing::PrintToString(c.distribution);
         } else {

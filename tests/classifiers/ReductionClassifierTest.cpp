@@ -73,7 +73,7 @@ TYPED_TEST(Reduction, OneVsRestTakesEachClassifiersTrueWeight) {
         {{{1, 0}, {2}, {0, 2}}, {0, 0, 2}, 2, 1.0f}, // no true entry: votes nothing
         {{}, {}, 0, nan},                        // no class at all
     };
-    for (const tReductionCase& c : cases) expectCase(this->ovr(c.answers), c, labelOf<TypeParam>(c.winner));
+    for (const tReductionCase& c : cases) expectCase(this->ovr(c.answers), c, koML::labelOfClass<TypeParam>(c.winner));
 }
 
 TYPED_TEST(Reduction, OneVsOneAddsPairVotesInTriangularOrder) {
@@ -87,7 +87,7 @@ TYPED_TEST(Reduction, OneVsOneAddsPairVotesInTriangularOrder) {
     };
     for (const tReductionCase& c : cases) {
         const std::uint64_t dimension = c.distribution.size();
-        expectCase(this->ovo(dimension, c.answers), c, labelOf<TypeParam>(c.winner));
+        expectCase(this->ovo(dimension, c.answers), c, koML::labelOfClass<TypeParam>(c.winner));
     }
 }
 
