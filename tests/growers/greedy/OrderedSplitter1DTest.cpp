@@ -169,6 +169,19 @@ TEST(OrderedSplitter1D, WeightsAndManyClasses) {
     EXPECT_FLOAT_EQ(candidate->score, 0.5f);
 }
 
+// The thread's bin table is reused from search to search: nothing of one search stays for the next.
+TEST(OrderedSplitter1D, SearchesOnOneThreadDoNotSeeEachOther) {
+    tOneFeature three(0, 512, {1.5f, 100.5f, 300.5f, 300.7f}, {0, 1, 2, 0}, 3);
+    tOneFeature two(0, 512, {1.5f, 2.5f, 100.5f, 250.0f, 300.5f, 511.0f}, {1, 0, 1, 0, 1, 1});
+    const auto before = three.searchAll();
+    const auto other = two.searchAll();
+    const auto after = three.searchAll();
+    ASSERT_TRUE(before && other && after);
+    EXPECT_EQ(thresholdOf(*before), thresholdOf(*after));
+    EXPECT_EQ(before->score, after->score);
+    EXPECT_EQ(thresholdOf(*other), 251.0f); // {1, 0, 1, 0} | {1, 1}: 4 * 1 bit over 6
+}
+
 TEST(OrderedSplitter1D, IntegerAndBoolFeaturesEndTheProgram) {
     tProblem problem(2);
     problem.input<int>(numerical<int>("x", 0, 10), {1, 2});
