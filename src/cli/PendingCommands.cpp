@@ -18,7 +18,6 @@ void genMetadataCommand(const tCommandLineOptions&) { notAvailable("gen-metadata
 void genSettingsCommand(const tCommandLineOptions&) { notAvailable("gen-settings"); }
 void genAllCommand(const tCommandLineOptions&) { notAvailable("gen-all"); }
 void sanitiseCommand(const tCommandLineOptions&) { notAvailable("sanitise"); }
-void drawCommand(const tCommandLineOptions&) { notAvailable("draw"); }
 void learnCommand(const tCommandLineOptions&) { notAvailable("learn"); }
 void predictCommand(const tCommandLineOptions&) { notAvailable("predict"); }
 void genGridsearchSettingsCommand(const tCommandLineOptions&) { notAvailable("gen-gridsearch-settings"); }
