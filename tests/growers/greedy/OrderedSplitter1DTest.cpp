@@ -127,6 +127,19 @@ TEST(OrderedSplitter1D, ValuesOutsideTheBoundsCountInTheEndBins) {
     EXPECT_EQ(candidate->score, 0.0f);
 }
 
+// A value just below max whose bin position rounds up to 512 counts in bin 511.
+TEST(OrderedSplitter1D, PositionRoundingUpToTheEndCountsInTheLastBin) {
+    const float min = -0.7f, max = 0.2f;
+    const float scale = 512.0f / (max - min);
+    float v = max;
+    for (int i = 0; i < 1000 && !((v - min) * scale >= 512.0f && v < max); ++i) v = std::nextafter(v, 0.0f);
+    ASSERT_TRUE((v - min) * scale >= 512.0f && v < max) << "no such value for these bounds";
+    tOneFeature node(min, max, {min, v}, {0, 1});
+    auto candidate = node.searchAll();
+    ASSERT_TRUE(candidate);
+    EXPECT_EQ(thresholdOf(*candidate), 1.0f * ((max - min) * 0.001953125f) + min); // bin 0 | bin 511
+}
+
 // NaN is not binned: it counts with the second side, where the partition sends it.
 TEST(OrderedSplitter1D, NanCountsWithTheSecondSide) {
     tOneFeature node(0, 512, {3.7f, floatNaN, floatNaN}, {0, 1, 1});
