@@ -13,14 +13,8 @@ namespace {
 }
 } // namespace
 
-void genMetadataSettingsCommand(const tCommandLineOptions&) { notAvailable("gen-metadata-settings"); }
-void genMetadataCommand(const tCommandLineOptions&) { notAvailable("gen-metadata"); }
-void genSettingsCommand(const tCommandLineOptions&) { notAvailable("gen-settings"); }
-void genAllCommand(const tCommandLineOptions&) { notAvailable("gen-all"); }
-void sanitiseCommand(const tCommandLineOptions&) { notAvailable("sanitise"); }
 void learnCommand(const tCommandLineOptions&) { notAvailable("learn"); }
 void predictCommand(const tCommandLineOptions&) { notAvailable("predict"); }
-void genGridsearchSettingsCommand(const tCommandLineOptions&) { notAvailable("gen-gridsearch-settings"); }
 void gridsearchCommand(const tCommandLineOptions&) { notAvailable("gridsearch"); }
 void verifyCommand(const tCommandLineOptions&) { notAvailable("verify"); }
 

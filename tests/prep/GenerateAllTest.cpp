@@ -17,6 +17,7 @@ struct tShippedCase {
     std::string name;
     bool needsCleaning;
     const char* mode;
+    const char* output;
 };
 
 // The learn settings' files, resolved against the settings' folder as the learn driver does,
@@ -37,9 +38,12 @@ void expectLearnable(const fs::path& settingsFile) {
 } // namespace
 
 TEST(GenerateAll, EveryShippedDataSetGivesLearnableSettings) {
-    const std::vector<tShippedCase> cases{{"iris", false, "classification"},          {"breast-cancer", true, "classification"},
-                                          {"penguins", true, "classification"},       {"concrete", false, "regression"},
-                                          {"servo", false, "classification"},         {"airquality", true, "classification"}};
+    const std::vector<tShippedCase> cases{{"iris", false, "classification", "Species"},
+                                          {"breast-cancer", true, "classification", "Class"},
+                                          {"penguins", true, "classification", "species"},
+                                          {"concrete", false, "regression", "compressive_strength"},
+                                          {"servo", false, "classification", "Class"},
+                                          {"airquality", true, "classification", "Day"}};
     for (const tShippedCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder folder;
@@ -59,6 +63,7 @@ TEST(GenerateAll, EveryShippedDataSetGivesLearnableSettings) {
         EXPECT_EQ(fs::exists("data/clean-" + c.name + ".csv"), c.needsCleaning);
         rapidjson::Document settings = load(out / "settings.json");
         EXPECT_STREQ(settings["learner-settings"]["mode"].GetString(), c.mode);
+        EXPECT_STREQ(settings["output-feature"].GetString(), c.output);
         EXPECT_STREQ(settings["metadata-file"].GetString(), c.needsCleaning ? "clean-metadata.json" : "metadata.json");
         EXPECT_EQ(std::string(settings["training-dataset"]["path"].GetString()),
                   "../data/" + std::string(c.needsCleaning ? "clean-" : "") + c.name + ".csv");
