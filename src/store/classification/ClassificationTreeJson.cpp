@@ -188,11 +188,12 @@ std::unique_ptr<tClassificationSplit> readSplit(const rapidjson::Value& node,
         damaged(file, "\"featureIndex\" " + std::to_string(split->featureIndex) +
                           " is not below the number of features (" + std::to_string(featureCount) + ").");
     const Attribute& attribute = asAttribute(*reading.features.attributes[split->featureIndex]);
-    // The attribute decides the kind of condition: unordered (nominal) attributes split by value sets.
-    if (attribute.ordered || !attribute.isNominal())
-        split->condition = makeThresholdCondition(readThreshold(node, attribute, file));
-    else
+    // The attribute decides the kind of condition, as its test does: value sets for nominal
+    // attributes (whatever their ordered flag), thresholds of its data type for numerical ones.
+    if (attribute.isNominal())
         split->condition = readPartition(node, attribute, file);
+    else
+        split->condition = makeThresholdCondition(readThreshold(node, attribute, file));
     split->first = std::make_unique<tClassificationNode>();
     split->second = std::make_unique<tClassificationNode>();
     return split;

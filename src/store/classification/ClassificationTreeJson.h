@@ -37,9 +37,10 @@ struct tClassificationTreeReading {
 };
 
 // Rebuilds a tree from its JSON object. An object with "aggregate" is a leaf; any other object a
-// split. A split on an ordered attribute reads "threshold" as a value of the attribute's data type
-// (none for "void"); one on an unordered attribute reads "partition" into a value set of the
-// attribute's number of values, codes without an element staying in the set. Everything is
+// split. A split on a numerical attribute reads "threshold" as a value of the attribute's data type
+// (none for "void"); one on a nominal attribute, whose test takes value sets only, reads
+// "partition" into a value set of the attribute's number of values, codes without an element
+// staying in the set. Everything is
 // checked, and a damaged tree ends the program with a message that names the file: member kinds
 // (the messages of core/Json.h), "featureIndex" below the number of features, a threshold within
 // its data type, "partition" no longer than the attribute's values, and leaves with exactly

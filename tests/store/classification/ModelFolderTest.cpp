@@ -1,0 +1,211 @@
+#include "store/classification/ClassifierToJson.h"
+#include "store/classification/ModelFolder.h"
+
+#include "StoreTestSupport.h"
+#include "classifiers/TreeClassifier.h"
+#include "support/ExitTest.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+
+namespace {
+
+using namespace koML;
+using storeTest::ScratchFolder;
+using storeTest::tStoreMetadata;
+using storeTest::TreeMaker;
+namespace fs = std::filesystem;
+
+TEST(ModelFolder, RandomNamesAreSixteenCharactersOfTheNameAlphabet) {
+    const std::regex pattern("[0-9A-Za-z]{16}");
+    std::set<std::string> names;
+    std::set<char> seen;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string name = randomName();
+        ASSERT_TRUE(std::regex_match(name, pattern)) << name;
+        names.insert(name);
+        seen.insert(name.begin(), name.end());
+    }
+    EXPECT_EQ(names.size(), 2000u);
+    EXPECT_EQ(seen.size(), 62u) << "every character of the alphabet is drawn";
+}
+
+TEST(ModelFolder, PathsFromModelFilesStayInsideTheFolder) {
+    const std::string file = "m/summary.json";
+    EXPECT_EQ(resolveModelPath("m", "tree-store/a.json", file, "path"), fs::path("m/tree-store/a.json"));
+    EXPECT_EQ(resolveModelPath("m/", "classifier-store/b", file, "classifiers"), fs::path("m/classifier-store/b"));
+    for (const std::string& bad : std::vector<std::string>{"", "/a.json", "../x.json", "tree-store/../../x.json", "tree-store/./a.json", ".",
+                                  "a//b.json", "tree-store/", std::string("a\0b", 3)})
+        EXPECT_EXIT_MESSAGE(resolveModelPath("m", bad, file, "path"),
+                            file + ": \"path\" must be a relative path inside the model folder: " +
+                                koTerminal::escapeControl(bad));
+}
+
+// Every file and folder below a folder, with the contents of the files.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> state;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink()) state[name] = "<link>";
+        else if (entry.is_directory()) state[name] = "<folder>";
+        else state[name] = storeTest::readText(entry.path());
+    }
+    return state;
+}
+
+class ModelFolderCases : public ::testing::Test {
+protected:
+    void save(const Classifier<unsigned char>& classifier, const fs::path& target) {
+        ClassifierToJson<unsigned char, 16u, false>().exec(
+            {&classifier, store.label<unsigned char>(), &metadataFile, &target});
+    }
+    void save(const fs::path& target) { save(*forest, target); }
+
+    void SetUp() override { storeTest::writeText(metadataFile, R"({"attributes": []})"); }
+
+    ScratchFolder scratch;
+    tStoreMetadata store;
+    TreeMaker maker{store};
+    std::unique_ptr<Classifier<unsigned char>> forest = maker.forest<unsigned char>(3, 3);
+    fs::path metadataFile = scratch / "metadata.json";
+};
+
+TEST_F(ModelFolderCases, AcceptedTargets) {
+    struct tCase {
+        std::string name;
+        std::function<fs::path(const fs::path&)> prepare; // makes the target, returns its path
+        std::string folder;                                // where the model lands
+    };
+    const tCase cases[] = {
+        {"missing ancestors are created", [](const fs::path& s) { return s / "a/b/model"; }, "a/b/model"},
+        {"an empty folder", [](const fs::path& s) { fs::create_directory(s / "empty"); return s / "empty"; }, "empty"},
+        {"a trailing separator", [](const fs::path& s) { return fs::path((s / "slash").string() + "/"); }, "slash"},
+    };
+    for (const tCase& c : cases) {
+        save(c.prepare(scratch.path));
+        EXPECT_EQ(storeTest::entries(scratch / c.folder),
+                  (std::vector<std::string>{"metadata.json", "summary.json", "tree-store"}))
+            << c.name;
+    }
+    // Nothing but the models and the metadata file is left beside them (no staging folders).
+    EXPECT_EQ(storeTest::entries(scratch.path), (std::vector<std::string>{"a", "empty", "metadata.json", "slash"}));
+}
+
+TEST_F(ModelFolderCases, AStaleModelIsReplacedCompletely) {
+    const fs::path model = scratch / "model";
+    save(*maker.oneVsRest<unsigned char>(3), model);
+    storeTest::writeText(model / "classifier-store" / "stale.json", "{}");
+    const std::string first = storeTest::readText(model / "summary.json");
+    save(model);
+    EXPECT_EQ(storeTest::entries(model), (std::vector<std::string>{"metadata.json", "summary.json", "tree-store"}));
+    EXPECT_NE(storeTest::readText(model / "summary.json"), first);
+    EXPECT_EQ(storeTest::entries(scratch.path), (std::vector<std::string>{"metadata.json", "model"}));
+    // Saving the same classifier again draws new tree names.
+    const std::string second = storeTest::readText(model / "summary.json");
+    save(model);
+    EXPECT_NE(storeTest::readText(model / "summary.json"), second);
+}
+
+// Refused targets: the message comes before anything is touched, and nothing is deleted.
+TEST_F(ModelFolderCases, RefusedTargetsAreLeftAlone) {
+    const std::string rule = "; only a new path, an empty folder or a model folder is replaced.";
+    struct tCase {
+        std::string name;
+        std::function<fs::path(const fs::path&)> prepare;
+        std::string reason;
+    };
+    const tCase cases[] = {
+        {"the current folder", [](const fs::path&) { return fs::path("."); },
+         "it names the current folder, a parent folder or the root"},
+        {"a parent folder", [](const fs::path& s) { return s / "a" / ".."; },
+         "it names the current folder, a parent folder or the root"},
+        {"the working folder by name", [](const fs::path&) { return fs::current_path(); },
+         "it holds the current working folder"},
+        {"a data folder",
+         [](const fs::path& s) {
+             fs::create_directory(s / "data");
+             storeTest::writeText(s / "data" / "train.csv", "a,b\n1,2\n");
+             storeTest::writeText(s / "data" / "metadata.json", "{}");
+             return s / "data";
+         },
+         "it is a folder that holds other things than a model"},
+        {"a model folder holding other files",
+         [this](const fs::path& s) {
+             save(s / "model");
+             storeTest::writeText(s / "model" / "notes.txt", "mine");
+             return s / "model";
+         },
+         "it is a folder that holds other things than a model"},
+        {"a folder of model entries without a summary",
+         [](const fs::path& s) {
+             fs::create_directories(s / "half" / "tree-store");
+             return s / "half";
+         },
+         "it is a folder without \"summary.json\""},
+        {"a plain file",
+         [](const fs::path& s) {
+             storeTest::writeText(s / "file.csv", "x\n");
+             return s / "file.csv";
+         },
+         "it is a file, not a folder"},
+        {"a symbolic link to a model",
+         [this](const fs::path& s) {
+             save(s / "real");
+             fs::create_directory_symlink(s / "real", s / "link");
+             return s / "link";
+         },
+         "it is a symbolic link"},
+    };
+    for (const tCase& c : cases) {
+        const fs::path target = c.prepare(scratch.path);
+        const auto before = snapshot(scratch.path);
+        const auto here = storeTest::entries(fs::current_path());
+        EXPECT_EXIT_MESSAGE(save(target), "Cannot save the model to " + target.string() + ": " + c.reason + rule)
+            << c.name;
+        EXPECT_EQ(snapshot(scratch.path), before) << c.name;
+        EXPECT_EQ(storeTest::entries(fs::current_path()), here) << c.name;
+    }
+}
+
+TEST_F(ModelFolderCases, AFailedSaveLeavesThePreviousModelIntact) {
+    const fs::path model = scratch / "model";
+    save(model);
+    const auto before = snapshot(scratch.path);
+    const auto tree = std::make_unique<TreeClassifier<unsigned char>>(store.table(), maker.tree(3, 3));
+    const auto ovrWithTree = [&] {
+        std::vector<std::unique_ptr<Classifier<bool>>> subs = maker.subForests(2);
+        subs.push_back(std::make_unique<TreeClassifier<bool>>(store.table(), maker.tree(2, 2)));
+        return makeOvrForestClassifier<unsigned char>(store.table(), std::move(subs));
+    }();
+    std::vector<tWeightedClassificationTree> nanTrees = maker.trees(3, 2);
+    nanTrees[1].weight = std::numeric_limits<float>::quiet_NaN();
+    const auto nanForest = makeForestClassifier<unsigned char>(store.table(), std::move(nanTrees));
+    const fs::path missing = scratch / "missing.json";
+
+    EXPECT_EXIT_MESSAGE(save(*tree, model), "ClassifierToJson: Unknown classifier.");
+    EXPECT_EXIT_MESSAGE(save(*ovrWithTree, model), "ClassifierToJson: Unknown classifier.");
+    EXPECT_EXIT_MESSAGE(save(*nanForest, model),
+                        "Could not write a NaN or infinite number to JSON file: " + (model / "summary.json").string());
+    const ClassifierToJson<unsigned char, 16u, false> writer;
+    const tClassifierToJsonInput<unsigned char> noMetadata{forest.get(), store.label<unsigned char>(), &missing, &model};
+    EXPECT_EXIT_MESSAGE(writer.exec(noMetadata), "Could not copy the metadata file: " + missing.string() + ", errno:2");
+    const tClassifierToJsonInput<unsigned char> numericalLabel{forest.get(), store.metadata.featureMap.at("length"),
+                                                               &metadataFile, &model};
+    EXPECT_EXIT_MESSAGE(writer.exec(numericalLabel), "Output feature type must be nominal.");
+    EXPECT_EQ(snapshot(scratch.path), before);
+}
+
+TEST_F(ModelFolderCases, VerboseSavePrintsTheFolder) {
+    const fs::path model = scratch / "model";
+    testing::internal::CaptureStdout();
+    ClassifierToJson<unsigned char, 16u, true>().exec({forest.get(), store.label<unsigned char>(), &metadataFile, &model});
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output.rfind("Saving classifier to: " + model.string() + "\n", 0), 0u) << output;
+    EXPECT_NE(output.find("(100.00%)\n"), std::string::npos) << output;
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+#pragma once
+
+// Fixtures of the model-store tests: a scratch folder, a metadata of mixed feature types, random
+// compact trees over it, and classifiers of every saved kind built from such trees.
+
+#include "classifiers/ForestClassifier.h"
+#include "classifiers/OvoForestClassifier.h"
+#include "classifiers/OvrForestClassifier.h"
+#include "core/Attribute.h"
+#include "core/FeatureTable.h"
+#include "core/Metadata.h"
+#include "store/classification/ClassificationTreeJson.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace storeTest {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with its contents afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "tovan-store-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    fs::path operator/(const std::string& name) const { return path / name; }
+
+    fs::path path;
+};
+
+inline std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// Names of the entries of a folder, sorted.
+inline std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Input features of every kind the trees split on, and one nominal label attribute per label type.
+struct tStoreMetadata {
+    koML::tMetadata metadata;
+    std::vector<std::string> inputs;
+
+    const koML::IAttribute* add(std::unique_ptr<koML::IAttribute> attribute, const std::string& feature) {
+        const koML::IAttribute* pointer = attribute.get();
+        metadata.attributes.push_back(std::move(attribute));
+        metadata.featureMap.emplace(feature, pointer);
+        return pointer;
+    }
+
+    tStoreMetadata() {
+        using namespace koML;
+        auto numerical = [&](tDataTypeId id, const std::string& name, DataValue min, DataValue max) {
+            add(makeNumericalAttribute[id](name, tBounds{min, max}), name);
+            inputs.push_back(name);
+        };
+        auto nominal = [&](tDataTypeId id, const std::string& name, std::vector<std::string> values, bool ordered) {
+            add(makeNominalAttribute[id](name, std::move(values), ordered), name);
+            inputs.push_back(name);
+        };
+        numerical(dataTypeF32, "length", DataValue(0.0f), DataValue(10.0f));
+        numerical(dataTypeF64, "height", DataValue(-100.0), DataValue(100.0));
+        nominal(dataTypeU8, "colour", {"red", "green", "blue", "grey"}, false);
+        nominal(dataTypeU16, "size", {"small", "medium", "large"}, true);
+        numerical(dataTypeI32, "count", DataValue(-50), DataValue(50));
+        numerical(dataTypeBool, "flag", DataValue(false), DataValue(true));
+        numerical(dataTypeU64, "big", DataValue(0ull), DataValue(~0ull));
+        numerical(dataTypeI8, "tiny", DataValue(static_cast<signed char>(-128)), DataValue(static_cast<signed char>(127)));
+        numerical(dataTypeVoid, "nothing", DataValue(), DataValue());
+        labels[0] = add(makeNominalAttribute[dataTypeBool]("yes-no", {"no", "yes"}, false), "label-bool");
+        labels[1] = add(makeNominalAttribute[dataTypeU8]("species", {"setosa", "versicolor", "virginica"}, false),
+                        "label-u8");
+        labels[2] = add(makeNominalAttribute[dataTypeU16]("grade", {"a", "b", "c", "d"}, false), "label-u16");
+        labels[3] = add(makeNominalAttribute[dataTypeU32]("kind", {"x", "y", "z"}, false), "label-u32");
+        labels[4] = add(makeNominalAttribute[dataTypeU64]("level", {"l0", "l1", "l2", "l3", "l4"}, false),
+                        "label-u64");
+    }
+
+    template <class T>
+    const koML::IAttribute* label() const {
+        return labels[koML::labelTypeIndex<T>];
+    }
+
+    std::unique_ptr<koML::tFeatureTable> table() const {
+        auto table = std::make_unique<koML::tFeatureTable>();
+        for (const std::string& name : inputs) {
+            table->names.push_back(name);
+            table->attributes.push_back(metadata.featureMap.at(name));
+        }
+        return table;
+    }
+
+    const koML::IAttribute* labels[5] = {};
+};
+
+// Random values, trees and instances over the metadata's input features (fixed seeds: the trees
+// are fixtures, not code under test).
+class TreeMaker {
+public:
+    explicit TreeMaker(const tStoreMetadata& store, std::uint64_t seed = 7) : store(store), random(seed) {}
+
+    koML::DataValue value(const koML::Attribute& attribute) {
+        using namespace koML;
+        if (attribute.isNominal()) {
+            const std::uint64_t code = random() % attribute.valueCount();
+            return visitLabelType(
+                attribute.dataType, [&](auto type) { return DataValue(std::in_place_type<typename decltype(type)::type>,
+                                                                      static_cast<typename decltype(type)::type>(code)); },
+                [] { return DataValue(); });
+        }
+        switch (attribute.dataType) {
+        case dataTypeF32: return DataValue(std::uniform_real_distribution<float>(0.0f, 10.0f)(random));
+        case dataTypeF64: return DataValue(std::uniform_real_distribution<double>(-100.0, 100.0)(random));
+        case dataTypeI32: return DataValue(static_cast<int>(random() % 101) - 50);
+        case dataTypeBool: return DataValue(random() % 2 == 1);
+        case dataTypeU64: return DataValue(static_cast<unsigned long long>(random()));
+        case dataTypeI8: return DataValue(static_cast<signed char>(random() % 256 - 128));
+        default: return DataValue();
+        }
+    }
+
+    koML::tInstance instance() {
+        koML::tInstance values;
+        for (const std::string& name : store.inputs)
+            values.push_back(value(koML::asAttribute(*store.metadata.featureMap.at(name))));
+        return values;
+    }
+
+    std::unique_ptr<koML::tClassificationNode> leaf(std::uint64_t classCount) {
+        koML::tClassificationLeaf leaf;
+        leaf.classCount = classCount;
+        leaf.classWeights = std::make_unique<float[]>(classCount);
+        for (std::uint64_t c = 0; c < classCount; ++c)
+            leaf.classWeights[c] = random() % 4 == 0 ? 0.0f : std::uniform_real_distribution<float>(0.0f, 9.0f)(random);
+        return std::make_unique<koML::tClassificationNode>(std::move(leaf));
+    }
+
+    std::unique_ptr<koML::tClassificationNode> tree(std::uint64_t classCount, int depth) {
+        if (depth == 0 || random() % 5 == 0) return leaf(classCount);
+        const std::uint64_t feature = random() % store.inputs.size();
+        const koML::Attribute& attribute = koML::asAttribute(*store.metadata.featureMap.at(store.inputs[feature]));
+        koML::SplitCondition condition;
+        if (!attribute.isNominal()) {
+            condition = koML::makeThresholdCondition(value(attribute));
+        } else {
+            std::vector<bool> set(attribute.valueCount());
+            for (std::size_t i = 0; i < set.size(); ++i) set[i] = random() % 2 == 1;
+            condition = koML::makeValueSetCondition(std::move(set));
+        }
+        const float weight = std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
+        auto first = tree(classCount, depth - 1);
+        auto second = tree(classCount, depth - 1);
+        return std::make_unique<koML::tClassificationNode>(std::make_unique<koML::tClassificationSplit>(
+            feature, std::move(condition), weight, std::move(first), std::move(second)));
+    }
+
+    std::vector<koML::tWeightedClassificationTree> trees(std::uint64_t classCount, std::size_t count) {
+        std::vector<koML::tWeightedClassificationTree> result;
+        for (std::size_t i = 0; i < count; ++i)
+            result.push_back({tree(classCount, 6), std::uniform_real_distribution<float>(0.1f, 2.0f)(random)});
+        return result;
+    }
+
+    template <class T>
+    std::unique_ptr<koML::Classifier<T>> forest(std::uint64_t classCount, std::size_t treeCount = 5) {
+        return koML::makeForestClassifier<T>(store.table(), trees(classCount, treeCount));
+    }
+
+    std::vector<std::unique_ptr<koML::Classifier<bool>>> subForests(std::size_t count) {
+        std::vector<std::unique_ptr<koML::Classifier<bool>>> result;
+        for (std::size_t i = 0; i < count; ++i) result.push_back(forest<bool>(2, 3));
+        return result;
+    }
+
+    template <class T>
+    std::unique_ptr<koML::Classifier<T>> oneVsRest(std::uint64_t classCount) {
+        return koML::makeOvrForestClassifier<T>(store.table(), subForests(classCount));
+    }
+
+    template <class T>
+    std::unique_ptr<koML::Classifier<T>> oneVsOne(std::uint64_t classCount) {
+        return koML::makeOvoForestClassifier<T>(
+            store.table(), koML::tPairwiseClassifiers{classCount, subForests(classCount * (classCount - 1) / 2)});
+    }
+
+private:
+    const tStoreMetadata& store;
+    std::mt19937_64 random;
+};
+
+} // namespace storeTest
