@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <variant>
 
 namespace koML {
 
