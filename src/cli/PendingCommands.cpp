@@ -15,7 +15,6 @@ namespace {
 
 void learnCommand(const tCommandLineOptions&) { notAvailable("learn"); }
 void predictCommand(const tCommandLineOptions&) { notAvailable("predict"); }
-void gridsearchCommand(const tCommandLineOptions&) { notAvailable("gridsearch"); }
 void verifyCommand(const tCommandLineOptions&) { notAvailable("verify"); }
 
 } // namespace koTerminal

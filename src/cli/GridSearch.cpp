@@ -1,0 +1,263 @@
+#include "cli/GridSearch.h"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <sstream>
+#include <system_error>
+
+#include "cli/GridSearchExperiment.h"
+#include "core/FileSystem.h"
+#include "core/JsonFile.h"
+#include "core/ProgressBar.h"
+#include "core/Terminal.h"
+#include "learning/LearnDriver.h"
+
+namespace koML {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The nine lists, outermost first, and how their values are read.
+enum class tAxisKind { text, integer, proportion, featureProportion };
+struct tAxis {
+    const char* key;
+    tAxisKind kind;
+};
+constexpr std::array<tAxis, LearnerGrid::axisCount> gridAxes{{
+    {"reduction-strategy", tAxisKind::text},
+    {"forest-type", tAxisKind::text},
+    {"number-of-trees", tAxisKind::integer},
+    {"sampling-proportion", tAxisKind::proportion},
+    {"oob-proportion", tAxisKind::proportion},
+    {"tree-type", tAxisKind::text},
+    {"max-depth", tAxisKind::integer},
+    {"desired-leaf-size", tAxisKind::integer},
+    {"feature-proportion", tAxisKind::featureProportion},
+}};
+enum tAxisIndex : std::size_t {
+    reductionAxis, forestTypeAxis, treesAxis, samplingAxis, oobAxis, treeTypeAxis, depthAxis, leafAxis, featureAxis
+};
+
+// The proportion in hundredths, computed in single precision as the learners read it back:
+// 0.5 stays 0.5, 0.3 becomes the float just below 0.3, 0.001 becomes 0.
+double hundredths(double value, const std::string& file, const std::string& name) {
+    if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        json::memberError(file, name, "a number in the single-precision range");
+    }
+    const float scaled = static_cast<float>(value) * 100.0f;
+    const float result = std::round(scaled) * 0.01f;
+    if (!std::isfinite(result)) json::memberError(file, name, "a number in the single-precision range");
+    return static_cast<double>(result);
+}
+
+LearnerGrid::tValue readValue(const rapidjson::Value& element, tAxisKind kind, const std::string& file,
+                              const std::string& name) {
+    switch (kind) {
+    case tAxisKind::text:
+        return json::asString(element, name, file);
+    case tAxisKind::integer: {
+        const std::int64_t value = json::asInt64(element, name, file);
+        if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+            json::memberError(file, name, "a 32-bit integer");
+        }
+        return static_cast<std::int32_t>(value);
+    }
+    case tAxisKind::proportion:
+        return hundredths(json::asNumber(element, name, file), file, name);
+    case tAxisKind::featureProportion:
+        if (!element.IsString()) return hundredths(json::asNumber(element, name, file), file, name);
+        if (element == "all") return 1.0;
+        if (element == "1/3") return 0.33;
+        return json::asString(element, name, file);
+    }
+    return {};
+}
+
+rapidjson::Value toJson(const LearnerGrid::tValue& value, rapidjson::Document::AllocatorType& allocator) {
+    if (const std::string* text = std::get_if<std::string>(&value)) return rapidjson::Value(*text, allocator);
+    if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) return rapidjson::Value(*integer);
+    return rapidjson::Value(std::get<double>(value));
+}
+
+// True when the file holds JSON equal to the settings; a missing or unreadable file does not.
+bool holdsSettings(const fs::path& file, const rapidjson::Value& settings) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    rapidjson::Document stored;
+    stored.Parse(text.str().c_str(), text.str().size());
+    return !stored.HasParseError() && stored == settings;
+}
+
+bool isFile(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+// The table of a point that finished earlier under the same learner settings and for the same
+// data-set settings files, or nothing when the point must run (again).
+std::optional<tBatchTable> finishedPoint(const rapidjson::Value& settings, const fs::path& settingsFile,
+                                         const fs::path& table, const std::vector<std::string>& datasetTexts,
+                                         const std::string& mode) {
+    if (!isFile(table) || !holdsSettings(settingsFile, settings)) return std::nullopt;
+    tBatchTable batch = readBatchTable(table, mode);
+    if (batch.datasets != datasetTexts) return std::nullopt;
+    return batch;
+}
+
+void appendRows(tGridSearchResult& result, const tExperimentResult& experiment,
+                const std::vector<std::string>& datasetTexts, const std::string& settingsText) {
+    std::visit(
+        [&](auto& figures) {
+            using tFigures = std::decay_t<decltype(figures)>;
+            if constexpr (!std::is_same_v<tFigures, std::monostate>) {
+                const tFigures& added = std::get<tFigures>(experiment.evaluations);
+                figures.insert(figures.end(), added.begin(), added.end());
+            }
+        },
+        result.evaluations);
+    result.times.insert(result.times.end(), experiment.times.begin(), experiment.times.end());
+    result.datasets.insert(result.datasets.end(), datasetTexts.begin(), datasetTexts.end());
+    result.learnerSettings.insert(result.learnerSettings.end(), datasetTexts.size(), settingsText);
+}
+
+fs::path batchFolder(const fs::path& output, std::uint64_t k) {
+    return joinSettingsPath(output, "batch" + std::to_string(k));
+}
+
+// Every file the search writes must not be one of its inputs: the search would destroy the
+// grid or data-set settings it is running from.
+void refuseOverwritingInputs(const fs::path& gridFile, const std::vector<fs::path>& datasetSettingsFiles,
+                             const fs::path& output, std::uint64_t points) {
+    std::vector<fs::path> inputs = datasetSettingsFiles;
+    inputs.push_back(gridFile);
+    auto check = [&inputs](const fs::path& written) {
+        std::error_code error;
+        if (!fs::exists(written, error)) return;
+        for (const fs::path& input : inputs) {
+            if (fs::equivalent(written, input, error) && !error) {
+                std::string message = "The grid search would overwrite its input file " +
+                                      koTerminal::escapeControl(input.string());
+                if (written.string() != input.string()) {
+                    message += " (written as " + koTerminal::escapeControl(written.string()) + ")";
+                }
+                koTerminal::exitProgram(message + "; rename or move it.");
+            }
+        }
+    };
+    for (const fs::path& datasetSettingsFile : datasetSettingsFiles) check(testSettingsPath(datasetSettingsFile));
+    check(experimentSettingsCopy(std::nullopt));
+    // The gridsearch handler writes the summary beside the grid file.
+    check(joinSettingsPath(settingsFolder(gridFile), "results.csv"));
+    for (std::uint64_t k = 1; k <= points; ++k) {
+        check(joinSettingsPath(batchFolder(output, k), "learner-settings.json"));
+        check(joinSettingsPath(batchFolder(output, k), "results.csv"));
+    }
+}
+
+} // namespace
+
+LearnerGrid::LearnerGrid(const rapidjson::Value& grid, const std::string& file) {
+    learningMode = json::stringMember(grid, "mode", file);
+    // A mode no learner knows cannot run: refused before any point is written.
+    (void)emptyEvaluations(learningMode);
+    for (std::size_t a = 0; a < axisCount; ++a) {
+        const rapidjson::Value* list = json::findMember(grid, gridAxes[a].key);
+        if (list == nullptr) continue; // a missing list spans no value
+        const rapidjson::Value& values = json::asArray(*list, gridAxes[a].key, file);
+        for (rapidjson::SizeType i = 0; i < values.Size(); ++i) {
+            const std::string name = std::string(gridAxes[a].key) + "[" + std::to_string(i) + "]";
+            axes[a].push_back(readValue(values[i], gridAxes[a].kind, file, name));
+        }
+    }
+}
+
+std::uint64_t LearnerGrid::size() const {
+    std::uint64_t total = 1;
+    for (const std::vector<tValue>& axis : axes) {
+        if (axis.empty()) return 0;
+        if (total > std::numeric_limits<std::uint64_t>::max() / axis.size()) {
+            koTerminal::exitProgram(std::string("The grid search settings span too many points."));
+        }
+        total *= axis.size();
+    }
+    return total;
+}
+
+rapidjson::Document LearnerGrid::settings(std::uint64_t k) const {
+    // Point k as a mixed-radix number: the last list is the fastest digit.
+    std::array<std::size_t, axisCount> index{};
+    std::uint64_t rest = k - 1;
+    for (std::size_t a = axisCount; a-- > 0;) {
+        index[a] = static_cast<std::size_t>(rest % axes[a].size());
+        rest /= axes[a].size();
+    }
+    auto value = [&](std::size_t a, rapidjson::Document::AllocatorType& allocator) {
+        return toJson(axes[a][index[a]], allocator);
+    };
+    rapidjson::Document document(rapidjson::kObjectType);
+    auto& allocator = document.GetAllocator();
+    rapidjson::Value forest(rapidjson::kObjectType);
+    forest.AddMember("type", value(forestTypeAxis, allocator), allocator);
+    forest.AddMember("number-of-trees", value(treesAxis, allocator), allocator);
+    forest.AddMember("sampling-proportion", value(samplingAxis, allocator), allocator);
+    forest.AddMember("oob-proportion", value(oobAxis, allocator), allocator);
+    rapidjson::Value tree(rapidjson::kObjectType);
+    tree.AddMember("type", value(treeTypeAxis, allocator), allocator);
+    tree.AddMember("max-depth", value(depthAxis, allocator), allocator);
+    tree.AddMember("desired-leaf-size", value(leafAxis, allocator), allocator);
+    tree.AddMember("feature-proportion", value(featureAxis, allocator), allocator);
+    rapidjson::Value grower(rapidjson::kObjectType);
+    grower.AddMember("forest-settings", forest, allocator);
+    grower.AddMember("tree-settings", tree, allocator);
+    document.AddMember("mode", rapidjson::Value(learningMode, allocator), allocator);
+    document.AddMember("reduction-strategy", value(reductionAxis, allocator), allocator);
+    document.AddMember("grower-settings", grower, allocator);
+    return document;
+}
+
+tGridSearchResult gridSearch(const fs::path& gridFile, const std::vector<fs::path>& datasetSettingsFiles,
+                             const std::optional<fs::path>& outputFolder, bool computeAuc, bool continueSearch) {
+    const fs::path output = outputFolder.value_or(fs::path("grid-search"));
+    createDirectories(output);
+    const rapidjson::Document document = loadJson(gridFile);
+    std::cout << "Grid search settings has been read from: " << koTerminal::colourBlue
+              << koTerminal::escapeControl(gridFile.string()) << koTerminal::colourReset << std::endl;
+    const LearnerGrid grid(document, gridFile.string());
+    const std::uint64_t points = grid.size();
+    refuseOverwritingInputs(gridFile, datasetSettingsFiles, output, points);
+
+    std::vector<std::string> datasetTexts;
+    for (const fs::path& file : datasetSettingsFiles) datasetTexts.push_back(file.string());
+    tGridSearchResult result;
+    result.evaluations = emptyEvaluations(grid.mode());
+    koTerminal::ProgressBar progress(points, 50);
+    progress.update(0);
+    for (std::uint64_t k = 1; k <= points; ++k) {
+        const fs::path batch = batchFolder(output, k);
+        const fs::path settingsFile = joinSettingsPath(batch, "learner-settings.json");
+        const fs::path table = joinSettingsPath(batch, "results.csv");
+        const rapidjson::Document settings = grid.settings(k);
+        std::optional<tBatchTable> finished;
+        if (continueSearch) finished = finishedPoint(settings, settingsFile, table, datasetTexts, grid.mode());
+        if (finished) {
+            appendRows(result, finished->result, finished->datasets, settingsFile.string());
+        } else {
+            createDirectories(batch);
+            writeJsonPretty(settings, settingsFile);
+            const tExperimentResult experiment =
+                runExperiment(settingsFile, datasetSettingsFiles, std::nullopt, computeAuc, true);
+            writeExperimentResults(settingsFile, datasetSettingsFiles, experiment, batch);
+            appendRows(result, experiment, datasetTexts, settingsFile.string());
+        }
+        progress.update(k);
+    }
+    std::cout << "\nGrid search completed.\n" << std::flush;
+    return result;
+}
+
+} // namespace koML

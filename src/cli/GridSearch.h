@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/GridSearchTables.h"
+#include "core/Json.h"
+
+namespace koML {
+
+// The learner settings a grid-search settings file spans: one point per combination of one
+// value from each of its nine lists, numbered from 1 with the last list ("feature-proportion")
+// changing fastest. Every value is read and checked when the grid is made, so a grid that cannot
+// run is refused before any point runs.
+class LearnerGrid {
+public:
+    LearnerGrid(const rapidjson::Value& grid, const std::string& file);
+
+    const std::string& mode() const { return learningMode; }
+    std::uint64_t size() const;
+    // The learner settings document of point k (1 to size()).
+    rapidjson::Document settings(std::uint64_t k) const;
+
+    using tValue = std::variant<std::string, std::int32_t, double>;
+    static constexpr std::size_t axisCount = 9;
+
+private:
+    std::string learningMode;
+    std::array<std::vector<tValue>, axisCount> axes;
+};
+
+// Runs every point of the grid file on every data-set settings file and returns one row per
+// point and file. Point k lives in the folder "batch<k>" of the output folder ("grid-search" when
+// none is given), with its "learner-settings.json" and its table "results.csv". With
+// continueSearch, a point whose folder holds a table made from the same learner settings for the
+// same data-set settings files is read back instead of run. Before anything is written, a grid or
+// data-set settings file that the search would overwrite (as "testSettings.json", a point's file,
+// the experiment copy or the summary table beside the grid file) ends the program.
+tGridSearchResult gridSearch(const std::filesystem::path& gridFile,
+                             const std::vector<std::filesystem::path>& datasetSettingsFiles,
+                             const std::optional<std::filesystem::path>& outputFolder, bool computeAuc,
+                             bool continueSearch);
+
+} // namespace koML

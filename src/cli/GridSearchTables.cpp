@@ -1,0 +1,236 @@
+#include "cli/GridSearchTables.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <locale>
+#include <sstream>
+#include <type_traits>
+
+#include "core/CsvCell.h"
+#include "core/FileSystem.h"
+#include "core/Json.h"
+#include "core/JsonFile.h"
+#include "core/Terminal.h"
+#include "learning/LearnDriver.h"
+
+namespace koML {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void inconsistentResults() {
+    koTerminal::exitProgram(std::string("The grid search results do not hold one row per data-set settings file."));
+}
+
+[[noreturn]] void formatError() {
+    koTerminal::exitProgram(std::string("Batch result format error!"));
+}
+
+const char* figureHeaders(const std::vector<tClassificationEvaluation>&) { return "ROC-AUC,Accuracy"; }
+const char* figureHeaders(const std::vector<tErrorEvaluation>&) { return "MSE,MAE,R2,R2-adjusted,RMSLE"; }
+
+void appendFigures(std::string& line, const tClassificationEvaluation& evaluation) {
+    for (float figure : {evaluation.rocAuc, evaluation.accuracy}) line += "," + tableFigure(figure);
+}
+void appendFigures(std::string& line, const tErrorEvaluation& evaluation) {
+    for (float figure : {evaluation.mse, evaluation.mae, evaluation.r2, evaluation.r2Adjusted, evaluation.rmsle}) {
+        line += "," + tableFigure(figure);
+    }
+}
+
+// A table of `rows` rows under the leading header: each row's leading cells (appended by
+// leadingCells(line, j)), its figures and its time.
+template <class LeadingCells>
+std::string tableText(const std::string& leadingHeader, const tGridEvaluations& evaluations,
+                      const std::vector<std::uint64_t>& times, std::size_t rows, LeadingCells leadingCells) {
+    return std::visit(
+        [&](const auto& figures) -> std::string {
+            if constexpr (std::is_same_v<std::decay_t<decltype(figures)>, std::monostate>) {
+                inconsistentResults();
+            } else {
+                if (figures.size() != rows || times.size() != rows) inconsistentResults();
+                std::string text = leadingHeader + "," + figureHeaders(figures) + ",Time(ms)\n";
+                for (std::size_t j = 0; j < rows; ++j) {
+                    leadingCells(text, j);
+                    appendFigures(text, figures[j]);
+                    text += "," + std::to_string(times[j]) + "\n";
+                }
+                return text;
+            }
+        },
+        evaluations);
+}
+
+// Writes "results.csv" into the folder, made first when missing, and returns its path.
+fs::path writeTable(const fs::path& folder, const std::string& text) {
+    createDirectories(folder);
+    const fs::path target = joinSettingsPath(folder, "results.csv");
+    writeFileAtomically(target, text);
+    return target;
+}
+
+// The records of a CSV text, each a list of cells. A cell that starts with a double quote runs
+// to the closing quote and may hold commas, line breaks and doubled quotes; any other cell ends
+// at the next comma or line break.
+std::vector<std::vector<std::string>> csvRecords(const std::string& text) {
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> cells;
+    std::string cell;
+    bool quoted = false;
+    bool cellStarted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c != '"') {
+                cell += c;
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                cell += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+        } else if (c == '"' && !cellStarted) {
+            quoted = true;
+            cellStarted = true;
+        } else if (c == ',' || c == '\n') {
+            cells.push_back(std::move(cell));
+            cell.clear();
+            cellStarted = false;
+            if (c == '\n') {
+                records.push_back(std::move(cells));
+                cells.clear();
+            }
+        } else {
+            cell += c;
+            cellStarted = true;
+        }
+    }
+    if (cellStarted || !cells.empty()) {
+        cells.push_back(std::move(cell));
+        records.push_back(std::move(cells));
+    }
+    return records;
+}
+
+const std::string& cellAt(const std::vector<std::string>& record, std::size_t index) {
+    static const std::string empty;
+    return index < record.size() ? record[index] : empty;
+}
+
+// A figure read back; a number beyond the float range becomes an infinity instead of an
+// undefined conversion.
+float readFigure(const std::string& cell) {
+    const std::optional<double> value = parseDouble(cell);
+    if (!value) formatError();
+    if (std::fabs(*value) > static_cast<double>(std::numeric_limits<float>::max())) {
+        return *value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(*value);
+}
+
+// Whole milliseconds, digits only, as the tables write them.
+std::uint64_t readTime(const std::string& cell) {
+    if (cell.empty() || cell.front() < '0' || cell.front() > '9') formatError();
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(cell.c_str(), &end, 10);
+    if (end != cell.c_str() + cell.size() || errno == ERANGE || value == std::numeric_limits<unsigned long long>::max()) {
+        formatError();
+    }
+    return value;
+}
+
+tClassificationEvaluation readEvaluation(const std::vector<std::string>& record, tClassificationEvaluation) {
+    return {readFigure(cellAt(record, 1)), readFigure(cellAt(record, 2))};
+}
+tErrorEvaluation readEvaluation(const std::vector<std::string>& record, tErrorEvaluation) {
+    return {readFigure(cellAt(record, 1)), readFigure(cellAt(record, 2)), readFigure(cellAt(record, 3)),
+            readFigure(cellAt(record, 4)), readFigure(cellAt(record, 5))};
+}
+
+std::string readWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) koTerminal::exitProgram("Could not open file: " + koTerminal::escapeControl(path.string()));
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) koTerminal::exitProgram("Could not read file: " + koTerminal::escapeControl(path.string()));
+    return content.str();
+}
+
+} // namespace
+
+std::string tableFigure(float value) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << static_cast<double>(value);
+    return text.str();
+}
+
+tGridEvaluations emptyEvaluations(const std::string& mode) {
+    if (mode == "classification") return std::vector<tClassificationEvaluation>{};
+    if (mode == "regression") return std::vector<tErrorEvaluation>{};
+    koTerminal::exitProgram("Unknown learning mode:" + koTerminal::escapeControl(mode));
+}
+
+void writeExperimentResults(const fs::path& learnerSettingsFile, const std::vector<fs::path>& datasetSettingsFiles,
+                            const tExperimentResult& result, const std::optional<fs::path>& folder) {
+    const rapidjson::Document settings = loadJson(learnerSettingsFile);
+    const std::string mode = json::stringMember(settings, "mode", learnerSettingsFile.string());
+    if (emptyEvaluations(mode).index() != result.evaluations.index()) inconsistentResults();
+    const std::string text =
+        tableText("Dataset/Settings", result.evaluations, result.times, datasetSettingsFiles.size(),
+                  [&](std::string& line, std::size_t i) { line += csvCell(datasetSettingsFiles[i].string()); });
+    writeTable(folder.value_or(fs::path("benchmark")), text);
+}
+
+void writeGridSearchSummary(const tGridSearchResult& result, const std::optional<fs::path>& folder) {
+    if (result.learnerSettings.empty()) {
+        koTerminal::exitProgram(std::string("No learner settings in the grid search output!"));
+    }
+    const std::size_t rows = result.datasets.size();
+    if (result.learnerSettings.size() != rows) inconsistentResults();
+    const std::string text = tableText("Learner Settings,Dataset/Settings", result.evaluations, result.times, rows,
+                                       [&](std::string& line, std::size_t j) {
+                                           line += csvCell(result.learnerSettings[j]) + "," + csvCell(result.datasets[j]);
+                                       });
+    if (folder) std::cout << std::endl;
+    const fs::path target = writeTable(folder.value_or(fs::path("grid-search")), text);
+    std::cout << "Results are written in " << koTerminal::escapeControl(target.string()) << std::endl;
+}
+
+std::optional<double> parseDouble(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    if (end == begin || end != begin + text.size()) return std::nullopt;
+    return value;
+}
+
+tBatchTable readBatchTable(const fs::path& table, const std::string& mode) {
+    const std::vector<std::vector<std::string>> records = csvRecords(readWholeFile(table));
+    tBatchTable batch;
+    batch.result.evaluations = emptyEvaluations(mode);
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        const std::vector<std::string>& record = records[r];
+        if (record.size() == 1 && record[0].empty()) continue; // an empty line
+        std::visit(
+            [&](auto& figures) {
+                if constexpr (!std::is_same_v<std::decay_t<decltype(figures)>, std::monostate>) {
+                    using tEvaluation = typename std::decay_t<decltype(figures)>::value_type;
+                    figures.push_back(readEvaluation(record, tEvaluation{}));
+                    const std::size_t timeCell = std::is_same_v<tEvaluation, tClassificationEvaluation> ? 3 : 6;
+                    batch.result.times.push_back(readTime(cellAt(record, timeCell)));
+                }
+            },
+            batch.result.evaluations);
+        batch.datasets.push_back(record[0]);
+    }
+    return batch;
+}
+
+} // namespace koML
