@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/LearningInputs.h"
+#include "core/LearningResult.h"
+#include "regression/Regressor.h"
+#include "regression/ValuedDataSet.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace koML {
+
+// Repeats a k-fold cross-validation "number-of-runs" times, each run on a fresh shuffle of the rows:
+// every fold learns a regressor on the rows outside its hold-out partition and measures its errors
+// on the hold-out rows. Prints each fold's figures and the averages with their 1.96 half-widths when
+// verbose, and returns the averages. Settings that cannot give a sound run (no run, fewer than two
+// partitions, more partitions than rows, unsound learner settings) are refused before any learning.
+template <class R>
+tLearningResult crossValidateRegression(const tCrossValidationInput& input, bool verbose);
+
+// The learning of one fold (run and partition counted from 0): verbose, a header line and the
+// learning timed as "growing regressor".
+template <class R>
+std::unique_ptr<Regressor<R>> crossValidationRunRegression(bool verbose, std::uint64_t run, std::uint64_t partition,
+                                                           const tCrossValidationInput& input,
+                                                           ValuedDataSet<R>& training);
+
+#define TOVAN_REGRESSION_CROSS_VALIDATION_EXTERN(R)                                                          \
+    extern template tLearningResult crossValidateRegression<R>(const tCrossValidationInput&, bool);          \
+    extern template std::unique_ptr<Regressor<R>> crossValidationRunRegression<R>(                           \
+        bool, std::uint64_t, std::uint64_t, const tCrossValidationInput&, ValuedDataSet<R>&);
+TOVAN_REGRESSION_CROSS_VALIDATION_EXTERN(float)
+TOVAN_REGRESSION_CROSS_VALIDATION_EXTERN(double)
+#undef TOVAN_REGRESSION_CROSS_VALIDATION_EXTERN
+
+} // namespace koML

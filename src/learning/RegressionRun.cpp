@@ -1,0 +1,104 @@
+#include "learning/RegressionRun.h"
+
+#include "core/Json.h"
+#include "core/Terminal.h"
+#include "regression/RegressionLearner.h"
+
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <limits>
+#include <string>
+
+namespace koML {
+
+namespace {
+
+using koTerminal::colourGreen;
+using koTerminal::colourReset;
+
+constexpr int figureLabelWidth = 18;
+constexpr int averageLabelWidth = 20;
+constexpr int valueWidth = 16;
+
+// The label right-aligned in its field (counted in bytes), then the colon where the label has none.
+void printLabel(std::string_view label, bool colonAfter, int width) {
+    std::cout << std::right << std::setw(width) << std::string(label);
+    if (colonAfter) std::cout << ':';
+}
+
+void printFigureLine(std::string_view label, bool colonAfter, double value) {
+    printLabel(label, colonAfter, figureLabelWidth);
+    std::cout << std::fixed << colourGreen << std::setw(valueWidth) << formatFigure(value) << colourReset << std::endl;
+}
+
+void printAverageLine(std::string_view label, bool colonAfter, const tRunningStatistics& statistics) {
+    printLabel(label, colonAfter, averageLabelWidth);
+    const double mean =
+        statistics.count > 0 ? static_cast<float>(statistics.mean) : std::numeric_limits<double>::quiet_NaN();
+    std::cout << colourGreen << std::fixed << std::setw(valueWidth) << formatFigure(mean) << colourReset << " ± "
+              << colourGreen << formatFigure(statistics.halfWidth(1.96)) << colourReset << std::endl;
+}
+
+void addDefined(tRunningStatistics& statistics, double value) {
+    if (!std::isnan(value)) statistics.add(value);
+}
+
+float averageOf(const tRunningStatistics& statistics) {
+    return statistics.count > 0 ? static_cast<float>(statistics.mean) : std::numeric_limits<float>::quiet_NaN();
+}
+
+} // namespace
+
+template <class R>
+ValuedDataSet<R> viewOfEveryRow(const tInputOutputFeatures& features) {
+    ValuedDataSet<R> view(&features);
+    const std::uint64_t rowCount = features.output->data.rowCount();
+    view.rows.reserve(rowCount);
+    for (std::uint64_t row = 0; row < rowCount; ++row) view.addRow(row, 1.0f);
+    return view;
+}
+
+void checkRegressionRun(const rapidjson::Value& learnerSettings, const tInputOutputFeatures& features,
+                        const std::optional<std::filesystem::path>& modelFolder) {
+    checkRegressionLearnerSettings(learnerSettings, features.inputs.size());
+    if (modelFolder)
+        koTerminal::exitProgram(std::string("Regression models cannot be saved yet: run without -o,--output."));
+}
+
+void printRegressionFigures(const tErrorEvaluation& figures, std::string_view adjustedLabel) {
+    printFigureLine("MSE:", false, figures.mse);
+    printFigureLine("MAE:", false, figures.mae);
+    printFigureLine("RMSE:", false, std::sqrt(static_cast<double>(figures.mse)));
+    printFigureLine("R²", true, figures.r2);
+    printFigureLine(adjustedLabel, true, figures.r2Adjusted);
+    printFigureLine("RMSLE:", false, figures.rmsle);
+}
+
+void tRegressionStatistics::add(const tErrorEvaluation& figures) {
+    addDefined(mse, figures.mse);
+    addDefined(mae, figures.mae);
+    addDefined(rmse, std::sqrt(static_cast<double>(figures.mse)));
+    addDefined(r2, figures.r2);
+    addDefined(r2Adjusted, figures.r2Adjusted);
+    addDefined(rmsle, figures.rmsle);
+}
+
+tErrorEvaluation tRegressionStatistics::averages() const {
+    return tErrorEvaluation{averageOf(mse), averageOf(mae), averageOf(r2), averageOf(r2Adjusted), averageOf(rmsle)};
+}
+
+void printRegressionAverages(const tRegressionStatistics& statistics) {
+    std::cout << std::endl << "────────── Cross-validation results ──────────" << std::endl;
+    printAverageLine("Average MSE:", false, statistics.mse);
+    printAverageLine("Average MAE:", false, statistics.mae);
+    printAverageLine("Average RMSE:", false, statistics.rmse);
+    printAverageLine("Average R²", true, statistics.r2);
+    printAverageLine("Avg R² adjusted", true, statistics.r2Adjusted);
+    printAverageLine("Average RMSLE:", false, statistics.rmsle);
+}
+
+template ValuedDataSet<float> viewOfEveryRow<float>(const tInputOutputFeatures&);
+template ValuedDataSet<double> viewOfEveryRow<double>(const tInputOutputFeatures&);
+
+} // namespace koML

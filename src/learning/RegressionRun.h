@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/ErrorEvaluation.h"
+#include "core/LabeledDataSet.h"
+#include "core/LearningInputs.h"
+#include "core/RunningStatistics.h"
+#include "regression/ValuedDataSet.h"
+
+#include <cstddef>
+#include <optional>
+#include <filesystem>
+#include <string_view>
+
+namespace koML {
+
+// What both regression drivers share: the view of every row, the checks made before any work, and
+// the report lines.
+
+// A view of rows 0 .. n - 1 (n the output column's length) in file order, weight 1 each.
+template <class R>
+ValuedDataSet<R> viewOfEveryRow(const tInputOutputFeatures& features);
+
+// Refuses, before any learning, a run that cannot be sound: the learner settings' grower settings
+// (unknown names, no trees, negative proportions), a problem without input features, and a model
+// folder while regression models cannot be saved.
+void checkRegressionRun(const rapidjson::Value& learnerSettings, const tInputOutputFeatures& features,
+                        const std::optional<std::filesystem::path>& modelFolder);
+
+// The six figure lines of one evaluation: "MSE:", "MAE:", "RMSE:" (the square root of the MSE), "R²:",
+// adjustedLabel + ":" and "RMSLE:", each label right-aligned in 18 bytes, the value green in "%f"
+// right-aligned in 16 ("nan" for an undefined figure). Leaves standard output in fixed notation.
+void printRegressionFigures(const tErrorEvaluation& figures, std::string_view adjustedLabel);
+
+// The running statistics of the cross-validation figures, one per reported figure.
+struct tRegressionStatistics {
+    tRunningStatistics mse;
+    tRunningStatistics mae;
+    tRunningStatistics rmse;
+    tRunningStatistics r2;
+    tRunningStatistics r2Adjusted;
+    tRunningStatistics rmsle;
+
+    // Adds the figures of one fold; a figure that is not defined for the fold (NaN) is left out
+    // of its average.
+    void add(const tErrorEvaluation& figures);
+    // The averages (each mean rounded to float; NaN for a figure no fold defined).
+    tErrorEvaluation averages() const;
+};
+
+// The results block: an empty line, the heading, then one line per figure: label right-aligned in
+// 20 bytes, mean green in 16, " ± ", the half-width for z = 1.96 green.
+void printRegressionAverages(const tRegressionStatistics& statistics);
+
+extern template ValuedDataSet<float> viewOfEveryRow<float>(const tInputOutputFeatures&);
+extern template ValuedDataSet<double> viewOfEveryRow<double>(const tInputOutputFeatures&);
+
+} // namespace koML

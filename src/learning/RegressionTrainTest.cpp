@@ -1,0 +1,36 @@
+#include "learning/RegressionTrainTest.h"
+
+#include "core/Timer.h"
+#include "learning/RegressionRun.h"
+#include "regression/ErrorEvaluator.h"
+#include "regression/RegressionLearner.h"
+
+#include <iostream>
+#include <memory>
+
+namespace koML {
+
+template <class R>
+tLearningResult trainTestRegression(const tTrainTestInput& input, bool verbose) {
+    checkRegressionRun(*input.learnerSettings, *input.training, input.modelFolder);
+    ValuedDataSet<R> training = viewOfEveryRow<R>(*input.training);
+    std::unique_ptr<Regressor<R>> regressor;
+    if (verbose) {
+        {
+            Basics::Timer timer("growing regressor");
+            regressor = learnRegressor<R, 16u, true>(*input.learnerSettings, training);
+        }
+        std::cout << "Computing performance on testing data instances..." << std::endl;
+    } else {
+        regressor = learnRegressor<R, 16u, false>(*input.learnerSettings, training);
+    }
+    const ValuedDataSet<R> testing = viewOfEveryRow<R>(*input.testing);
+    const tErrorEvaluation figures = ErrorEvaluator<R, 16u>().exec(tErrorEvaluatorInput<R>{regressor.get(), &testing});
+    if (verbose) printRegressionFigures(figures, "R² Adjusted");
+    return figures;
+}
+
+template tLearningResult trainTestRegression<float>(const tTrainTestInput&, bool);
+template tLearningResult trainTestRegression<double>(const tTrainTestInput&, bool);
+
+} // namespace koML

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/LearningInputs.h"
+#include "core/LearningResult.h"
+
+namespace koML {
+
+// Learns a regressor on every training row, measures its errors on every testing row, prints the
+// figures when verbose and returns them. R is the output column's value type (float for "f32",
+// double for "f64"). Settings that cannot give a sound run are refused before any learning.
+template <class R>
+tLearningResult trainTestRegression(const tTrainTestInput& input, bool verbose);
+
+extern template tLearningResult trainTestRegression<float>(const tTrainTestInput&, bool);
+extern template tLearningResult trainTestRegression<double>(const tTrainTestInput&, bool);
+
+} // namespace koML
