@@ -13,7 +13,6 @@ namespace {
 }
 } // namespace
 
-void learnCommand(const tCommandLineOptions&) { notAvailable("learn"); }
 void predictCommand(const tCommandLineOptions&) { notAvailable("predict"); }
 void verifyCommand(const tCommandLineOptions&) { notAvailable("verify"); }
 

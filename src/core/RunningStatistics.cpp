@@ -31,7 +31,9 @@ std::string formatFigure(double value) {
 }
 
 void printMeanAndHalfWidth(std::ostream& out, const tRunningStatistics& statistics) {
-    out << koTerminal::colourGreen << formatFigure(static_cast<float>(statistics.mean)) << koTerminal::colourReset
+    // The mean of no value at all is not defined.
+    const double mean = statistics.count > 0 ? static_cast<float>(statistics.mean) : std::nan("");
+    out << koTerminal::colourGreen << formatFigure(mean) << koTerminal::colourReset
         << " ± " << koTerminal::colourGreen << formatFigure(statistics.halfWidth(1.96)) << koTerminal::colourReset;
 }
 

@@ -33,8 +33,8 @@ struct tRunningStatistics {
 // A figure as the reports print it: "%f", except that every NaN prints as "nan" (never "-nan").
 std::string formatFigure(double value);
 
-// Writes the mean (in single precision) and the half-width for z = 1.96, both green, as
-// mean " ± " half-width.
+// Writes the mean (in single precision; "nan" when nothing was added) and the half-width for
+// z = 1.96, both green, as mean " ± " half-width.
 void printMeanAndHalfWidth(std::ostream& out, const tRunningStatistics& statistics);
 
 } // namespace koML

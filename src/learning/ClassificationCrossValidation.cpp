@@ -1,0 +1,121 @@
+#include "learning/ClassificationCrossValidation.h"
+
+#include "core/RunningStatistics.h"
+#include "core/Terminal.h"
+#include "core/Timer.h"
+#include "learners/LearnClassifier.h"
+#include "learning/ClassificationEvaluation.h"
+#include "learning/ClassificationReport.h"
+#include "learning/CrossValidationFolds.h"
+#include "store/classification/ClassifierToJson.h"
+
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <limits>
+
+namespace koML {
+
+namespace {
+
+void printFoldReport(const std::vector<std::string>& names, const tClassificationFigures& figures, bool computeAuc) {
+    printReportRule();
+    printClassLines(names, figures, computeAuc);
+    printReportRule();
+    printOverallLines(figures, computeAuc);
+}
+
+void printFinalReport(const tRunningStatistics& accuracy, const tRunningStatistics& rocAuc, bool computeAuc) {
+    std::cout << std::endl << "────────── Cross-validation results ──────────" << std::endl;
+    std::cout << std::right << std::setw(20) << "Average accuracy: ";
+    printMeanAndHalfWidth(std::cout, accuracy);
+    std::cout << std::endl;
+    if (computeAuc) {
+        std::cout << "Average (M)ROC-AUC: ";
+        printMeanAndHalfWidth(std::cout, rocAuc);
+        std::cout << std::endl;
+    }
+}
+
+template <class T>
+void saveOverallClassifier(const tCrossValidationInput& input, bool verbose) {
+    std::cout << std::endl;
+    LabeledDataSet<T> everyRow(input.features);
+    addEveryRow(everyRow);
+    std::unique_ptr<Classifier<T>> classifier;
+    if (verbose) {
+        std::cout << "Building and saving an overall classifier..." << std::endl;
+        classifier = learnClassifier<T, 16u, true>(*input.learnerSettings, everyRow);
+    } else {
+        classifier = learnClassifier<T, 16u, false>(*input.learnerSettings, everyRow);
+    }
+    ClassifierToJson<T, 16u, true>().exec(tClassifierToJsonInput<T>{
+        classifier.get(), input.features->output->attribute, input.metadataFile, &*input.modelFolder});
+}
+
+// The mean of a statistic in single precision, NaN when it holds no value.
+float meanOf(const tRunningStatistics& statistics) {
+    return statistics.count > 0 ? static_cast<float>(statistics.mean) : std::numeric_limits<float>::quiet_NaN();
+}
+
+} // namespace
+
+template <class T>
+std::unique_ptr<Classifier<T>> crossValidationRunClassification(bool verbose, std::uint64_t run,
+                                                                std::uint64_t partition,
+                                                                const tCrossValidationInput& input,
+                                                                const LabeledDataSet<T>& training) {
+    if (!verbose) return learnClassifier<T, 16u, false>(*input.learnerSettings, training);
+    printFoldHeader(run, partition);
+    Basics::Timer timer("growing classifier");
+    return learnClassifier<T, 16u, true>(*input.learnerSettings, training);
+}
+
+template <class T>
+tLearningResult crossValidateClassification(const tCrossValidationInput& input, bool computeAuc, bool verbose) {
+    checkCrossValidationInput(input);
+    requireNominalOutput(*input.features);
+    const std::uint64_t rowCount = input.features->output->data.rowCount();
+    std::vector<tWeightedIndex> rows = unitWeightRows(rowCount);
+    tRunningStatistics accuracy;
+    tRunningStatistics rocAuc;
+    std::vector<std::string> names;
+    if (verbose) {
+        const Feature& output = *input.features->output;
+        names = classNames<T>(*output.attribute, output.attributeData().valueCount());
+    }
+
+    for (std::uint64_t run = 0; run < input.numberOfRuns; ++run) {
+        shuffleRows(rows); // each run reshuffles the order the previous one left
+        const std::vector<tBatch> parts = splitIntoBatches(rowCount, input.numberOfPartitions);
+        for (std::uint64_t partition = 0; partition < parts.size(); ++partition) {
+            LabeledDataSet<T> training(input.features);
+            LabeledDataSet<T> holdOut(input.features);
+            splitFold(rows, parts[partition], training, holdOut);
+            const std::unique_ptr<Classifier<T>> classifier =
+                crossValidationRunClassification(verbose, run, partition, input, training);
+            if (verbose) std::cout << "Computing performance on hold-out data instances..." << std::endl;
+            const tClassificationFigures figures = evaluateClassifier(*classifier, holdOut, computeAuc);
+            if (verbose) printFoldReport(names, figures, computeAuc);
+            accuracy.add(figures.accuracy);
+            // A fold in which no class has a defined ROC-AUC says nothing about it.
+            if (computeAuc && !std::isnan(figures.rocAuc)) rocAuc.add(figures.rocAuc);
+        }
+    }
+    if (verbose) printFinalReport(accuracy, rocAuc, computeAuc);
+    if (input.modelFolder) saveOverallClassifier<T>(input, verbose);
+    return tClassificationEvaluation{computeAuc ? meanOf(rocAuc) : 0.0f, meanOf(accuracy)};
+}
+
+#define TOVAN_CROSS_VALIDATION(T)                                                                            \
+    template tLearningResult crossValidateClassification<T>(const tCrossValidationInput&, bool, bool);      \
+    template std::unique_ptr<Classifier<T>> crossValidationRunClassification<T>(                            \
+        bool, std::uint64_t, std::uint64_t, const tCrossValidationInput&, const LabeledDataSet<T>&);
+TOVAN_CROSS_VALIDATION(bool)
+TOVAN_CROSS_VALIDATION(unsigned char)
+TOVAN_CROSS_VALIDATION(unsigned short)
+TOVAN_CROSS_VALIDATION(unsigned int)
+TOVAN_CROSS_VALIDATION(unsigned long long)
+#undef TOVAN_CROSS_VALIDATION
+
+} // namespace koML

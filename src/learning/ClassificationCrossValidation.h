@@ -1,0 +1,40 @@
+#pragma once
+
+#include "classifiers/Classifier.h"
+#include "core/LabeledDataSet.h"
+#include "core/LearningInputs.h"
+#include "core/LearningResult.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace koML {
+
+// Repeated k-fold cross-validation: every run shuffles the rows and cuts them into
+// numberOfPartitions contiguous parts; each part is held out once while a classifier learns from
+// the others. Returns the mean fold accuracy and the mean fold (M)ROC-AUC; prints a table per fold
+// and the averages with their 95% half-widths when verbose; with a model folder, learns one more
+// classifier on every row and writes it. Settings that cannot give a sound run are refused first.
+template <class T>
+tLearningResult crossValidateClassification(const tCrossValidationInput& input, bool computeAuc, bool verbose);
+
+// The classifier of one fold (run r, hold-out partition p, both counted from 0). Verbose: the fold
+// header and the learning inside a "growing classifier" timer.
+template <class T>
+std::unique_ptr<Classifier<T>> crossValidationRunClassification(bool verbose, std::uint64_t run,
+                                                                std::uint64_t partition,
+                                                                const tCrossValidationInput& input,
+                                                                const LabeledDataSet<T>& training);
+
+#define TOVAN_CROSS_VALIDATION_EXTERN(T)                                                                          \
+    extern template tLearningResult crossValidateClassification<T>(const tCrossValidationInput&, bool, bool);    \
+    extern template std::unique_ptr<Classifier<T>> crossValidationRunClassification<T>(                          \
+        bool, std::uint64_t, std::uint64_t, const tCrossValidationInput&, const LabeledDataSet<T>&);
+TOVAN_CROSS_VALIDATION_EXTERN(bool)
+TOVAN_CROSS_VALIDATION_EXTERN(unsigned char)
+TOVAN_CROSS_VALIDATION_EXTERN(unsigned short)
+TOVAN_CROSS_VALIDATION_EXTERN(unsigned int)
+TOVAN_CROSS_VALIDATION_EXTERN(unsigned long long)
+#undef TOVAN_CROSS_VALIDATION_EXTERN
+
+} // namespace koML

@@ -1,0 +1,69 @@
+#include "learning/ClassificationTrainTest.h"
+
+#include "core/Timer.h"
+#include "learners/LearnClassifier.h"
+#include "learning/ClassificationEvaluation.h"
+#include "learning/ClassificationReport.h"
+#include "store/classification/ClassifierToJson.h"
+
+#include <iostream>
+#include <memory>
+
+namespace koML {
+
+namespace {
+
+template <class T>
+std::unique_ptr<Classifier<T>> learnTrainingClassifier(const tTrainTestInput& input, const LabeledDataSet<T>& training,
+                                                       bool verbose) {
+    if (!verbose) return learnClassifier<T, 16u, false>(*input.learnerSettings, training);
+    std::unique_ptr<Classifier<T>> classifier;
+    {
+        Basics::Timer timer("growing classifier");
+        classifier = learnClassifier<T, 16u, true>(*input.learnerSettings, training);
+    }
+    std::cout << "Computing performance on testing data instances..." << std::endl;
+    return classifier;
+}
+
+void printTrainTestReport(const std::vector<std::string>& names, const tClassificationFigures& figures,
+                          bool computeAuc) {
+    printReportRule();
+    if (computeAuc) {
+        printClassLines(names, figures, true);
+        printReportRule();
+    }
+    printOverallLines(figures, computeAuc);
+    std::cout << std::endl;
+}
+
+} // namespace
+
+template <class T>
+tLearningResult trainTestClassification(const tTrainTestInput& input, bool computeAuc, bool verbose) {
+    requireNominalOutput(*input.training);
+    requireNominalOutput(*input.testing);
+    LabeledDataSet<T> training(input.training);
+    addEveryRow(training);
+    const std::unique_ptr<Classifier<T>> classifier = learnTrainingClassifier(input, training, verbose);
+    LabeledDataSet<T> testing(input.testing);
+    addEveryRow(testing);
+    const tClassificationFigures figures = evaluateClassifier(*classifier, testing, computeAuc);
+    if (verbose) {
+        const IAttribute& label = *input.testing->output->attribute;
+        printTrainTestReport(classNames<T>(label, testing.classCount()), figures, computeAuc);
+    }
+    if (input.modelFolder) {
+        ClassifierToJson<T, 16u, true>().exec(tClassifierToJsonInput<T>{
+            classifier.get(), input.training->output->attribute, input.metadataFile, &*input.modelFolder});
+    }
+    return tClassificationEvaluation{computeAuc ? figures.rocAuc : 0.0f, figures.accuracy};
+}
+
+template tLearningResult trainTestClassification<bool>(const tTrainTestInput&, bool, bool);
+template tLearningResult trainTestClassification<unsigned char>(const tTrainTestInput&, bool, bool);
+template tLearningResult trainTestClassification<unsigned short>(const tTrainTestInput&, bool, bool);
+template tLearningResult trainTestClassification<unsigned int>(const tTrainTestInput&, bool, bool);
+template tLearningResult trainTestClassification<unsigned long long>(const tTrainTestInput&, bool, bool);
+
+} // namespace koML

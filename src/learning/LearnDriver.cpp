@@ -1,0 +1,261 @@
+#include "learning/LearnDriver.h"
+
+#include "core/Json.h"
+#include "core/JsonFile.h"
+#include "core/Metadata.h"
+#include "core/Terminal.h"
+#include "learning/ClassificationCrossValidation.h"
+#include "learning/ClassificationTrainTest.h"
+
+#include <iostream>
+#include <memory>
+#include <set>
+
+namespace koML {
+
+namespace {
+
+using koTerminal::colourBlue;
+using koTerminal::colourGreen;
+using koTerminal::colourReset;
+using koTerminal::escapeControl;
+
+[[noreturn]] void raiseOutputNotNumerical() {
+    koTerminal::exitProgram(std::string("Output feature type must be numerical."));
+}
+
+tLearningResult regressionTrainTestNotNumerical(const tTrainTestInput&, bool) { raiseOutputNotNumerical(); }
+tLearningResult regressionCrossValidationNotNumerical(const tCrossValidationInput&, bool) {
+    raiseOutputNotNumerical();
+}
+
+// The regression drivers are not part of this build yet.
+[[noreturn]] void regressionNotBuilt() {
+    koTerminal::exitProgram(std::string("Regression learning is not available in this build."));
+}
+tLearningResult regressionTrainTestNotBuilt(const tTrainTestInput&, bool) { regressionNotBuilt(); }
+tLearningResult regressionCrossValidationNotBuilt(const tCrossValidationInput&, bool) { regressionNotBuilt(); }
+
+[[noreturn]] void unknownLearningMode(const std::string& mode) {
+    koTerminal::exitProgram("Unknown learning mode:" + escapeControl(mode));
+}
+
+void printPathLine(const char* text, const std::filesystem::path& path) {
+    std::cout << text << colourBlue << escapeControl(path.string()) << colourReset << std::endl;
+}
+
+void printValidationMethod(const char* method) {
+    std::cout << "Validation method:" << colourGreen << method << colourReset << std::endl;
+}
+
+void printRowsLoaded(const DataSet& data, const char* text, const std::filesystem::path& path) {
+    std::cout << data.rowCount() << text << colourBlue << escapeControl(path.string()) << colourReset << std::endl;
+}
+
+// What the settings say of one data file: its type and its path joined to the settings folder.
+struct tDataFileSettings {
+    std::string type;
+    std::filesystem::path path;
+};
+
+tDataFileSettings readDataFileSettings(const rapidjson::Value& object, const std::string& file,
+                                       const std::filesystem::path& folder) {
+    tDataFileSettings result;
+    result.type = json::stringMember(object, "type", file);
+    result.path = joinSettingsPath(folder, json::stringMember(object, "path", file));
+    return result;
+}
+
+// Every metadata feature that "ignored-features" does not list, in ascending byte order.
+std::set<std::string> loadedFeatures(const rapidjson::Value& settings, const tMetadata& metadata,
+                                     const std::string& file) {
+    std::set<std::string> ignored;
+    if (json::findMember(settings, "ignored-features") != nullptr) {
+        const rapidjson::Value& list = json::arrayMember(settings, "ignored-features", file);
+        for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
+            ignored.insert(json::asString(list[i], "ignored-features[" + std::to_string(i) + "]", file));
+        }
+    }
+    std::set<std::string> columns;
+    for (const auto& [name, attribute] : metadata.featureMap) {
+        if (ignored.count(name) == 0) columns.insert(name);
+    }
+    return columns;
+}
+
+// Everything one run reads from the settings file before it loads data.
+struct tRunSettings {
+    const rapidjson::Value* settings;
+    std::string file; // the settings path as text, for messages
+    std::filesystem::path folder;
+    std::filesystem::path metadataFile;
+    const tMetadata* metadata;
+    std::string outputName;
+    std::set<std::string> columns;
+    const rapidjson::Value* learner;
+    std::string mode;
+    const rapidjson::Value* validation;
+};
+
+bool isKnownMode(const std::string& mode) { return mode == "classification" || mode == "regression"; }
+
+tLearningResult trainAndTest(const tRunSettings& run, const std::optional<std::filesystem::path>& modelFolder,
+                             bool computeAuc, bool verbose) {
+    const tDataFileSettings trainingFile =
+        readDataFileSettings(json::objectMember(*run.settings, "training-dataset", run.file), run.file, run.folder);
+    const tDataFileSettings testingFile =
+        readDataFileSettings(json::objectMember(*run.validation, "testing-dataset", run.file), run.file, run.folder);
+    const std::unique_ptr<DataSet> trainingData =
+        loadDataSet(*run.metadata, run.columns, trainingFile.type, trainingFile.path);
+    const std::unique_ptr<DataSet> testingData =
+        loadDataSet(*run.metadata, run.columns, testingFile.type, testingFile.path);
+    if (verbose) {
+        printValidationMethod(" testing sample.");
+        printRowsLoaded(*trainingData, " training instances have been loaded from: ", trainingFile.path);
+        printRowsLoaded(*testingData, " testing instances have been loaded from: ", testingFile.path);
+    }
+    const tInputOutputFeatures training = selectOutputFeature(*trainingData, run.outputName);
+    const tInputOutputFeatures testing = selectTestingFeatures(*testingData, training);
+    const tDataTypeId outputType = training.output->data.dataType();
+    if (outputType != testing.output->data.dataType()) {
+        koTerminal::exitProgram(std::string("Label feature from testing and training do not match"));
+    }
+    const tTrainTestInput input{&run.metadataFile, run.learner, &training, &testing, modelFolder};
+    if (run.mode == "classification") return classificationTrainTestTable[outputType](input, computeAuc, verbose);
+    if (run.mode == "regression") return regressionTrainTestTable[outputType](input, verbose);
+    unknownLearningMode(run.mode);
+}
+
+tLearningResult crossValidate(const tRunSettings& run, const std::optional<std::filesystem::path>& modelFolder,
+                              bool computeAuc, bool verbose) {
+    const tDataFileSettings dataFile =
+        readDataFileSettings(json::objectMember(*run.settings, "training-dataset", run.file), run.file, run.folder);
+    const std::unique_ptr<DataSet> data = loadDataSet(*run.metadata, run.columns, dataFile.type, dataFile.path);
+    if (verbose) {
+        printValidationMethod(" cross validation");
+        printRowsLoaded(*data, " training instances have been loaded from: ", dataFile.path);
+    }
+    const tInputOutputFeatures features = selectOutputFeature(*data, run.outputName);
+    const std::uint64_t runs = json::uint64Member(*run.validation, "number-of-runs", run.file);
+    const std::uint64_t partitions = json::uint64Member(*run.validation, "number-of-partitions", run.file);
+    const tCrossValidationInput input{&run.metadataFile, run.learner, &features, runs, partitions, modelFolder};
+    if (!isKnownMode(run.mode)) unknownLearningMode(run.mode);
+    checkCrossValidationInput(input);
+    const tDataTypeId outputType = features.output->data.dataType();
+    if (run.mode == "classification") {
+        return classificationCrossValidationTable[outputType](input, computeAuc, verbose);
+    }
+    return regressionCrossValidationTable[outputType](input, verbose);
+}
+
+} // namespace
+
+tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
+                                  const std::optional<std::filesystem::path>& modelFolder, bool computeAuc,
+                                  bool verbose) {
+    tRunSettings run;
+    run.folder = settingsFolder(settingsFile);
+    run.file = settingsFile.string();
+    const rapidjson::Document settings = loadValidatedJson(settingsFile, "settings-schema.json");
+    run.settings = &settings;
+    run.metadataFile = joinSettingsPath(run.folder, json::stringMember(settings, "metadata-file", run.file));
+    const std::unique_ptr<tMetadata> metadata = readMetadata(run.metadataFile);
+    run.metadata = metadata.get();
+    if (verbose) {
+        printPathLine("Settings has been read from: ", settingsFile);
+        printPathLine("Metadata has been read from: ", run.metadataFile);
+    }
+    run.outputName = json::stringMember(settings, "output-feature", run.file);
+    run.columns = loadedFeatures(settings, *metadata, run.file);
+    run.learner = &json::objectMember(settings, "learner-settings", run.file);
+    run.mode = json::stringMember(*run.learner, "mode", run.file);
+    run.validation = &json::objectMember(settings, "validation-settings", run.file);
+    const std::string validationType = json::stringMember(*run.validation, "type", run.file);
+    if (validationType == "TT") return trainAndTest(run, modelFolder, computeAuc, verbose);
+    if (validationType == "CV") return crossValidate(run, modelFolder, computeAuc, verbose);
+    koTerminal::exitProgram("Unknown validation method:" + escapeControl(validationType));
+}
+
+tInputOutputFeatures selectOutputFeature(const DataSet& data, const std::string& outputName) {
+    tInputOutputFeatures result;
+    for (const auto& [name, column] : data.nameMap) {
+        if (name != outputName) result.inputs.push_back(column);
+    }
+    result.output = data.find(outputName);
+    if (result.output == nullptr) koTerminal::exitProgram("Unknown feature: " + escapeControl(outputName));
+    return result;
+}
+
+tInputOutputFeatures selectTestingFeatures(const DataSet& testing, const tInputOutputFeatures& training) {
+    tInputOutputFeatures result;
+    result.output = testing.find(training.output->name);
+    if (result.output == nullptr) koTerminal::exitProgram("Unknown feature: " + escapeControl(training.output->name));
+    result.inputs.reserve(training.inputs.size());
+    for (const Feature* input : training.inputs) {
+        const Feature* column = testing.find(input->name);
+        if (column == nullptr) {
+            koTerminal::exitProgram("Input feature missing from the testing data set: " + escapeControl(input->name));
+        }
+        result.inputs.push_back(column);
+    }
+    return result;
+}
+
+std::filesystem::path settingsFolder(const std::filesystem::path& settingsFile) { return settingsFile.parent_path(); }
+
+std::filesystem::path joinSettingsPath(const std::filesystem::path& folder, const std::string& value) {
+    std::string joined = folder.string();
+    if (!joined.empty() && joined.back() != '/' && !value.empty() && value.front() != '/') joined += '/';
+    joined += value;
+    return joined;
+}
+
+tLearningResult raiseOutputNotNominal(const tTrainTestInput&, bool, bool) {
+    koTerminal::exitProgram(std::string("Output feature type must be nominal."));
+}
+
+tLearningResult raiseOutputNotNominal(const tCrossValidationInput&, bool, bool) {
+    koTerminal::exitProgram(std::string("Output feature type must be nominal."));
+}
+
+const std::array<tClassificationTrainTestEntry, dataTypeCount> classificationTrainTestTable =
+    makeDataTypeTable([](auto type) -> tClassificationTrainTestEntry {
+        using V = typename decltype(type)::type;
+        if constexpr (LabelType<V>) {
+            return &trainTestClassification<V>;
+        } else {
+            return static_cast<tClassificationTrainTestEntry>(&raiseOutputNotNominal);
+        }
+    });
+
+const std::array<tClassificationCrossValidationEntry, dataTypeCount> classificationCrossValidationTable =
+    makeDataTypeTable([](auto type) -> tClassificationCrossValidationEntry {
+        using V = typename decltype(type)::type;
+        if constexpr (LabelType<V>) {
+            return &crossValidateClassification<V>;
+        } else {
+            return static_cast<tClassificationCrossValidationEntry>(&raiseOutputNotNominal);
+        }
+    });
+
+const std::array<tRegressionTrainTestEntry, dataTypeCount> regressionTrainTestTable =
+    makeDataTypeTable([](auto type) -> tRegressionTrainTestEntry {
+        using V = typename decltype(type)::type;
+        if constexpr (std::is_floating_point_v<V>) {
+            return &regressionTrainTestNotBuilt;
+        } else {
+            return &regressionTrainTestNotNumerical;
+        }
+    });
+
+const std::array<tRegressionCrossValidationEntry, dataTypeCount> regressionCrossValidationTable =
+    makeDataTypeTable([](auto type) -> tRegressionCrossValidationEntry {
+        using V = typename decltype(type)::type;
+        if constexpr (std::is_floating_point_v<V>) {
+            return &regressionCrossValidationNotBuilt;
+        } else {
+            return &regressionCrossValidationNotNumerical;
+        }
+    });
+
+} // namespace koML

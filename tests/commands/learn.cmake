@@ -1,0 +1,62 @@
+# The learn subcommand on small separable problems (a bool and a three-class u8 output) and its
+# refusals. Fixtures: fixtures/learn.
+set(learn_fixture ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/learn)
+
+tovan_command_test(learn-bool-train-test FIXTURE ${learn_fixture}
+  EXPECT "Settings has been read from: bool-tt.json" "Metadata has been read from: metadata.json"
+         "Validation method: testing sample." "30 training instances have been loaded from: train.csv"
+         "9 testing instances have been loaded from: test.csv" "Timer(growing classifier) stops."
+         "        no    3         0      1.000000  1.000000 " "          Accuracy    1.000000    "
+         "        (M)ROC-AUC    1.000000    " "Saving classifier to: model"
+  ARGS learn -o model bool-tt.json)
+tovan_command_test(learn-u8-train-test FIXTURE ${learn_fixture}
+  EXPECT "      blue    3         0      1.000000  1.000000 " "Accuracy    1.000000"
+         "(M)ROC-AUC    1.000000"
+  ARGS learn u8-tt.json)
+tovan_command_test(learn-without-auc FIXTURE ${learn_fixture}
+  EXPECT "Accuracy    1.000000"
+  ABSENT "ROC-AUC" "Positive"
+  ARGS learn --na u8-tt.json)
+# 10 rows in 3 partitions: folds of 4, 3 and 3 rows.
+tovan_command_test(learn-bool-cross-validation FIXTURE ${learn_fixture}
+  EXPECT "Validation method: cross validation" "── Cross-validation ─ Run: 1, hold-out partition: 3 ──"
+         "  Average accuracy: 1.000000 ± 0.000000" "Average (M)ROC-AUC: 1.000000 ± 0.000000"
+  ABSENT "hold-out partition: 4" "Saving classifier"
+  ARGS learn bool-cv.json)
+tovan_command_test(learn-u8-cross-validation FIXTURE ${learn_fixture}
+  EXPECT "Run: 2, hold-out partition: 5 ──" "  Average accuracy: 1.000000 ± 0.000000"
+         "Average (M)ROC-AUC: 1.000000 ± 0.000000" "Building and saving an overall classifier..."
+         "Saving classifier to: model"
+  ARGS learn -o model u8-cv.json)
+# A class without testing rows has no ROC-AUC of its own and is left out of the mean.
+tovan_command_test(learn-class-without-testing-rows FIXTURE ${learn_fixture}
+  EXPECT "      blue    0         0        nan       nan    " "(M)ROC-AUC    1.000000"
+  ABSENT "-nan"
+  ARGS learn u8-tt-no-blue.json)
+add_test(NAME command.learn-every-line-stamped
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/learn-stamps/every-line-stamped.sh $<TARGET_FILE:tovan>
+                 ${PROJECT_BINARY_DIR} ${learn_fixture} learn -o model u8-cv.json)
+set_tests_properties(command.learn-every-line-stamped PROPERTIES TIMEOUT 180)
+
+# Refusals: status 1 and the message, before any learning.
+foreach(case
+    "i32-output.json|Output feature type must be nominal."
+    "regression-u8.json|Output feature type must be numerical."
+    "unknown-mode.json|Unknown learning mode:Classification"
+    "unknown-validation.json|Unknown validation method:tt"
+    "ignored-output.json|Unknown feature: species"
+    "missing-data.json|Could not open file: absent.csv"
+    "absent-settings.json|Could not open file: absent-settings.json"
+    "tt-missing-input.json|Input feature missing from the testing data set: a"
+    "cv-zero-runs.json|Cross-validation needs at least one run"
+    "cv-one-partition.json|Cross-validation needs at least two partitions"
+    "cv-too-many-partitions.json|Cross-validation cannot cut 10 rows into 11 partitions.")
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 settings)
+  list(GET parts 1 message)
+  string(REPLACE ".json" "" name "${settings}")
+  tovan_command_test(learn-refuses-${name} STATUS 1 FIXTURE ${learn_fixture}
+    EXPECT "${message}"
+    ABSENT "Timer(growing"
+    ARGS learn ${settings})
+endforeach()

@@ -1,0 +1,212 @@
+#include "learning/LearnDriver.h"
+
+#include "CapturedOutput.h"
+#include "LearnFixtures.h"
+#include "support/ExitTest.h"
+#include "support/TempFolder.h"
+
+#include "core/Attribute.h"
+#include "core/JsonFile.h"
+#include "core/Metadata.h"
+#include "store/classification/JsonToClassifier.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+using tovanTest::learnFixture;
+
+koML::tClassificationEvaluation learnQuietly(const std::string& settings) {
+    const koML::tLearningResult result = koML::learnFromSettings(learnFixture(settings), std::nullopt, true, false);
+    return std::get<koML::tClassificationEvaluation>(result);
+}
+
+TEST(SettingsPathTest, JoinsValuesToTheSettingsFolder) {
+    struct tCase {
+        const char* settings;
+        const char* value;
+        const char* joined;
+    };
+    const tCase cases[] = {
+        {"runs/a/settings.json", "meta.json", "runs/a/meta.json"},
+        {"runs/a/settings.json", "/meta.json", "runs/a/meta.json"}, // a leading "/" stays inside the folder
+        {"settings.json", "meta.json", "meta.json"},
+        {"settings.json", "/meta.json", "/meta.json"},
+        {"/settings.json", "meta.json", "/meta.json"}, // the folder "/" gets no second "/"
+        {"runs/settings.json", "../data/train.csv", "runs/../data/train.csv"},
+    };
+    for (const tCase& c : cases) {
+        EXPECT_EQ(koML::joinSettingsPath(koML::settingsFolder(c.settings), c.value).string(), c.joined)
+            << c.settings << " + " << c.value;
+    }
+}
+
+// A data set of zero-row f32 columns with the given names, in this column order.
+struct tColumns {
+    std::unique_ptr<koML::IAttribute> attribute = koML::makeNumericalAttribute[koML::dataTypeF32]("v", {});
+    koML::DataSet data;
+
+    explicit tColumns(std::initializer_list<const char*> names) {
+        for (const char* name : names) data.addColumn(std::make_unique<koML::Feature>(name, attribute.get(), 0));
+    }
+};
+
+std::vector<std::string> namesOf(const std::vector<const koML::Feature*>& features) {
+    std::vector<std::string> names;
+    for (const koML::Feature* feature : features) names.push_back(feature->name);
+    return names;
+}
+
+TEST(SelectOutputFeatureTest, InputsFollowByteOrderOfTheNames) {
+    tColumns columns{"b", "out", "a", "B"};
+    const koML::tInputOutputFeatures features = koML::selectOutputFeature(columns.data, "out");
+    EXPECT_EQ(namesOf(features.inputs), (std::vector<std::string>{"B", "a", "b"}));
+    EXPECT_EQ(features.output->name, "out");
+    EXPECT_EXIT_MESSAGE(koML::selectOutputFeature(columns.data, "label"), "Unknown feature: label");
+}
+
+TEST(SelectTestingFeaturesTest, TakesTheTrainingInputsByNameInTrainingOrder) {
+    tColumns training{"x", "out", "a"};
+    const koML::tInputOutputFeatures trainingFeatures = koML::selectOutputFeature(training.data, "out");
+    // Another column order and a column the training file does not have ("0", first by name).
+    tColumns testing{"out", "x", "0", "a"};
+    const koML::tInputOutputFeatures testingFeatures = koML::selectTestingFeatures(testing.data, trainingFeatures);
+    EXPECT_EQ(namesOf(testingFeatures.inputs), (std::vector<std::string>{"a", "x"}));
+    EXPECT_EQ(testingFeatures.output->name, "out");
+
+    tColumns withoutA{"x", "out"};
+    EXPECT_EXIT_MESSAGE(koML::selectTestingFeatures(withoutA.data, trainingFeatures),
+                        "Input feature missing from the testing data set: a");
+    tColumns withoutOutput{"x", "a"};
+    EXPECT_EXIT_MESSAGE(koML::selectTestingFeatures(withoutOutput.data, trainingFeatures), "Unknown feature: out");
+}
+
+// The train-and-test files have their columns in other orders, and only the testing file has the
+// column "a": taken by the testing file's own names, "a" would stand in the place of "x".
+TEST(LearnFromSettingsTest, SeparableProblemsScoreOneWithEveryValidation) {
+    for (const char* settings : {"bool-tt.json", "u8-tt.json", "bool-cv.json", "u8-cv.json"}) {
+        const koML::tClassificationEvaluation result = learnQuietly(settings);
+        EXPECT_EQ(result.accuracy, 1.0f) << settings;
+        EXPECT_EQ(result.rocAuc, 1.0f) << settings;
+    }
+}
+
+TEST(LearnFromSettingsTest, ClassWithoutTestingRowsIsLeftOutOfTheMean) {
+    tovanTest::CapturedOutput output;
+    const koML::tLearningResult result =
+        koML::learnFromSettings(learnFixture("u8-tt-no-blue.json"), std::nullopt, true, true);
+    const auto& evaluation = std::get<koML::tClassificationEvaluation>(result);
+    EXPECT_EQ(evaluation.accuracy, 1.0f);
+    EXPECT_EQ(evaluation.rocAuc, 1.0f); // the mean of red and green; blue has no AUC
+    EXPECT_TRUE(std::regex_search(output.text(), std::regex("\n +blue +0 +0 +nan +nan +\n"))) << output.text();
+}
+
+TEST(LearnFromSettingsTest, QuietRunWithoutModelPrintsNothing) {
+    tovanTest::CapturedOutput output;
+    learnQuietly("u8-cv.json");
+    learnQuietly("bool-tt.json");
+    EXPECT_EQ(output.text(), "");
+}
+
+TEST(LearnFromSettingsTest, WithoutRocAucTheFigureIsZeroAndNotReported) {
+    tovanTest::CapturedOutput output;
+    const koML::tLearningResult result = koML::learnFromSettings(learnFixture("u8-tt.json"), std::nullopt, false, true);
+    EXPECT_EQ(std::get<koML::tClassificationEvaluation>(result).rocAuc, 0.0f);
+    EXPECT_EQ(output.text().find("ROC-AUC"), std::string::npos);
+    EXPECT_NE(output.text().find("Accuracy    1.000000"), std::string::npos);
+}
+
+TEST(LearnFromSettingsTest, ErrorsEndTheRunWithTheirMessage) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"i32-output.json", "Output feature type must be nominal."},
+        {"regression-u8.json", "Output feature type must be numerical."},
+        {"unknown-mode.json", "Unknown learning mode:Classification"},
+        {"unknown-validation.json", "Unknown validation method:tt"},
+        {"ignored-output.json", "Unknown feature: species"},
+        {"tt-missing-input.json", "Input feature missing from the testing data set: a"},
+    };
+    for (const auto& [settings, message] : cases) {
+        tovanTest::CapturedOutput output;
+        EXPECT_EXIT_MESSAGE(learnQuietly(settings), message) << settings;
+    }
+    tovanTest::CapturedOutput output;
+    const std::string missing = tovanTest::exitMessage([] { learnQuietly("missing-data.json"); });
+    EXPECT_EQ(missing.rfind("Could not open file: ", 0), 0u) << missing;
+    EXPECT_NE(missing.find("absent.csv"), std::string::npos) << missing;
+}
+
+TEST(LearnFromSettingsTest, UnsoundCrossValidationIsRefusedBeforeLearning) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"cv-zero-runs.json", "Cross-validation needs at least one run (\"number-of-runs\" is 0)."},
+        {"cv-one-partition.json", "Cross-validation needs at least two partitions (\"number-of-partitions\" is 1)."},
+        {"cv-too-many-partitions.json", "Cross-validation cannot cut 10 rows into 11 partitions."},
+    };
+    for (const auto& [settings, message] : cases) {
+        tovanTest::CapturedOutput output;
+        EXPECT_EXIT_MESSAGE(koML::learnFromSettings(learnFixture(settings), std::nullopt, true, true), message);
+        EXPECT_EQ(output.text().find("Timer("), std::string::npos) << settings;
+    }
+}
+
+// Per fold, the "Positive" and "Negative" counts of the class lines add up to the hold-out size.
+std::vector<std::uint64_t> foldSizes(const std::string& report) {
+    std::vector<std::uint64_t> sizes;
+    std::istringstream lines(report);
+    const std::regex classLine(" *(no|yes) +([0-9]+) +([0-9]+) .*");
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("hold-out partition: ") != std::string::npos) sizes.push_back(0);
+        if (!sizes.empty() && std::regex_match(line, match, classLine)) {
+            sizes.back() += std::stoull(match[2]) + std::stoull(match[3]);
+        }
+    }
+    return sizes;
+}
+
+TEST(CrossValidationTest, TenRowsInThreePartitionsGiveFoldsOfFourThreeAndThree) {
+    tovanTest::CapturedOutput output;
+    const koML::tLearningResult result = koML::learnFromSettings(learnFixture("bool-cv.json"), std::nullopt, true, true);
+    EXPECT_EQ(foldSizes(output.text()), (std::vector<std::uint64_t>{4, 3, 3}));
+    EXPECT_EQ(std::get<koML::tClassificationEvaluation>(result).accuracy, 1.0f);
+    EXPECT_NE(output.text().find("  Average accuracy: 1.000000 ± 0.000000\n"), std::string::npos) << output.text();
+    EXPECT_NE(output.text().find("Average (M)ROC-AUC: 1.000000 ± 0.000000\n"), std::string::npos);
+}
+
+// The saved model reads back and labels every row as the learned one did.
+TEST(LearnFromSettingsTest, SavedModelReadsBack) {
+    tovanTest::TempFolder temporary;
+    // The train-and-test training file has no column "a".
+    const std::pair<const char*, std::vector<std::string>> cases[] = {{"u8-tt.json", {"x"}},
+                                                                      {"u8-cv.json", {"a", "x"}}};
+    for (const auto& [settings, inputNames] : cases) {
+        const std::filesystem::path folder = temporary / settings;
+        {
+            tovanTest::CapturedOutput output;
+            koML::learnFromSettings(learnFixture(settings), folder, true, false);
+        }
+        const rapidjson::Document summary = koML::loadJson(folder / "summary.json");
+        const std::unique_ptr<koML::tMetadata> metadata = koML::readMetadata(folder / "metadata.json");
+        std::unique_ptr<koML::Classifier<unsigned char>> classifier;
+        {
+            tovanTest::CapturedOutput output;
+            classifier = koML::JsonToClassifier<unsigned char, 16u, true>().exec(
+                koML::tJsonToInput{&folder, metadata.get(), &summary});
+        }
+        ASSERT_EQ(classifier->features->names, inputNames) << settings;
+        const std::set<std::string> columns{"a", "x", "species"};
+        const std::unique_ptr<koML::DataSet> data =
+            koML::loadDataSet(*metadata, columns, "CSV", learnFixture("data.csv"));
+        std::vector<const koML::Feature*> inputs;
+        for (const std::string& name : inputNames) inputs.push_back(data->find(name));
+        const std::vector<unsigned char>& labels = data->find("species")->data.values<unsigned char>();
+        for (std::uint64_t row = 0; row < data->rowCount(); ++row) {
+            EXPECT_EQ(classifier->predict(koML::readInstance(inputs, row)).first, labels[row]) << settings << row;
+        }
+    }
+}
+
+} // namespace

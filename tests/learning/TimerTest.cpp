@@ -1,0 +1,24 @@
+#include "core/Timer.h"
+
+#include "CapturedOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+TEST(TimerTest, PrintsTheStartLineBeforeTheWorkAndTheElapsedMillisecondsAfter) {
+    tovanTest::CapturedOutput output;
+    std::string duringWork;
+    {
+        Basics::Timer timer("growing classifier");
+        duringWork = output.text();
+    }
+    EXPECT_EQ(duringWork, "Timer(growing classifier) starts.\n");
+    const std::regex expected("Timer\\(growing classifier\\) starts\\.\n"
+                              "Timer\\(growing classifier\\) stops\\. Time elapsed: [0-9]+ \\(ms\\.\\)\n");
+    EXPECT_TRUE(std::regex_match(output.text(), expected)) << output.text();
+}
+
+} // namespace
