@@ -86,7 +86,8 @@ TEST(GrowerFactory, FeatureProportionKeywordsAndNumbers) {
 TEST(GrowerFactory, ProportionsAcceptEveryNumberFormAndOobMayBeAbsent) {
     const auto settings = changedSettings(
         baseGrowerSettings, {{"forest-settings", "sampling-proportion", "1"}, {"forest-settings", "oob-proportion", ""}});
-    const auto& forest = dynamic_cast<const koML::ClassicForestGrower<u8, 16u, false>&>(*build<u8>(settings));
+    const auto grower = build<u8>(settings);
+    const auto& forest = dynamic_cast<const koML::ClassicForestGrower<u8, 16u, false>&>(*grower);
     EXPECT_EQ(forest.settings.samplingProportion, 1.0f);
     EXPECT_EQ(forest.settings.oobProportion, 0.0f);
 }
