@@ -6,6 +6,8 @@
 #include "core/Terminal.h"
 #include "learning/ClassificationCrossValidation.h"
 #include "learning/ClassificationTrainTest.h"
+#include "learning/RegressionCrossValidation.h"
+#include "learning/RegressionTrainTest.h"
 
 #include <iostream>
 #include <memory>
@@ -28,13 +30,6 @@ tLearningResult regressionTrainTestNotNumerical(const tTrainTestInput&, bool) { 
 tLearningResult regressionCrossValidationNotNumerical(const tCrossValidationInput&, bool) {
     raiseOutputNotNumerical();
 }
-
-// The regression drivers are not part of this build yet.
-[[noreturn]] void regressionNotBuilt() {
-    koTerminal::exitProgram(std::string("Regression learning is not available in this build."));
-}
-tLearningResult regressionTrainTestNotBuilt(const tTrainTestInput&, bool) { regressionNotBuilt(); }
-tLearningResult regressionCrossValidationNotBuilt(const tCrossValidationInput&, bool) { regressionNotBuilt(); }
 
 [[noreturn]] void unknownLearningMode(const std::string& mode) {
     koTerminal::exitProgram("Unknown learning mode:" + escapeControl(mode));
@@ -242,7 +237,7 @@ const std::array<tRegressionTrainTestEntry, dataTypeCount> regressionTrainTestTa
     makeDataTypeTable([](auto type) -> tRegressionTrainTestEntry {
         using V = typename decltype(type)::type;
         if constexpr (std::is_floating_point_v<V>) {
-            return &regressionTrainTestNotBuilt;
+            return &trainTestRegression<V>;
         } else {
             return &regressionTrainTestNotNumerical;
         }
@@ -252,7 +247,7 @@ const std::array<tRegressionCrossValidationEntry, dataTypeCount> regressionCross
     makeDataTypeTable([](auto type) -> tRegressionCrossValidationEntry {
         using V = typename decltype(type)::type;
         if constexpr (std::is_floating_point_v<V>) {
-            return &regressionCrossValidationNotBuilt;
+            return &crossValidateRegression<V>;
         } else {
             return &regressionCrossValidationNotNumerical;
         }

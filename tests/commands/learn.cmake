@@ -33,6 +33,10 @@ tovan_command_test(learn-class-without-testing-rows FIXTURE ${learn_fixture}
   EXPECT "      blue    0         0        nan       nan    " "(M)ROC-AUC    1.000000"
   ABSENT "-nan"
   ARGS learn u8-tt-no-blue.json)
+# Regression settings with an "f32" output reach the regression drivers.
+tovan_command_test(learn-regression-output FIXTURE ${learn_fixture}
+  EXPECT "Timer(growing regressor) starts." "Average MSE:"
+  ARGS learn regression-f32.json)
 add_test(NAME command.learn-every-line-stamped
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/learn-stamps/every-line-stamped.sh $<TARGET_FILE:tovan>
                  ${PROJECT_BINARY_DIR} ${learn_fixture} learn -o model u8-cv.json)
