@@ -9,7 +9,7 @@
 
 #include "core/ClassificationTree.h"
 #include "core/FeatureTable.h"
-#include "core/JsonFile.h"
+#include "store/classification/TreeStore.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,8 +17,6 @@
 #include <string>
 
 namespace koML {
-
-using tTreeFileWriter = rapidjson::Writer<JsonFileStream>;
 
 // Emits the node with its whole subtree as one JSON object. Returns false when a weight, class
 // weight or threshold is NaN or infinite, which JSON cannot hold (the writer is then left

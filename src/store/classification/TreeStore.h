@@ -5,8 +5,7 @@
 // The tree files are written and read in parallel, one task per tree; what a tree file holds is
 // the caller's (classification or regression nodes).
 
-#include "core/Json.h"
-#include "store/classification/ClassificationTreeJson.h"
+#include "core/JsonFile.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -15,6 +14,9 @@
 #include <vector>
 
 namespace koML {
+
+// The compact JSON writer a tree file is emitted into.
+using tTreeFileWriter = rapidjson::Writer<JsonFileStream>;
 
 // One entry of "trees": the tree's weight and its file, relative to the model folder
 // ("tree-store/" + 16 characters + ".json").
