@@ -4,6 +4,7 @@
 #include "growers/greedy/BinGN1D.h"
 #include "growers/greedy/GreedyNarrow1D.h"
 #include "learners/GrowerFactory.h"
+#include "learners/GrowerRegistry.h"
 #include "learners/GrowerSettings.h"
 #include "support/ExitTest.h"
 
@@ -162,15 +163,23 @@ TEST(GrowerFactory, RefusalsAndTheirPrecedence) {
     }
 }
 
-TEST(GrowerFactory, GrowersOfLaterFamiliesAreUnknownUntilRegistered) {
-    for (const char* tree : {"GreedyNarrowH1D", "SimpleTreeGrower", "DistTreeGrower", "RdGreedy1D"}) {
-        const auto settings = changedSettings(baseGrowerSettings, {{"tree-settings", "type", "\"" + std::string(tree) + "\""}});
-        EXPECT_EXIT_MESSAGE(build<u8>(settings), "Unknown tree grower settings: " + std::string(tree));
+// Growers that later families add end with the factories' messages while their family is not in
+// the start-up list (checked through the registry, so that adding a family changes nothing here).
+TEST(GrowerFactory, GrowersOfUnregisteredFamiliesAreUnknown) {
+    for (const std::string tree : {"GreedyNarrowH1D", "SimpleTreeGrower", "DistTreeGrower", "RdGreedy1D"}) {
+        if (koML::treeGrowerTable<u8>().find(tree) != nullptr) continue;
+        const auto settings = changedSettings(baseGrowerSettings, {{"tree-settings", "type", "\"" + tree + "\""}});
+        EXPECT_EXIT_MESSAGE(build<u8>(settings), "Unknown tree grower settings: " + tree);
     }
-    for (const char* forest : {"PsoForest", "MctsForest", "WeightingForest", "AdaBoostForest", "DCForest",
-                               "SimpleValueForest", "CalibratedFG", "CascadeForest", "PrototypeSampleForest", "EaForest"}) {
-        const auto settings = changedSettings(baseGrowerSettings, {{"forest-settings", "type", "\"" + std::string(forest) + "\""}});
-        EXPECT_EXIT_MESSAGE(build<bool>(settings), "Unknown forest grower settings: " + std::string(forest));
+    for (const std::string forest : {"PsoForest", "MctsForest", "WeightingForest", "AdaBoostForest", "DCForest",
+                                     "SimpleValueForest", "CalibratedFG", "CascadeForest", "PrototypeSampleForest",
+                                     "EaForest"}) {
+        if (koML::forestGrowerTable<bool, 16u, false>().find(forest) != nullptr ||
+            koML::treelessGrowerTable<bool, 16u, false>().find(forest) != nullptr ||
+            koML::wrappingGrowerTable<bool, 16u, false>().find(forest) != nullptr)
+            continue;
+        const auto settings = changedSettings(baseGrowerSettings, {{"forest-settings", "type", "\"" + forest + "\""}});
+        EXPECT_EXIT_MESSAGE(build<bool>(settings), "Unknown forest grower settings: " + forest);
     }
 }
 
