@@ -137,9 +137,10 @@ bool tNumericalAggregator::isSingleton() const { return !isNumerical() && texts.
 rapidjson::Value tNumericalAggregator::getMetadata(Allocator& allocator) {
     if (!isNumerical())
         return nominalMetadata(texts, allocator);
-    const float lowest = static_cast<float>(summary.minimum);
-    const float highest = static_cast<float>(summary.maximum);
-    const bool single = lowest >= std::numeric_limits<float>::lowest() && highest <= std::numeric_limits<float>::max();
+    // Single precision only when both bounds lie within the float range as doubles: a bound
+    // that merely rounds to the largest float would not read back as a float bound.
+    const double largest = std::numeric_limits<float>::max();
+    const bool single = summary.minimum >= -largest && summary.maximum <= largest;
 
     rapidjson::Value bounds(rapidjson::kObjectType);
     bounds.AddMember("min", summary.minimum, allocator);

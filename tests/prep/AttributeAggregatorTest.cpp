@@ -112,6 +112,14 @@ TEST(NumericalAggregator, DataTypeIsF64BeyondTheFloatRange) {
         column.addValue(std::to_string(i));
     column.addValue("-1e300");
     EXPECT_STREQ(column.getMetadata(document.GetAllocator())["data-type"].GetString(), "f64");
+    // 3.4028235e38 rounds to the largest float, but as a bound it lies beyond it.
+    koPrep::tNumericalAggregator edge("x", &placeHolders);
+    for (int i = 0; i < 81; ++i)
+        edge.addValue(std::to_string(i));
+    edge.addValue("3.4028234e38");
+    EXPECT_STREQ(edge.getMetadata(document.GetAllocator())["data-type"].GetString(), "f32");
+    edge.addValue("3.4028235e38");
+    EXPECT_STREQ(edge.getMetadata(document.GetAllocator())["data-type"].GetString(), "f64");
 }
 
 TEST(NumericalAggregator, RefusesCellsThatAreNeitherFiniteNumbersNorPlaceHolders) {

@@ -128,10 +128,12 @@ TEST(SimpleCSVSanitiser, NumericalReplacementFigures) {
     for (const Case& c : cases) {
         koPrep::tNumericalReplacement r = koPrep::numericalReplacement(c.code, c.stats, c.single, "x");
         EXPECT_EQ(r.text, c.text) << c.text;
-        if (c.code == koPrep::numericalNewAboveMax)
+        if (c.code == koPrep::numericalNewAboveMax) {
             EXPECT_EQ(r.newMax, c.bound) << c.text;
-        if (c.code == koPrep::numericalNewUnderMin)
+        }
+        if (c.code == koPrep::numericalNewUnderMin) {
             EXPECT_EQ(r.newMin, c.bound) << c.text;
+        }
     }
     EXPECT_FALSE(koPrep::numericalReplacement(koPrep::numericalRemove, {}, true, "x").text);
     EXPECT_EXIT_MESSAGE(koPrep::numericalReplacement(koPrep::numericalNewAboveMax, {0, 0, 0, FLT_MAX}, true, "x"),
