@@ -6,11 +6,17 @@
 #include "learning/RegressionRun.h"
 #include "learning/RegressionTrainTest.h"
 
+#include "core/DataSet.h"
+#include "core/JsonFile.h"
+#include "core/Metadata.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <regex>
+#include <set>
 
 namespace {
 
@@ -150,6 +156,40 @@ TEST_F(RegressionDriverTest, UnsoundRunsAreRefusedBeforeAnyLearning) {
     EXPECT_EXIT_MESSAGE(koML::trainTestRegression<float>(withModel, true),
                         "Regression models cannot be saved yet: run without -o,--output.");
     EXPECT_EQ(output.text(), "");
+}
+
+TEST(RegressionCrossValidation, TheServoExampleReportsSixAveragesWithHalfWidths) {
+    const std::filesystem::path folder = std::filesystem::path(TOVAN_SOURCE_DIR) / "examples" / "servo-regression";
+    const rapidjson::Document settings = koML::loadValidatedJson(folder / "servo-cv-settings.json", "settings-schema.json");
+    const std::filesystem::path metadataPath = folder / "servo-metadata.json";
+    const auto metadata = koML::readMetadata(metadataPath);
+    std::set<std::string> columns;
+    for (const auto& [name, attribute] : metadata->featureMap) columns.insert(name);
+    const auto data = koML::loadDataSet(*metadata, columns, "CSV", folder / "servo.csv");
+    koML::tInputOutputFeatures features;
+    for (const auto& [name, feature] : data->nameMap)
+        if (name != "Class") features.inputs.push_back(feature);
+    features.output = data->find("Class");
+
+    const auto& validation = settings["validation-settings"];
+    const koML::tCrossValidationInput input{&metadataPath, &settings["learner-settings"], &features,
+                                            validation["number-of-runs"].GetUint64(),
+                                            validation["number-of-partitions"].GetUint64(), std::nullopt};
+    CapturedOutput output;
+    const koML::tLearningResult result = koML::crossValidateRegression<float>(input, true);
+    const std::string text = output.text();
+    const std::regex averages("\n────────── Cross-validation results ──────────\n"
+                              " {8}Average MSE: +[0-9]+\\.[0-9]{6} ± [0-9]+\\.[0-9]{6}\n"
+                              " {8}Average MAE: +[0-9]+\\.[0-9]{6} ± [0-9]+\\.[0-9]{6}\n"
+                              " {7}Average RMSE: +[0-9]+\\.[0-9]{6} ± [0-9]+\\.[0-9]{6}\n"
+                              " {9}Average R²: +0\\.[0-9]{6} ± [0-9]+\\.[0-9]{6}\n"
+                              " {4}Avg R² adjusted: +0\\.[0-9]{6} ± [0-9]+\\.[0-9]{6}\n"
+                              " {6}Average RMSLE: +[0-9]+\\.[0-9]{6} ± [0-9]+\\.[0-9]{6}\n$");
+    EXPECT_TRUE(std::regex_search(text, averages)) << text.substr(text.size() > 800 ? text.size() - 800 : 0);
+    EXPECT_EQ(text.find("── Cross-validation ─ Run: 1, hold-out partition: 11 ──"), std::string::npos);
+    EXPECT_NE(text.find("── Cross-validation ─ Run: 1, hold-out partition: 10 ──"), std::string::npos);
+    ASSERT_EQ(result.index(), 2u);
+    EXPECT_GT(std::get<2>(result).r2, 0.5f);
 }
 
 } // namespace
