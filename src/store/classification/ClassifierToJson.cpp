@@ -79,15 +79,6 @@ struct tModelWrite {
     bool verbose;
 };
 
-rapidjson::Value stringArray(const std::vector<std::string>& texts, rapidjson::Document::AllocatorType& allocator) {
-    rapidjson::Value array(rapidjson::kArrayType);
-    array.Reserve(static_cast<rapidjson::SizeType>(texts.size()), allocator);
-    for (const std::string& text : texts)
-        array.PushBack(rapidjson::Value(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator),
-                       allocator);
-    return array;
-}
-
 void writeModel(const tModelWrite& write, const tModelDescription& model);
 
 void writeForest(const tModelWrite& write, const tModelDescription& model, rapidjson::Document& summary) {
@@ -141,8 +132,8 @@ void writeModel(const tModelWrite& write, const tModelDescription& model) {
                       rapidjson::Value(write.outputType.data(),
                                        static_cast<rapidjson::SizeType>(write.outputType.size()), allocator),
                       allocator);
-    summary.AddMember("output-labels", stringArray(write.labels, allocator), allocator);
-    summary.AddMember("template", stringArray(model.features->names, allocator), allocator);
+    summary.AddMember("output-labels", stringArrayToJson(write.labels, allocator), allocator);
+    summary.AddMember("template", stringArrayToJson(model.features->names, allocator), allocator);
     summary.AddMember("type", rapidjson::StringRef(model.type), allocator);
     if (model.trees != nullptr) {
         writeForest(write, model, summary);

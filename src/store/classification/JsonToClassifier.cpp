@@ -47,22 +47,6 @@ struct tModelReading {
     koTerminal::exitProgram(koTerminal::escapeControl(file) + ": " + what);
 }
 
-std::unique_ptr<tFeatureTable> readTemplate(const rapidjson::Value& summary, const tMetadata& metadata,
-                                            const std::string& file) {
-    const rapidjson::Value& names = json::arrayMember(summary, "template", file);
-    auto table = std::make_unique<tFeatureTable>();
-    table->names.reserve(names.Size());
-    table->attributes.reserve(names.Size());
-    for (rapidjson::SizeType i = 0; i < names.Size(); ++i) {
-        std::string name = json::asString(names[i], "template", file);
-        const auto found = metadata.featureMap.find(name);
-        if (found == metadata.featureMap.end()) koTerminal::exitProgram("Unknown attribute: " + koTerminal::escapeControl(name));
-        table->attributes.push_back(found->second);
-        table->names.push_back(std::move(name));
-    }
-    return table;
-}
-
 tModelKind readKind(const rapidjson::Value& summary, const std::string& file) {
     const std::string type = json::stringMember(summary, "type", file);
     if (type == "ForestClassifier") return tModelKind::forest;
@@ -150,7 +134,7 @@ tModelParts readModel(const tModelReading& reading, const fs::path& folder, cons
     const std::string file = (folder / summaryFileName).string();
     json::asObject(summary, "summary", file);
     tModelParts parts;
-    parts.features = readTemplate(summary, reading.metadata, file);
+    parts.features = readModelTemplate(json::arrayMember(summary, "template", file), reading.metadata, file);
     parts.kind = readKind(summary, file);
     if (reading.enclosingFeatures != nullptr && parts.features->names != reading.enclosingFeatures->names)
         damaged(file, "\"template\" differs from the enclosing model's.");

@@ -48,6 +48,33 @@ float modelFloat(double value, std::string_view member, const std::string& file)
     return static_cast<float>(value);
 }
 
+std::unique_ptr<tFeatureTable> readModelTemplate(const rapidjson::Value& names, const tMetadata& metadata,
+                                                 const std::string& file) {
+    json::asArray(names, "template", file);
+    auto table = std::make_unique<tFeatureTable>();
+    table->names.reserve(names.Size());
+    table->attributes.reserve(names.Size());
+    for (rapidjson::SizeType i = 0; i < names.Size(); ++i) {
+        std::string name = json::asString(names[i], "template", file);
+        const auto found = metadata.featureMap.find(name);
+        if (found == metadata.featureMap.end())
+            koTerminal::exitProgram("Unknown attribute: " + koTerminal::escapeControl(name));
+        table->attributes.push_back(found->second);
+        table->names.push_back(std::move(name));
+    }
+    return table;
+}
+
+rapidjson::Value stringArrayToJson(const std::vector<std::string>& texts,
+                                   rapidjson::Document::AllocatorType& allocator) {
+    rapidjson::Value array(rapidjson::kArrayType);
+    array.Reserve(static_cast<rapidjson::SizeType>(texts.size()), allocator);
+    for (const std::string& text : texts)
+        array.PushBack(rapidjson::Value(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator),
+                       allocator);
+    return array;
+}
+
 std::string pathText(const fs::path& path) { return koTerminal::escapeControl(path.string()); }
 
 fs::path resolveModelPath(const fs::path& folder, std::string_view relative, const std::string& file,

@@ -4,14 +4,17 @@
 // joining of paths read from model files, full-precision loading of model files, and the staged
 // replacement of a model folder (written beside the old one, swapped in when complete).
 
+#include "core/FeatureTable.h"
 #include "core/Json.h"
 #include "core/Metadata.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace koML {
 
@@ -63,6 +66,16 @@ rapidjson::Document loadModelJson(const std::filesystem::path& path);
 // beyond the float range ends the program with
 //   file + ": \"" + member + "\" is beyond the range of a float: " + value
 float modelFloat(double value, std::string_view member, const std::string& file);
+
+// The feature table of a summary's "template" array: its names in order, each resolved in the
+// metadata's feature map. A name the metadata lacks ends the program with
+// "Unknown attribute: " + name; an element that is not a string with a message naming `file`.
+std::unique_ptr<tFeatureTable> readModelTemplate(const rapidjson::Value& names, const tMetadata& metadata,
+                                                 const std::string& file);
+
+// The texts as a JSON array of strings made with the allocator (a summary's "template").
+rapidjson::Value stringArrayToJson(const std::vector<std::string>& texts,
+                                   rapidjson::Document::AllocatorType& allocator);
 
 // The display text of a path in messages (control characters escaped).
 std::string pathText(const std::filesystem::path& path);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,11 @@ struct tTreeFile {
 
 // Reads and checks the summary's "trees" array: an array of objects, each with a number "weight"
 // within the float range and a string "path" that is a relative path inside the model folder.
-// Failures end the program with a message naming `summaryFile`.
+// Failures end the program with a message naming `summaryFile`. With `missingWeight`, an entry
+// without "weight" gets that weight instead.
 std::vector<tTreeFile> readTreeEntries(const std::filesystem::path& folder, const rapidjson::Value& summary,
-                                       const std::string& summaryFile);
+                                       const std::string& summaryFile,
+                                       std::optional<float> missingWeight = std::nullopt);
 
 // Receives the parsed root of tree file i and the file's path (for messages).
 using tTreeReader = std::function<void(std::size_t index, const rapidjson::Value& root, const std::string& file)>;
