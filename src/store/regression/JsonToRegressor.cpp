@@ -1,0 +1,54 @@
+#include "store/regression/JsonToRegressor.h"
+
+#include "core/Terminal.h"
+#include "store/classification/TreeNodeJson.h"
+#include "store/classification/TreeStore.h"
+#include "store/regression/RegressionTreeJson.h"
+
+#include <string>
+#include <vector>
+
+namespace koML {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The summary's "template" as a feature table; a summary without one has no features.
+std::unique_ptr<tFeatureTable> readFeatures(const rapidjson::Value& summary, const tMetadata& metadata,
+                                            const std::string& file) {
+    const rapidjson::Value* names = json::findMember(summary, "template");
+    if (names == nullptr) return std::make_unique<tFeatureTable>();
+    return readModelTemplate(*names, metadata, file);
+}
+
+void requireForest(const rapidjson::Value& summary, const std::string& file) {
+    const std::string type = json::stringMember(summary, "type", file);
+    if (type != "ForestRegressor")
+        koTerminal::exitProgram("JsonToRegressor, unknown regressor type: " + koTerminal::escapeControl(type));
+}
+
+} // namespace
+
+template <class R, unsigned N, bool V>
+std::unique_ptr<Regressor<R>> JsonToRegressor<R, N, V>::exec(tJsonToInput input) const {
+    const fs::path& folder = *input.modelFolder;
+    const rapidjson::Value& summary = *input.summary;
+    const std::string file = (folder / summaryFileName).string();
+    json::asObject(summary, "summary", file);
+    std::unique_ptr<tFeatureTable> features = readFeatures(summary, *input.metadata, file);
+    requireForest(summary, file);
+    const std::vector<tTreeFile> files = readTreeEntries(folder, summary, file, 0.0f);
+    if (files.empty()) damagedModelFile(file, "a forest needs at least one tree, and \"trees\" is empty.");
+    std::vector<tWeightedRegressionTree<R>> trees(files.size());
+    readTreeFiles(files, N, V, [&](std::size_t i, const rapidjson::Value& root, const std::string& treeFile) {
+        trees[i].root = jsonToRegressionNode<R>(root, {*features, treeFile});
+        trees[i].weight = files[i].weight;
+    });
+    return std::make_unique<ForestRegressor<R>>(std::move(features), std::move(trees));
+}
+
+template class JsonToRegressor<float, 16u, true>;
+template class JsonToRegressor<double, 16u, true>;
+
+} // namespace koML

@@ -1,0 +1,78 @@
+#include "store/regression/RegressionTreeJson.h"
+
+#include "store/classification/ModelFolder.h"
+#include "store/classification/TreeNodeJson.h"
+
+#include <type_traits>
+
+namespace koML {
+
+namespace {
+
+template <class R, class Handler>
+bool writeLeaf(const tRegressionLeaf<R>& leaf, Handler& out) {
+    out.StartObject();
+    jsonKey(out, "predictedValue");
+    out.StartObject();
+    jsonKey(out, "value");
+    if (!out.Double(static_cast<double>(leaf.predictedValue))) return false;
+    jsonKey(out, "confidenceScore");
+    if (!out.Double(static_cast<double>(leaf.confidenceScore))) return false;
+    out.EndObject(2);
+    return out.EndObject(1);
+}
+
+template <class R, class Handler>
+bool writeNode(const tRegressionNode<R>& root, Handler& out) {
+    auto leaf = [](const tRegressionLeaf<R>& l, Handler& h) { return writeLeaf<R>(l, h); };
+    const tTreeNodeWriting<tRegressionNode<R>, decltype(leaf)> how{
+        &tRegressionSplit<R>::left, &tRegressionSplit<R>::right, leaf, "RegressorToJson"};
+    return writeTreeNodes(root, out, how);
+}
+
+template <class R>
+tRegressionLeaf<R> readLeaf(const rapidjson::Value& predicted, const std::string& file) {
+    json::asObject(predicted, "predictedValue", file);
+    const double value = json::numberMember(predicted, "value", file);
+    tRegressionLeaf<R> leaf;
+    if constexpr (std::is_same_v<R, float>) leaf.predictedValue = modelFloat(value, "value", file);
+    else leaf.predictedValue = value;
+    leaf.confidenceScore =
+        modelFloat(json::numberMember(predicted, "confidenceScore", file), "confidenceScore", file);
+    return leaf;
+}
+
+} // namespace
+
+template <class R>
+bool writeRegressionNode(const tRegressionNode<R>& root, tTreeFileWriter& writer) {
+    return writeNode<R>(root, writer);
+}
+
+template <class R>
+std::optional<std::string> regressionNodeToJsonText(const tRegressionNode<R>& root) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    if (!writeNode<R>(root, writer)) return std::nullopt;
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+template <class R>
+std::unique_ptr<tRegressionNode<R>> jsonToRegressionNode(const rapidjson::Value& root,
+                                                         const tRegressionTreeReading& reading) {
+    auto leaf = [&reading](const rapidjson::Value& predicted) { return readLeaf<R>(predicted, reading.file); };
+    const tTreeNodeReading<tRegressionNode<R>, decltype(leaf)> how{
+        "predictedValue", &tRegressionSplit<R>::left, &tRegressionSplit<R>::right, leaf};
+    return readTreeNodes(root, reading.file, reading.features, how);
+}
+
+#define TOVAN_REGRESSION_TREE_JSON(R)                                                                 \
+    template bool writeRegressionNode<R>(const tRegressionNode<R>&, tTreeFileWriter&);                \
+    template std::optional<std::string> regressionNodeToJsonText<R>(const tRegressionNode<R>&);       \
+    template std::unique_ptr<tRegressionNode<R>> jsonToRegressionNode<R>(const rapidjson::Value&,     \
+                                                                         const tRegressionTreeReading&);
+TOVAN_REGRESSION_TREE_JSON(float)
+TOVAN_REGRESSION_TREE_JSON(double)
+#undef TOVAN_REGRESSION_TREE_JSON
+
+} // namespace koML

@@ -1,0 +1,56 @@
+#pragma once
+
+// The JSON form of one regression tree, as a tree file holds it:
+//   leaf:  {"predictedValue": {"value", "confidenceScore"}}
+//   split: {"weight", "featureIndex", "threshold" or "partition", "left", "right"}
+// Splits share the node objects of every tree file (store/classification/TreeNodeJson.h). The
+// leaf's value and confidence score are widened to double when written; "f32" values and every
+// confidence score are narrowed back to float when read, "f64" values are read as the double they
+// are, so a saved tree predicts exactly what it did before. Both directions walk the tree with an
+// explicit stack, so any depth is safe.
+
+#include "core/FeatureTable.h"
+#include "regression/RegressionTree.h"
+#include "store/classification/TreeStore.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace koML {
+
+// Emits the node with its whole subtree as one JSON object. Returns false when a number is NaN or
+// infinite, which JSON cannot hold (the writer is then left unfinished). A node that is neither
+// split nor leaf, or a split without a child, raises tModelStoreFailure.
+template <class R>
+bool writeRegressionNode(const tRegressionNode<R>& root, tTreeFileWriter& writer);
+
+// The same object as compact JSON text, or nothing when a number is NaN or infinite.
+template <class R>
+std::optional<std::string> regressionNodeToJsonText(const tRegressionNode<R>& root);
+
+// What a tree is read against: the model's feature table and the tree file's path for messages.
+struct tRegressionTreeReading {
+    const tFeatureTable& features;
+    const std::string& file;
+};
+
+// Rebuilds a tree from its JSON object. An object with "predictedValue" is a leaf, whose
+// "predictedValue" must be an object with the numbers "value" (within the float range for R =
+// float) and "confidenceScore" (within the float range); any other object is a split, read and
+// checked as every tree file's splits are. A damaged tree ends the program with a message that
+// names the file.
+template <class R>
+std::unique_ptr<tRegressionNode<R>> jsonToRegressionNode(const rapidjson::Value& root,
+                                                         const tRegressionTreeReading& reading);
+
+#define TOVAN_REGRESSION_TREE_JSON_EXTERN(R)                                                                 \
+    extern template bool writeRegressionNode<R>(const tRegressionNode<R>&, tTreeFileWriter&);                \
+    extern template std::optional<std::string> regressionNodeToJsonText<R>(const tRegressionNode<R>&);       \
+    extern template std::unique_ptr<tRegressionNode<R>> jsonToRegressionNode<R>(const rapidjson::Value&,     \
+                                                                                const tRegressionTreeReading&);
+TOVAN_REGRESSION_TREE_JSON_EXTERN(float)
+TOVAN_REGRESSION_TREE_JSON_EXTERN(double)
+#undef TOVAN_REGRESSION_TREE_JSON_EXTERN
+
+} // namespace koML
