@@ -33,6 +33,16 @@ tovan_command_test(learn-class-without-testing-rows FIXTURE ${learn_fixture}
   EXPECT "      blue    0         0        nan       nan    " "(M)ROC-AUC    1.000000"
   ABSENT "-nan"
   ARGS learn u8-tt-no-blue.json)
+# No class with a defined ROC-AUC: testing rows of one class only, or an output of one class.
+tovan_command_test(learn-testing-rows-of-one-class FIXTURE ${learn_fixture}
+  EXPECT "        no    0         0        nan       nan    " "       yes    6         0      1.000000    nan    "
+         "        (M)ROC-AUC      nan       "
+  ABSENT "-nan"
+  ARGS learn bool-tt-one-class-tested.json)
+tovan_command_test(learn-output-of-one-class FIXTURE ${learn_fixture}
+  EXPECT "      only    6         0      1.000000    nan    " "        (M)ROC-AUC      nan       "
+  ABSENT "-nan"
+  ARGS learn one-class-tt.json)
 # Regression settings with an "f32" output reach the regression drivers.
 tovan_command_test(learn-regression-output FIXTURE ${learn_fixture}
   EXPECT "Timer(growing regressor) starts." "Average MSE:"

@@ -105,6 +105,15 @@ TEST(LearnFromSettingsTest, ClassWithoutTestingRowsIsLeftOutOfTheMean) {
     EXPECT_TRUE(std::regex_search(output.text(), std::regex("\n +blue +0 +0 +nan +nan +\n"))) << output.text();
 }
 
+TEST(LearnFromSettingsTest, WithoutAnyDefinedClassRocAucTheMeanIsNotANumber) {
+    // Testing rows of one class only, and an output attribute of one class.
+    for (const char* settings : {"bool-tt-one-class-tested.json", "one-class-tt.json"}) {
+        const koML::tClassificationEvaluation result = learnQuietly(settings);
+        EXPECT_EQ(result.accuracy, 1.0f) << settings;
+        EXPECT_TRUE(std::isnan(result.rocAuc)) << settings;
+    }
+}
+
 TEST(LearnFromSettingsTest, QuietRunWithoutModelPrintsNothing) {
     tovanTest::CapturedOutput output;
     learnQuietly("u8-cv.json");
