@@ -33,7 +33,7 @@ float proportionOrZero(const json::Value& object, std::string_view name) {
 
 float featureProportion(const json::Value& treeSettings, std::size_t featureCount) {
     const json::Value& value = json::member(treeSettings, "feature-proportion", growerSettingsName);
-    if (value.IsDouble()) {
+    if (value.IsNumber()) { // 1 and 1.0 alike
         const auto proportion = static_cast<float>(value.GetDouble());
         if (!(proportion >= 0.0f))
             koTerminal::exitProgram("Proportions in the grower settings must not be negative: feature-proportion");

@@ -22,8 +22,8 @@ struct tRegressionGrowerSettings {
 
 // Reads "grower-settings" ("tree-settings": "type", "max-depth", "desired-leaf-size",
 // "feature-proportion"; "forest-settings": "type", "number-of-trees", "sampling-proportion",
-// "oob-proportion"). Absent numbers read as 0. "feature-proportion" is a number with a fraction or
-// one of "sqrt", "log", "log2", "golden" (computed from F, the number of input features). Ends the
+// "oob-proportion"). Absent numbers read as 0. "feature-proportion" is a number or one of "sqrt",
+// "log", "log2", "golden" (computed from F, the number of input features). Ends the
 // program, in this order, with:
 //   "Unknown feature_proportion settings: " + text
 //   "Unknown tree grower settings: " + name          (anything but "RdGreedyReg1D")

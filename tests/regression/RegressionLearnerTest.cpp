@@ -34,6 +34,7 @@ TEST(RegressionGrowerSettings, NamedFeatureProportionsFollowTheFeatureCount) {
     EXPECT_FLOAT_EQ(featureProportion(R"("log")", 1), 0.0f);
     EXPECT_FLOAT_EQ(featureProportion(R"("log2")", 1), 0.0f);
     EXPECT_FLOAT_EQ(featureProportion("0.5", 3), 0.5f);
+    EXPECT_FLOAT_EQ(featureProportion("1", 3), 1.0f);
 }
 
 TEST(RegressionGrowerSettings, ReadsTheNumbersAndTreatsAbsentOnesAsZero) {
