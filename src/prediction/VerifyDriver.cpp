@@ -1,0 +1,104 @@
+#include "prediction/VerifyDriver.h"
+
+#include "classifiers/ForestClassifier.h"
+#include "core/Terminal.h"
+#include "prediction/ModelFiles.h"
+#include "prediction/RuleSet.h"
+#include "store/classification/JsonToClassifier.h"
+
+#include <array>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+
+namespace koML {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using tVerifier = void (*)(const fs::path&, const tMetadata&, const rapidjson::Document&);
+
+const std::array<tVerifier, dataTypeCount> verifiers = makeDataTypeTable([](auto type) -> tVerifier {
+    using V = typename decltype(type)::type;
+    if constexpr (LabelType<V>) return &verifyForestClassifier<V>;
+    else return &raiseOutputNotNominal;
+});
+
+const tClassificationNode& rootOf(const tWeightedClassificationTree& tree) {
+    if (!tree.root) throw std::invalid_argument("A forest holds a tree without a root.");
+    return *tree.root;
+}
+
+std::string memoryText(std::size_t bytes) {
+    constexpr std::size_t mebibyte = std::size_t{1} << 20;
+    if (bytes >= mebibyte && bytes % mebibyte == 0) return std::to_string(bytes / mebibyte) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+[[noreturn]] void ruleLimitReached(std::size_t tree, std::size_t treeCount, std::size_t ruleCount,
+                                   std::size_t memoryLimit) {
+    koTerminal::exitProgram("Verification stopped at tree " + std::to_string(tree + 1) + " of " +
+                            std::to_string(treeCount) + ": combining it with the " + std::to_string(ruleCount) +
+                            " rules so far would take more than " + memoryText(memoryLimit) + " of memory.");
+}
+
+} // namespace
+
+void raiseOutputNotNominal(const fs::path&, const tMetadata&, const rapidjson::Document&) {
+    koTerminal::exitProgram(std::string("Output feature type must be nominal."));
+}
+
+void printRuleCounts(const tFeatureTable& features, const std::vector<tWeightedClassificationTree>& trees,
+                     std::size_t memoryLimit) {
+    std::cout << "#trees => " << trees.size() << std::endl;
+    if (trees.empty()) {
+        std::cout << "#rules => 0" << std::endl;
+        return;
+    }
+    std::vector<tRule> rules = treeRules(features, rootOf(trees.front()));
+    const std::size_t classCount = rules.empty() ? 0 : rules.front().classWeights.size();
+    const std::size_t bytesPerRule = ruleBytes(features, classCount);
+    for (std::size_t i = 1; i < trees.size(); ++i) {
+        std::cout << "#rules => " << rules.size() << std::endl;
+        const std::vector<tRule> next = treeRules(features, rootOf(trees[i]));
+        // The combination may hold up to |rules| x |next| rules; it stops as soon as it would
+        // take the three lists past the limit.
+        const std::size_t held = (rules.size() + next.size()) * bytesPerRule;
+        const std::size_t maxRules = held >= memoryLimit ? 0 : (memoryLimit - held) / bytesPerRule;
+        std::optional<std::vector<tRule>> combined = combineRules(rules, next, maxRules);
+        if (!combined) ruleLimitReached(i, trees.size(), rules.size(), memoryLimit);
+        rules = std::move(*combined);
+    }
+    std::cout << "#rules => " << rules.size() << std::endl;
+}
+
+template <class T>
+void verifyForestClassifier(const fs::path& modelFolder, const tMetadata& metadata, const rapidjson::Document& summary) {
+    const std::unique_ptr<Classifier<T>> classifier = JsonToClassifier<T, 16u, true>().exec({&modelFolder, &metadata, &summary});
+    const Classifier<T>* loaded = classifier.get();
+    // Only a plain forest: classifiers derived from it combine their trees otherwise.
+    if (loaded == nullptr || typeid(*loaded) != typeid(ForestClassifier<T>)) {
+        std::cout << "Verification module is only enabled for classification forests" << std::endl;
+        return;
+    }
+    const auto& forest = static_cast<const ForestClassifier<T>&>(*loaded);
+    printRuleCounts(*forest.features, forest.trees);
+}
+
+void verifyModel(const fs::path& modelFolder) {
+    const tModelFiles model = readModelFiles(modelFolder);
+    if (modelMode(model) != "classification")
+        std::cout << "Verification module is only enabled for classification models" << std::endl;
+    verifiers[model.outputType](modelFolder, *model.metadata, model.summary);
+}
+
+template void verifyForestClassifier<bool>(const fs::path&, const tMetadata&, const rapidjson::Document&);
+template void verifyForestClassifier<unsigned char>(const fs::path&, const tMetadata&, const rapidjson::Document&);
+template void verifyForestClassifier<unsigned short>(const fs::path&, const tMetadata&, const rapidjson::Document&);
+template void verifyForestClassifier<unsigned int>(const fs::path&, const tMetadata&, const rapidjson::Document&);
+template void verifyForestClassifier<unsigned long long>(const fs::path&, const tMetadata&,
+                                                         const rapidjson::Document&);
+
+} // namespace koML
