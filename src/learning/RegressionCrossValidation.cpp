@@ -6,6 +6,7 @@
 #include "learning/RegressionRun.h"
 #include "regression/ErrorEvaluator.h"
 #include "regression/RegressionLearner.h"
+#include "store/regression/RegressorToJson.h"
 
 #include <algorithm>
 #include <iostream>
@@ -30,6 +31,22 @@ void splitFold(const std::vector<tWeightedIndex>& rows, const tBatch& holdOutBat
     }
 }
 
+// One regressor learnt from every row in file order, saved as the model.
+template <class R>
+void saveOverallRegressor(const tCrossValidationInput& input, bool verbose) {
+    std::cout << std::endl;
+    ValuedDataSet<R> everyRow = viewOfEveryRow<R>(*input.features);
+    std::unique_ptr<Regressor<R>> regressor;
+    if (verbose) {
+        std::cout << "Building and saving an overall regressor..." << std::endl;
+        regressor = learnRegressor<R, 16u, true>(*input.learnerSettings, everyRow);
+    } else {
+        regressor = learnRegressor<R, 16u, false>(*input.learnerSettings, everyRow);
+    }
+    RegressorToJson<R, 16u, true>().exec(tRegressorToJsonInput<R>{regressor.get(), input.features->output->attribute,
+                                                                  input.metadataFile, &*input.modelFolder});
+}
+
 } // namespace
 
 template <class R>
@@ -46,7 +63,7 @@ std::unique_ptr<Regressor<R>> crossValidationRunRegression(bool verbose, std::ui
 template <class R>
 tLearningResult crossValidateRegression(const tCrossValidationInput& input, bool verbose) {
     checkCrossValidationInput(input);
-    checkRegressionRun(*input.learnerSettings, *input.features, input.modelFolder);
+    checkRegressionRun(*input.learnerSettings, *input.features);
     const std::uint64_t rowCount = input.features->output->data.rowCount();
     std::vector<tWeightedIndex> rows;
     rows.reserve(rowCount);
@@ -71,6 +88,7 @@ tLearningResult crossValidateRegression(const tCrossValidationInput& input, bool
         }
     }
     if (verbose) printRegressionAverages(statistics);
+    if (input.modelFolder) saveOverallRegressor<R>(input, verbose);
     return statistics.averages();
 }
 

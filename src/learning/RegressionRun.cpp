@@ -59,11 +59,8 @@ ValuedDataSet<R> viewOfEveryRow(const tInputOutputFeatures& features) {
     return view;
 }
 
-void checkRegressionRun(const rapidjson::Value& learnerSettings, const tInputOutputFeatures& features,
-                        const std::optional<std::filesystem::path>& modelFolder) {
+void checkRegressionRun(const rapidjson::Value& learnerSettings, const tInputOutputFeatures& features) {
     checkRegressionLearnerSettings(learnerSettings, features.inputs.size());
-    if (modelFolder)
-        koTerminal::exitProgram(std::string("Regression models cannot be saved yet: run without -o,--output."));
 }
 
 void printRegressionFigures(const tErrorEvaluation& figures, std::string_view adjustedLabel) {

@@ -21,10 +21,8 @@ template <class R>
 ValuedDataSet<R> viewOfEveryRow(const tInputOutputFeatures& features);
 
 // Refuses, before any learning, a run that cannot be sound: the learner settings' grower settings
-// (unknown names, no trees, negative proportions), a problem without input features, and a model
-// folder while regression models cannot be saved.
-void checkRegressionRun(const rapidjson::Value& learnerSettings, const tInputOutputFeatures& features,
-                        const std::optional<std::filesystem::path>& modelFolder);
+// (unknown names, no trees, negative proportions) and a problem without input features.
+void checkRegressionRun(const rapidjson::Value& learnerSettings, const tInputOutputFeatures& features);
 
 // The six figure lines of one evaluation: "MSE:", "MAE:", "RMSE:" (the square root of the MSE), "R²:",
 // adjustedLabel + ":" and "RMSLE:", each label right-aligned in 18 bytes, the value green in "%f"

@@ -4,6 +4,7 @@
 #include "learning/RegressionRun.h"
 #include "regression/ErrorEvaluator.h"
 #include "regression/RegressionLearner.h"
+#include "store/regression/RegressorToJson.h"
 
 #include <iostream>
 #include <memory>
@@ -12,7 +13,7 @@ namespace koML {
 
 template <class R>
 tLearningResult trainTestRegression(const tTrainTestInput& input, bool verbose) {
-    checkRegressionRun(*input.learnerSettings, *input.training, input.modelFolder);
+    checkRegressionRun(*input.learnerSettings, *input.training);
     ValuedDataSet<R> training = viewOfEveryRow<R>(*input.training);
     std::unique_ptr<Regressor<R>> regressor;
     if (verbose) {
@@ -27,6 +28,11 @@ tLearningResult trainTestRegression(const tTrainTestInput& input, bool verbose) 
     const ValuedDataSet<R> testing = viewOfEveryRow<R>(*input.testing);
     const tErrorEvaluation figures = ErrorEvaluator<R, 16u>().exec(tErrorEvaluatorInput<R>{regressor.get(), &testing});
     if (verbose) printRegressionFigures(figures, "R² Adjusted");
+    if (input.modelFolder) {
+        std::cout << std::endl;
+        RegressorToJson<R, 16u, true>().exec(tRegressorToJsonInput<R>{
+            regressor.get(), input.training->output->attribute, input.metadataFile, &*input.modelFolder});
+    }
     return figures;
 }
 

@@ -151,11 +151,6 @@ TEST_F(RegressionDriverTest, UnsoundRunsAreRefusedBeforeAnyLearning) {
     }
     const koML::tTrainTestInput zeroTrees{&metadataFile, &noTrees, &training.io, &testing.io, std::nullopt};
     EXPECT_EXIT_MESSAGE(koML::trainTestRegression<float>(zeroTrees, true), "The number of trees must be at least 1.");
-    const koML::tTrainTestInput withModel{&metadataFile, &learner, &training.io, &testing.io, "model"};
-    CapturedOutput output;
-    EXPECT_EXIT_MESSAGE(koML::trainTestRegression<float>(withModel, true),
-                        "Regression models cannot be saved yet: run without -o,--output.");
-    EXPECT_EQ(output.text(), "");
 }
 
 TEST(RegressionCrossValidation, TheServoExampleReportsSixAveragesWithHalfWidths) {
