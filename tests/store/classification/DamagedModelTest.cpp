@@ -17,12 +17,6 @@ using storeTest::tStoreMetadata;
 using storeTest::TreeMaker;
 namespace fs = std::filesystem;
 
-rapidjson::Document parse(const std::string& text) {
-    rapidjson::Document document;
-    document.Parse(text.c_str());
-    return document;
-}
-
 // Rewrites a JSON file after `edit` has changed its document.
 void editJson(const fs::path& file, const std::function<void(rapidjson::Document&)>& edit) {
     rapidjson::Document document = loadJson(file);

@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 
 namespace {
@@ -21,12 +20,11 @@ using storeTest::TreeMaker;
 namespace fs = std::filesystem;
 
 TEST(ModelFolder, RandomNamesAreSixteenCharactersOfTheNameAlphabet) {
-    const std::regex pattern("[0-9A-Za-z]{16}");
     std::set<std::string> names;
     std::set<char> seen;
     for (int i = 0; i < 2000; ++i) {
         const std::string name = randomName();
-        ASSERT_TRUE(std::regex_match(name, pattern)) << name;
+        ASSERT_TRUE(storeTest::isRandomPath(name, "")) << name;
         names.insert(name);
         seen.insert(name.begin(), name.end());
     }

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 namespace {
 
@@ -120,7 +119,6 @@ TEST_F(ModelRoundTrip, ForestSummaryHoldsItsMembersInOrder) {
     EXPECT_EQ(strings(summary["template"]), store.inputs);
     EXPECT_STREQ(summary["type"].GetString(), "ForestClassifier");
     EXPECT_EQ(summary["size"].GetUint64(), 4u);
-    const std::regex treePath("tree-store/[0-9A-Za-z]{16}\\.json");
     const auto& forestTrees = dynamic_cast<const ForestClassifier<unsigned char>&>(*forest).trees;
     ASSERT_EQ(summary["trees"].Size(), 4u);
     for (rapidjson::SizeType i = 0; i < 4; ++i) {
@@ -128,7 +126,7 @@ TEST_F(ModelRoundTrip, ForestSummaryHoldsItsMembersInOrder) {
         EXPECT_EQ(memberNames(entry), (std::vector<std::string>{"weight", "path"}));
         EXPECT_EQ(static_cast<float>(entry["weight"].GetDouble()), forestTrees[i].weight);
         const std::string path = entry["path"].GetString();
-        EXPECT_TRUE(std::regex_match(path, treePath)) << path;
+        EXPECT_TRUE(storeTest::isRandomPath(path, "tree-store/", ".json")) << path;
         // Entry i describes tree i, whatever order the files were written in.
         EXPECT_EQ(storeTest::readText(folder / path), classificationNodeToJsonText(*forestTrees[i].root).value());
     }
@@ -147,9 +145,8 @@ TEST_F(ModelRoundTrip, SubModelsAreCompleteBoolModelFolders) {
     ASSERT_EQ(summary["classifiers"].Size(), 3u);
     EXPECT_EQ(storeTest::entries(folder), (std::vector<std::string>{"classifier-store", "metadata.json", "summary.json"}));
     EXPECT_EQ(storeTest::entries(folder / "classifier-store").size(), 3u);
-    const std::regex subPath("classifier-store/[0-9A-Za-z]{16}");
     for (const auto& path : summary["classifiers"].GetArray()) {
-        EXPECT_TRUE(std::regex_match(path.GetString(), subPath)) << path.GetString();
+        EXPECT_TRUE(storeTest::isRandomPath(path.GetString(), "classifier-store/")) << path.GetString();
         const fs::path sub = folder / path.GetString();
         EXPECT_EQ(storeTest::entries(sub), (std::vector<std::string>{"metadata.json", "summary.json", "tree-store"}));
         const rapidjson::Document subSummary = loadJson(sub / "summary.json");

@@ -12,6 +12,7 @@
 #include "store/classification/ClassificationTreeJson.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,17 @@ inline std::string readText(const fs::path& path) {
 inline void writeText(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+// True when the text is `prefix`, 16 characters of "0-9A-Za-z", then `suffix`: the form of the
+// tree files and sub-model folders named in a summary.
+inline bool isRandomPath(const std::string& text, const std::string& prefix, const std::string& suffix = "") {
+    if (text.size() != prefix.size() + 16 + suffix.size()) return false;
+    if (text.compare(0, prefix.size(), prefix) != 0 || text.compare(prefix.size() + 16, suffix.size(), suffix) != 0)
+        return false;
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                       text.begin() + static_cast<std::ptrdiff_t>(prefix.size() + 16),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 // Names of the entries of a folder, sorted.
