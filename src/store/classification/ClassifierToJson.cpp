@@ -84,6 +84,8 @@ void writeModel(const tModelWrite& write, const tModelDescription& model);
 void writeForest(const tModelWrite& write, const tModelDescription& model, rapidjson::Document& summary) {
     auto& allocator = summary.GetAllocator();
     const std::vector<tWeightedClassificationTree>& trees = *model.trees;
+    // A forest without trees classifies nothing, and no reader would take it back.
+    if (trees.empty()) throwModelStoreFailure("ClassifierToJson: a forest without trees cannot be saved.");
     summary.AddMember("size", rapidjson::Value().SetUint64(trees.size()), allocator);
     std::vector<float> weights;
     weights.reserve(trees.size());

@@ -183,11 +183,15 @@ TEST_F(ModelFolderCases, AFailedSaveLeavesThePreviousModelIntact) {
     nanTrees[1].weight = std::numeric_limits<float>::quiet_NaN();
     const auto nanForest = makeForestClassifier<unsigned char>(store.table(), std::move(nanTrees));
     const fs::path missing = scratch / "missing.json";
+    // A grower may move the trees out of a forest it made; such a forest is not saved.
+    auto emptied = maker.forest<unsigned char>(3, 1);
+    dynamic_cast<ForestClassifier<unsigned char>&>(*emptied).trees.clear();
 
     EXPECT_EXIT_MESSAGE(save(*tree, model), "ClassifierToJson: Unknown classifier.");
     EXPECT_EXIT_MESSAGE(save(*ovrWithTree, model), "ClassifierToJson: Unknown classifier.");
     EXPECT_EXIT_MESSAGE(save(*nanForest, model),
                         "Could not write a NaN or infinite number to JSON file: " + (model / "summary.json").string());
+    EXPECT_EXIT_MESSAGE(save(*emptied, model), "ClassifierToJson: a forest without trees cannot be saved.");
     const ClassifierToJson<unsigned char, 16u, false> writer;
     const tClassifierToJsonInput<unsigned char> noMetadata{forest.get(), store.label<unsigned char>(), &missing, &model};
     EXPECT_EXIT_MESSAGE(writer.exec(noMetadata), "Could not copy the metadata file: " + missing.string() + ", errno:2");
