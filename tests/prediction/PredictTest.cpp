@@ -200,7 +200,7 @@ TEST_F(Predict, RefusalsLeaveTheOutputFileUntouched) {
          "Unknown learning mode:Regression"},
         {withSummaryText(withSummaryText(model, folder / "f32", type, "\"output-type\":\"f32\""), folder / "f32-regression",
                          mode, "\"mode\":\"regression\""),
-         data, "Regression prediction is not available in this build."},
+         data, "JsonToRegressor, unknown regressor type: ForestClassifier"},
     };
     const fs::path outputs = folder / "outputs";
     fs::create_directory(outputs);

@@ -1,0 +1,188 @@
+#include "prediction/PredictDriver.h"
+
+#include "core/DataSet.h"
+#include "core/Metadata.h"
+#include "core/RunningStatistics.h"
+#include "learning/CapturedOutput.h"
+#include "regression/RegressionLearner.h"
+#include "regression/Regressor.h"
+#include "store/regression/RegressorToJson.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <set>
+
+namespace {
+
+using namespace koML;
+namespace fs = std::filesystem;
+using tovanTest::readFile;
+
+// Feature colour is bound to the attribute hue; targets of both types.
+constexpr const char* metadataText = R"({
+  "attributes": [
+    {"type": "numerical", "name": "x", "data-type": "f32", "bounds": {"min": 0.0, "max": 10.0}},
+    {"type": "numerical", "name": "depth", "data-type": "f64", "bounds": {"min": -5.0, "max": 5.0}},
+    {"type": "nominal", "name": "hue", "ordered": false, "data-type": "u8", "values": ["red", "green", "blue"]},
+    {"type": "numerical", "name": "y32", "data-type": "f32", "bounds": {"min": -100.0, "max": 100.0}},
+    {"type": "numerical", "name": "y64", "data-type": "f64", "bounds": {"min": -100.0, "max": 100.0}}
+  ],
+  "features": [
+    {"feature-name": "x", "attribute-name": "x"},
+    {"feature-name": "depth", "attribute-name": "depth"},
+    {"feature-name": "colour", "attribute-name": "hue"},
+    {"feature-name": "y32", "attribute-name": "y32"},
+    {"feature-name": "y64", "attribute-name": "y64"}
+  ]
+})";
+
+template <class R>
+std::unique_ptr<tRegressionNode<R>> leaf(R value, float confidence) {
+    return std::make_unique<tRegressionNode<R>>(tRegressionLeaf<R>{value, confidence});
+}
+
+template <class R>
+std::unique_ptr<tRegressionNode<R>> split(std::uint64_t feature, SplitCondition condition,
+                                          std::unique_ptr<tRegressionNode<R>> left,
+                                          std::unique_ptr<tRegressionNode<R>> right) {
+    return std::make_unique<tRegressionNode<R>>(
+        std::make_unique<tRegressionSplit<R>>(feature, std::move(condition), 1.0f, std::move(left), std::move(right)));
+}
+
+class RegressionPredict : public ::testing::Test {
+protected:
+    RegressionPredict() {
+        metadataFile = folder.write("metadata.json", metadataText);
+        metadata = readMetadata(metadataFile);
+    }
+
+    std::unique_ptr<tFeatureTable> table() const {
+        auto table = std::make_unique<tFeatureTable>();
+        for (const char* name : {"x", "depth", "colour"}) {
+            table->names.push_back(name);
+            table->attributes.push_back(metadata->featureMap.at(name));
+        }
+        return table;
+    }
+
+    template <class R>
+    fs::path save(const Regressor<R>& regressor, const std::string& name) const {
+        const fs::path model = folder / name;
+        RegressorToJson<R, 16u, false>().exec({&regressor, nullptr, &metadataFile, &model});
+        return model;
+    }
+
+    // Tree 0: x < 5 -> 0.1 (score 1); else colour blue -> -4.5 (score 0.5), other colours -> 2 (score 0).
+    // Tree 1: depth < 0 -> 0.1 (score 0.25); else 1234567.1234567 (score 2).
+    template <class R>
+    fs::path saveStumps(const std::string& name) const {
+        std::vector<tWeightedRegressionTree<R>> trees;
+        trees.push_back({split<R>(0, makeThresholdCondition(DataValue(5.0f)), leaf<R>(R(0.1), 1.0f),
+                                  split<R>(2, makeValueSetCondition({false, false, true}), leaf<R>(R(2), 0.0f),
+                                           leaf<R>(R(-4.5), 0.5f))),
+                         0.5f});
+        trees.push_back({split<R>(1, makeThresholdCondition(DataValue(0.0)), leaf<R>(R(0.1), 0.25f),
+                                  leaf<R>(R(1234567.1234567), 2.0f)),
+                         3.0f});
+        return save(ForestRegressor<R>(table(), std::move(trees)), name);
+    }
+
+    std::string predict(const fs::path& model, const fs::path& data, bool explain = false) {
+        const fs::path output = folder / "predictions.csv";
+        tovanTest::CapturedOutput captured;
+        predictDataFile(model, data, output, explain);
+        console = captured.text();
+        return readFile(output);
+    }
+
+    // A forest learnt on a data file predicts the same values before saving and after reloading.
+    template <class R>
+    void expectLearntPredictionsKept(const fs::path& data, const std::string& target) {
+        const std::set<std::string> columns{"x", "depth", "colour", target};
+        const std::unique_ptr<DataSet> rows = loadDataSet(*metadata, columns, "CSV", data);
+        tInputOutputFeatures io;
+        for (const char* name : {"x", "depth", "colour"}) io.inputs.push_back(rows->find(name));
+        io.output = rows->find(target);
+        ValuedDataSet<R> view(&io);
+        for (std::uint64_t row = 0; row < rows->rowCount(); ++row) view.addRow(row, 1.0f);
+        rapidjson::Document settings;
+        settings.Parse(R"({"mode": "regression", "grower-settings": {
+            "forest-settings": {"type": "SimpleOOBRegForest", "number-of-trees": 6, "sampling-proportion": 1.0,
+                                "oob-proportion": 0.2},
+            "tree-settings": {"type": "RdGreedyReg1D", "feature-proportion": 1.0, "max-depth": 10,
+                              "desired-leaf-size": 2}}})");
+        const std::unique_ptr<Regressor<R>> regressor = learnRegressor<R, 16u, false>(settings, view);
+        const fs::path model = data.parent_path() / ("learnt-" + target);
+        RegressorToJson<R, 16u, false>().exec({regressor.get(), io.output->attribute, &metadataFile, &model});
+
+        std::string expected = "Output Value,Confidence Score (SD)\n";
+        for (std::uint64_t row = 0; row < rows->rowCount(); ++row) {
+            const auto [value, score] = regressor->predict(readInstance(io.inputs, row));
+            expected += formatFigure(static_cast<double>(value)) + "," + formatFigure(static_cast<double>(score)) + "\n";
+        }
+        EXPECT_EQ(predict(model, data), expected);
+    }
+
+    tovanTest::TempFolder folder;
+    fs::path metadataFile;
+    std::unique_ptr<tMetadata> metadata;
+    std::string console;
+};
+
+// Every row: the mean of the reached leaves' values and of their confidence scores (tree weights
+// take no part), in "%f".
+TEST_F(RegressionPredict, WritesTheMeanValueAndConfidencePerRow) {
+    const fs::path data = folder.write("data.csv", "x,depth,colour\n1,-1,red\n6,-1,blue\n6,3,green\n");
+    const fs::path model = saveStumps<float>("f32");
+    EXPECT_EQ(predict(model, data),
+              "Output Value,Confidence Score (SD)\n"
+              "0.100000,0.625000\n"
+              "-2.200000,0.375000\n"
+              "617284.562500,1.000000\n");
+    for (const std::string& line :
+         {"Loading regressor from: " + model.string(), std::string("Timer(Reading data file) starts."),
+          "3 instances to predict have been loaded from: " + data.string(), std::string("Performing predictions..."),
+          "Predictions have been saved to: " + (folder / "predictions.csv").string()})
+        EXPECT_NE(console.find(line + "\n"), std::string::npos) << line << " in:\n" << console;
+
+    // A double model keeps its full values: 1234567.1234567 does not come back as a float.
+    EXPECT_EQ(predict(saveStumps<double>("f64"), data),
+              "Output Value,Confidence Score (SD)\n"
+              "0.100000,0.625000\n"
+              "-2.200000,0.375000\n"
+              "617284.561728,1.000000\n");
+}
+
+TEST_F(RegressionPredict, ColumnsAreMatchedByNameAndExplainChangesNothing) {
+    const fs::path model = saveStumps<double>("f64");
+    const std::string expected = predict(model, folder.write("exact.csv", "x,depth,colour\n6,3,blue\n"));
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 2);
+    const fs::path other = folder.write("other.csv", "y32,colour,note,depth,x\nnot a number,blue,?,3,6\n");
+    EXPECT_EQ(predict(model, other), expected);
+    EXPECT_EQ(predict(model, other, true), expected);
+    EXPECT_EQ(console.find("xplanation"), std::string::npos) << console;
+}
+
+TEST_F(RegressionPredict, LearntForestsPredictTheSameAfterSavingAndReloading) {
+    std::mt19937 engine(4);
+    std::uniform_real_distribution<float> x(0.0f, 10.0f);
+    std::uniform_real_distribution<double> depth(-5.0, 5.0);
+    const char* hues[] = {"red", "green", "blue"};
+    std::string text = "x,depth,colour,y32,y64\n";
+    for (int i = 0; i < 200; ++i) {
+        const float xi = x(engine);
+        const double di = depth(engine);
+        const int hue = static_cast<int>(engine() % 3);
+        const double y = 2.0 * xi - di + 7.0 * hue;
+        text += std::to_string(xi) + "," + std::to_string(di) + "," + hues[hue] + "," + std::to_string(y) + "," +
+                std::to_string(y) + "\n";
+    }
+    const fs::path data = folder.write("learn.csv", text);
+    expectLearntPredictionsKept<float>(data, "y32");
+    expectLearntPredictionsKept<double>(data, "y64");
+}
+
+} // namespace
