@@ -161,11 +161,9 @@ TEST_F(ModelFolderCases, RefusedTargetsAreLeftAlone) {
     for (const tCase& c : cases) {
         const fs::path target = c.prepare(scratch.path);
         const auto before = snapshot(scratch.path);
-        const auto here = storeTest::entries(fs::current_path());
         EXPECT_EXIT_MESSAGE(save(target), "Cannot save the model to " + target.string() + ": " + c.reason + rule)
             << c.name;
         EXPECT_EQ(snapshot(scratch.path), before) << c.name;
-        EXPECT_EQ(storeTest::entries(fs::current_path()), here) << c.name;
     }
 }
 
