@@ -18,7 +18,7 @@ timeout 60 "$tovan" learn none.json 2>&1 | grep -qF "is not available in this bu
 learn() {
   [ "$learnable" -eq 1 ] || return 0
   run 0 learn "$1"
-  expect "Cross-validation results"
+  expect "Average"
 }
 run() { # expected-status command...
   local expected="$1"; shift
@@ -52,7 +52,6 @@ for name in iris breast-cancer penguins concrete servo airquality; do
   expect "Done."
   if [ "$name" = concrete ]; then
     grep -qF '"mode": "regression"' "out-$name/settings.json" || { echo "$name: no regression settings"; fail=1; }
-    continue # regression learning is not part of this build yet
   fi
   learn "out-$name/settings.json"
 done
