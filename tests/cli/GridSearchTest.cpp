@@ -284,3 +284,22 @@ TEST(GridSearch, GridWithoutPoints) {
     EXPECT_EXIT_MESSAGE(koML::writeGridSearchSummary(empty.result, fs::path()),
                         "No learner settings in the grid search output!");
 }
+
+// A regression grid: error figures in the tables, and the learn runs report nothing themselves.
+TEST(GridSearch, RegressionGrid) {
+    GridFolder folder;
+    const tSearch run = search({"servo-settings.json"}, false, fs::path("regression"), "regression-grid.json");
+    ASSERT_EQ(run.exitMessage, "") << run.output;
+    EXPECT_EQ(pointsRun(run.output), (std::set<std::string>{"batch1", "batch2"}));
+    EXPECT_EQ(run.output.find("Settings has been read from: "), std::string::npos);
+    const auto& errors = std::get<std::vector<koML::tErrorEvaluation>>(run.result.evaluations);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(cliTest::readText("regression/batch2/results.csv")
+                  .rfind("Dataset/Settings,MSE,MAE,R2,R2-adjusted,RMSLE,Time(ms)\nservo-settings.json,", 0),
+              0u);
+    EXPECT_EQ(summaryOf(run.result)
+                  .rfind("Learner Settings,Dataset/Settings,MSE,MAE,R2,R2-adjusted,RMSLE,Time(ms)\n"
+                         "regression/batch1/learner-settings.json,servo-settings.json,",
+                         0),
+              0u);
+}
