@@ -38,7 +38,7 @@ bool jsonKey(Handler& out, const char (&name)[Size]) {
 // "threshold" by the alternative the value holds (nothing for the empty value), or "partition".
 // False when a floating-point threshold is NaN or infinite.
 template <class Handler>
-bool writeSplitCondition(const SplitCondition& condition, Handler& out) {
+bool splitConditionToJson(const SplitCondition& condition, Handler& out) {
     if (const DataValue* threshold = std::get_if<0>(&condition)) {
         return std::visit(
             [&out](const auto& value) -> bool {
@@ -96,7 +96,7 @@ bool writeTreeNodes(const Node& root, Handler& out, const tTreeNodeWriting<Node,
         if (!out.Double(static_cast<double>(s.weight))) return false;
         jsonKey(out, "featureIndex");
         out.Uint64(s.featureIndex);
-        return writeSplitCondition(s.condition, out);
+        return splitConditionToJson(s.condition, out);
     };
     if (!open(root)) return false;
     while (!stack.empty()) {

@@ -50,7 +50,7 @@ bool writeRegressionNode(const tRegressionNode<R>& root, tTreeFileWriter& writer
 }
 
 template <class R>
-std::optional<std::string> regressionNodeToJsonText(const tRegressionNode<R>& root) {
+std::optional<std::string> regressionNodeToJson(const tRegressionNode<R>& root) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     if (!writeNode<R>(root, writer)) return std::nullopt;
@@ -68,7 +68,7 @@ std::unique_ptr<tRegressionNode<R>> jsonToRegressionNode(const rapidjson::Value&
 
 #define TOVAN_REGRESSION_TREE_JSON(R)                                                                 \
     template bool writeRegressionNode<R>(const tRegressionNode<R>&, tTreeFileWriter&);                \
-    template std::optional<std::string> regressionNodeToJsonText<R>(const tRegressionNode<R>&);       \
+    template std::optional<std::string> regressionNodeToJson<R>(const tRegressionNode<R>&);       \
     template std::unique_ptr<tRegressionNode<R>> jsonToRegressionNode<R>(const rapidjson::Value&,     \
                                                                          const tRegressionTreeReading&);
 TOVAN_REGRESSION_TREE_JSON(float)

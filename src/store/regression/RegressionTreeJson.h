@@ -27,7 +27,7 @@ bool writeRegressionNode(const tRegressionNode<R>& root, tTreeFileWriter& writer
 
 // The same object as compact JSON text, or nothing when a number is NaN or infinite.
 template <class R>
-std::optional<std::string> regressionNodeToJsonText(const tRegressionNode<R>& root);
+std::optional<std::string> regressionNodeToJson(const tRegressionNode<R>& root);
 
 // What a tree is read against: the model's feature table and the tree file's path for messages.
 struct tRegressionTreeReading {
@@ -46,7 +46,7 @@ std::unique_ptr<tRegressionNode<R>> jsonToRegressionNode(const rapidjson::Value&
 
 #define TOVAN_REGRESSION_TREE_JSON_EXTERN(R)                                                                 \
     extern template bool writeRegressionNode<R>(const tRegressionNode<R>&, tTreeFileWriter&);                \
-    extern template std::optional<std::string> regressionNodeToJsonText<R>(const tRegressionNode<R>&);       \
+    extern template std::optional<std::string> regressionNodeToJson<R>(const tRegressionNode<R>&);       \
     extern template std::unique_ptr<tRegressionNode<R>> jsonToRegressionNode<R>(const rapidjson::Value&,     \
                                                                                 const tRegressionTreeReading&);
 TOVAN_REGRESSION_TREE_JSON_EXTERN(float)

@@ -30,7 +30,7 @@ template <class R>
 std::vector<std::string> treeTexts(const Regressor<R>& regressor) {
     std::vector<std::string> texts;
     for (const auto& tree : dynamic_cast<const ForestRegressor<R>&>(regressor).trees())
-        texts.push_back(regressionNodeToJsonText<R>(*tree.root).value_or("<none>") + " weight " +
+        texts.push_back(regressionNodeToJson<R>(*tree.root).value_or("<none>") + " weight " +
                         std::to_string(tree.weight));
     return texts;
 }

@@ -39,7 +39,7 @@ rapidjson::Document parse(const std::string& text) {
 
 template <class R>
 std::string text(const tRegressionNode<R>& node) {
-    return regressionNodeToJsonText<R>(node).value_or("<not written>");
+    return regressionNodeToJson<R>(node).value_or("<not written>");
 }
 
 class RegressionTreeJson : public ::testing::Test {
@@ -188,9 +188,9 @@ TEST_F(RegressionTreeJson, DamagedTreesAreRefusedWithAMessage) {
 
 TEST_F(RegressionTreeJson, NumbersJsonCannotHoldAreNotWritten) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_FALSE(regressionNodeToJsonText<float>(*leaf(nan, 0.0f)));
-    EXPECT_FALSE(regressionNodeToJsonText<double>(*leaf(1.0, std::numeric_limits<float>::infinity())));
-    EXPECT_FALSE(regressionNodeToJsonText<float>(
+    EXPECT_FALSE(regressionNodeToJson<float>(*leaf(nan, 0.0f)));
+    EXPECT_FALSE(regressionNodeToJson<double>(*leaf(1.0, std::numeric_limits<float>::infinity())));
+    EXPECT_FALSE(regressionNodeToJson<float>(
         *split<float>(length, makeThresholdCondition(DataValue(nan)), 1.0f, leaf(1.0f, 0.0f), leaf(2.0f, 0.0f))));
 }
 
