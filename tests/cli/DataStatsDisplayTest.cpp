@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliTestSupport.h"
 #include "cli/DataStatsDisplay.h"
+#include "support/CaptureStdout.h"
 #include "support/ExitTest.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using cliTest::CoutCapture;
+using tovanTest::CaptureStdout;
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -28,10 +29,10 @@ struct tDrawn {
 };
 
 tDrawn draw(const std::string& json) {
-    cliTest::ScratchFolder folder;
-    const fs::path file = folder.path / "feature-stats.json";
-    cliTest::writeText(file, json);
-    CoutCapture capture;
+    tovanTest::TempFolder folder;
+    const fs::path file = folder / "feature-stats.json";
+    tovanTest::writeFile(file, json);
+    CaptureStdout capture;
     tovanTest::tExitOutcome outcome = tovanTest::runCatchingExit([&] { koTerminal::drawDataStats(file); });
     return {splitLines(capture.text()), outcome.exited ? outcome.message.value_or("<none>") : ""};
 }
@@ -74,9 +75,9 @@ std::vector<std::string> chartRows(const std::vector<std::string>& lines) {
 // displays, to the character.
 TEST(DataStatsDisplay, DrawsTheWorkedExamplesExactly) {
     const fs::path fixture = fs::path(TOVAN_SOURCE_DIR) / "tests/commands/fixtures/draw";
-    CoutCapture capture;
+    CaptureStdout capture;
     koTerminal::drawDataStats(fixture / "feature-stats.json");
-    EXPECT_EQ(capture.text(), cliTest::readText(fixture / "expected-display.txt"));
+    EXPECT_EQ(capture.text(), tovanTest::readFile(fixture / "expected-display.txt"));
 }
 
 TEST(DataStatsDisplay, ShortNumbers) {

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliTestSupport.h"
 #include "cli/GridSearchTables.h"
+#include "support/CaptureStdout.h"
 #include "support/ExitTest.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 // A learner-settings file of the mode, as the experiment's table writer reads it.
 fs::path learnerSettings(const fs::path& folder, const std::string& mode) {
     const fs::path file = folder / ("learner-" + mode + ".json");
-    cliTest::writeText(file, R"({"mode": ")" + mode + R"("})");
+    tovanTest::writeFile(file, R"({"mode": ")" + mode + R"("})");
     return file;
 }
 
@@ -43,31 +44,31 @@ TEST(GridSearchTables, FiguresUseTheDefaultStreamFormat) {
 }
 
 TEST(GridSearchTables, BatchTablesOfBothModes) {
-    cliTest::ScratchFolder scratch;
-    koML::writeExperimentResults(learnerSettings(scratch.path, "classification"), {"x.json", "y.json"},
-                                 classificationResult({{0.0f, 0.875f}, {0.5f, 1.0f}}, {1234, 0}), scratch.path / "c");
-    EXPECT_EQ(cliTest::readText(scratch.path / "c/results.csv"),
+    tovanTest::TempFolder scratch;
+    koML::writeExperimentResults(learnerSettings(scratch.path(), "classification"), {"x.json", "y.json"},
+                                 classificationResult({{0.0f, 0.875f}, {0.5f, 1.0f}}, {1234, 0}), scratch.path() / "c");
+    EXPECT_EQ(tovanTest::readFile(scratch.path() / "c/results.csv"),
               "Dataset/Settings,ROC-AUC,Accuracy,Time(ms)\nx.json,0,0.875,1234\ny.json,0.5,1,0\n");
 
     const koML::tExperimentResult regression{std::vector<tErrorEvaluation>{{2.5e6f, 1.5f, -0.5f, -0.75f, 0.125f}}, {7}};
-    koML::writeExperimentResults(learnerSettings(scratch.path, "regression"), {"r.json"}, regression,
-                                 scratch.path / "r");
-    EXPECT_EQ(cliTest::readText(scratch.path / "r/results.csv"),
+    koML::writeExperimentResults(learnerSettings(scratch.path(), "regression"), {"r.json"}, regression,
+                                 scratch.path() / "r");
+    EXPECT_EQ(tovanTest::readFile(scratch.path() / "r/results.csv"),
               "Dataset/Settings,MSE,MAE,R2,R2-adjusted,RMSLE,Time(ms)\nr.json,2.5e+06,1.5,-0.5,-0.75,0.125,7\n");
 }
 
 // The summary takes its mode from the search's own results, so learner-settings files that
 // are gone since cannot keep it from being written.
 TEST(GridSearchTables, SummaryOfBothModesWithoutReadingTheLearnerSettings) {
-    cliTest::ScratchFolder scratch;
+    tovanTest::TempFolder scratch;
     const koML::tGridSearchResult classification{std::vector<tClassificationEvaluation>{{0.923076923f, 1.0f}},
                                                  {12},
                                                  {"x.json"},
                                                  {"gone/batch1/learner-settings.json"}};
-    cliTest::CoutCapture capture;
-    koML::writeGridSearchSummary(classification, scratch.path / "summary");
-    const fs::path table = scratch.path / "summary/results.csv";
-    EXPECT_EQ(cliTest::readText(table), "Learner Settings,Dataset/Settings,ROC-AUC,Accuracy,Time(ms)\n"
+    tovanTest::CaptureStdout capture;
+    koML::writeGridSearchSummary(classification, scratch.path() / "summary");
+    const fs::path table = scratch.path() / "summary/results.csv";
+    EXPECT_EQ(tovanTest::readFile(table), "Learner Settings,Dataset/Settings,ROC-AUC,Accuracy,Time(ms)\n"
                                         "gone/batch1/learner-settings.json,x.json,0.923077,1,12\n");
     EXPECT_EQ(capture.text(), "\nResults are written in " + table.string() + "\n");
 
@@ -75,19 +76,19 @@ TEST(GridSearchTables, SummaryOfBothModesWithoutReadingTheLearnerSettings) {
                                              {1, 2},
                                              {"a.json", "b,c.json"},
                                              {"batch1/learner-settings.json", "batch2/learner-settings.json"}};
-    koML::writeGridSearchSummary(regression, scratch.path / "summary");
+    koML::writeGridSearchSummary(regression, scratch.path() / "summary");
     // A cell holding a comma is quoted, so the row keeps its columns.
-    EXPECT_EQ(cliTest::readText(table), "Learner Settings,Dataset/Settings,MSE,MAE,R2,R2-adjusted,RMSLE,Time(ms)\n"
+    EXPECT_EQ(tovanTest::readFile(table), "Learner Settings,Dataset/Settings,MSE,MAE,R2,R2-adjusted,RMSLE,Time(ms)\n"
                                         "batch1/learner-settings.json,a.json,1,2,3,4,5,1\n"
                                         "batch2/learner-settings.json,\"b,c.json\",0.5,0,-1,inf,nan,2\n");
 }
 
 TEST(GridSearchTables, EmptySearchHasNoSummary) {
-    cliTest::ScratchFolder scratch;
+    tovanTest::TempFolder scratch;
     const koML::tGridSearchResult empty{std::vector<tClassificationEvaluation>{}, {}, {}, {}};
-    EXPECT_EXIT_MESSAGE(koML::writeGridSearchSummary(empty, scratch.path / "summary"),
+    EXPECT_EXIT_MESSAGE(koML::writeGridSearchSummary(empty, scratch.path() / "summary"),
                         "No learner settings in the grid search output!");
-    EXPECT_FALSE(fs::exists(scratch.path / "summary"));
+    EXPECT_FALSE(fs::exists(scratch.path() / "summary"));
 }
 
 TEST(GridSearchTables, ParseDoubleReadsWholeNumbersOnly) {
@@ -101,11 +102,11 @@ TEST(GridSearchTables, ParseDoubleReadsWholeNumbersOnly) {
 
 // Every figure the writer can write, infinities and NaN included, reads back.
 TEST(GridSearchTables, ReadBackWhatTheWriterWrote) {
-    cliTest::ScratchFolder scratch;
-    koML::writeExperimentResults(learnerSettings(scratch.path, "classification"), {"a.json", "b,\"c\".json"},
+    tovanTest::TempFolder scratch;
+    koML::writeExperimentResults(learnerSettings(scratch.path(), "classification"), {"a.json", "b,\"c\".json"},
                                  classificationResult({{inf, -inf}, {notANumber, 0.923076923f}}, {5, 18446744073709551614u}),
-                                 scratch.path);
-    const koML::tBatchTable classification = koML::readBatchTable(scratch.path / "results.csv", "classification");
+                                 scratch.path());
+    const koML::tBatchTable classification = koML::readBatchTable(scratch.path() / "results.csv", "classification");
     const auto& figures = std::get<std::vector<tClassificationEvaluation>>(classification.result.evaluations);
     ASSERT_EQ(figures.size(), 2u);
     EXPECT_EQ(figures[0].rocAuc, inf);
@@ -116,8 +117,8 @@ TEST(GridSearchTables, ReadBackWhatTheWriterWrote) {
     EXPECT_EQ(classification.datasets, (std::vector<std::string>{"a.json", "b,\"c\".json"}));
 
     const koML::tExperimentResult regression{std::vector<tErrorEvaluation>{{-inf, notANumber, -0.5f, 2.5e6f, 0.1f}}, {3}};
-    koML::writeExperimentResults(learnerSettings(scratch.path, "regression"), {"r.json"}, regression, scratch.path);
-    const koML::tBatchTable read = koML::readBatchTable(scratch.path / "results.csv", "regression");
+    koML::writeExperimentResults(learnerSettings(scratch.path(), "regression"), {"r.json"}, regression, scratch.path());
+    const koML::tBatchTable read = koML::readBatchTable(scratch.path() / "results.csv", "regression");
     const auto& errors = std::get<std::vector<tErrorEvaluation>>(read.result.evaluations);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].mse, -inf);
@@ -129,8 +130,8 @@ TEST(GridSearchTables, ReadBackWhatTheWriterWrote) {
 }
 
 TEST(GridSearchTables, ReadBackRowRules) {
-    cliTest::ScratchFolder scratch;
-    const fs::path table = scratch.path / "results.csv";
+    tovanTest::TempFolder scratch;
+    const fs::path table = scratch.path() / "results.csv";
     struct Case {
         const char* text;
         std::vector<std::string> datasets; // the rows read, when the table is accepted
@@ -148,7 +149,7 @@ TEST(GridSearchTables, ReadBackRowRules) {
         {"h\nx.json,0.91,0.8,18446744073709551615\n", {}, "Batch result format error!"},
     };
     for (const Case& c : cases) {
-        cliTest::writeText(table, c.text);
+        tovanTest::writeFile(table, c.text);
         if (c.error == nullptr) {
             koML::tBatchTable read;
             EXPECT_EQ(tovanTest::exitMessage([&] { read = koML::readBatchTable(table, "classification"); }),
@@ -160,7 +161,7 @@ TEST(GridSearchTables, ReadBackRowRules) {
             EXPECT_EXIT_MESSAGE(koML::readBatchTable(table, "classification"), c.error) << c.text;
         }
     }
-    EXPECT_EXIT_MESSAGE(koML::readBatchTable(scratch.path / "missing.csv", "classification"),
-                        "Could not open file: " + (scratch.path / "missing.csv").string());
+    EXPECT_EXIT_MESSAGE(koML::readBatchTable(scratch.path() / "missing.csv", "classification"),
+                        "Could not open file: " + (scratch.path() / "missing.csv").string());
     EXPECT_EXIT_MESSAGE(koML::readBatchTable(table, "Classification"), "Unknown learning mode:Classification");
 }

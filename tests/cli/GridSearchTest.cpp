@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/CliTestSupport.h"
 #include "cli/GridSearch.h"
 #include "cli/GridSearchTables.h"
 #include "core/Json.h"
 #include "core/JsonFile.h"
+#include "support/CaptureStdout.h"
 #include "support/ExitTest.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -56,15 +58,14 @@ const rapidjson::Value& forestSettings(const rapidjson::Value& settings) {
 class GridFolder {
 public:
     GridFolder() {
-        fs::copy(fixture, scratch.path, fs::copy_options::recursive);
-        fs::copy(fs::current_path() / "json-schemata", scratch.path / "json-schemata", fs::copy_options::recursive);
-        working.emplace(scratch.path);
+        fs::copy(fixture, scratch.path(), fs::copy_options::recursive);
+        working.emplace(tovanTest::withSchemaFolder(scratch.path()));
     }
-    const fs::path& path() const { return scratch.path; }
+    const fs::path& path() const { return scratch.path(); }
 
 private:
-    cliTest::ScratchFolder scratch;
-    std::optional<cliTest::WorkingFolder> working;
+    tovanTest::TempFolder scratch;
+    std::optional<tovanTest::ScopedWorkingDirectory> working;
 };
 
 struct tSearch {
@@ -76,7 +77,7 @@ struct tSearch {
 tSearch search(const std::vector<fs::path>& datasets, bool continueSearch,
                const std::optional<fs::path>& output = fs::path(), const fs::path& gridFile = "grid.json") {
     tSearch run;
-    cliTest::CoutCapture capture;
+    tovanTest::CaptureStdout capture;
     const tovanTest::tExitOutcome outcome = tovanTest::runCatchingExit([&] {
         run.result = koML::gridSearch(gridFile, datasets, output, false, continueSearch);
     });
@@ -98,9 +99,9 @@ std::set<std::string> pointsRun(const std::string& output) {
 }
 
 std::string summaryOf(const koML::tGridSearchResult& result) {
-    cliTest::CoutCapture quiet;
+    tovanTest::CaptureStdout quiet;
     koML::writeGridSearchSummary(result, fs::path("summary"));
-    return cliTest::readText("summary/results.csv");
+    return tovanTest::readFile("summary/results.csv");
 }
 
 const std::vector<fs::path> bothDatasets{"tt-settings.json", "cv-settings.json"};
@@ -176,7 +177,7 @@ TEST(GridSearch, RunsEveryPointAndResumesTheUnfinishedOne) {
     EXPECT_EQ(pointsRun(first.output), (std::set<std::string>{"batch1", "batch2", "batch3", "batch4"}));
     for (const char* point : {"batch1", "batch2", "batch3", "batch4"}) {
         EXPECT_TRUE(fs::is_regular_file(fs::path(point) / "learner-settings.json")) << point;
-        EXPECT_EQ(cliTest::readText(fs::path(point) / "results.csv")
+        EXPECT_EQ(tovanTest::readFile(fs::path(point) / "results.csv")
                       .rfind("Dataset/Settings,ROC-AUC,Accuracy,Time(ms)\ntt-settings.json,0,", 0),
                   0u)
             << point;
@@ -186,7 +187,7 @@ TEST(GridSearch, RunsEveryPointAndResumesTheUnfinishedOne) {
     const rapidjson::Document last = koML::loadJson("batch4/learner-settings.json");
     EXPECT_TRUE(koML::loadJson("benchmark/learner-settings.json") == last);
     EXPECT_TRUE(koML::loadJson("testSettings.json")["learner-settings"] == last);
-    EXPECT_EQ(cliTest::readText("tt-settings.json"), cliTest::readText(fixture / "tt-settings.json"));
+    EXPECT_EQ(tovanTest::readFile("tt-settings.json"), tovanTest::readFile(fixture / "tt-settings.json"));
 
     const std::string summary = summaryOf(first.result);
     std::istringstream rows(summary);
@@ -203,13 +204,13 @@ TEST(GridSearch, RunsEveryPointAndResumesTheUnfinishedOne) {
     ASSERT_EQ(summaryRows.size(), expectedLeads.size());
     for (std::size_t j = 0; j < summaryRows.size(); ++j) EXPECT_EQ(summaryRows[j].rfind(expectedLeads[j], 0), 0u) << j;
 
-    const std::string keptTable = cliTest::readText("batch2/results.csv");
+    const std::string keptTable = tovanTest::readFile("batch2/results.csv");
     fs::remove("batch3/results.csv");
     const tSearch resumed = search(bothDatasets, true);
     ASSERT_EQ(resumed.exitMessage, "") << resumed.output;
     EXPECT_EQ(pointsRun(resumed.output), std::set<std::string>{"batch3"});
     EXPECT_TRUE(fs::is_regular_file("batch3/results.csv"));
-    EXPECT_EQ(cliTest::readText("batch2/results.csv"), keptTable);
+    EXPECT_EQ(tovanTest::readFile("batch2/results.csv"), keptTable);
     // The rows of the points read back are those of the first run (written with six digits).
     std::vector<std::string> resumedRows;
     std::istringstream resumedSummary(summaryOf(resumed.result));
@@ -224,7 +225,7 @@ TEST(GridSearch, ContinueRunsAgainWhatNoLongerMatches) {
     GridFolder folder;
     ASSERT_EQ(search(bothDatasets, false).exitMessage, "");
 
-    cliTest::writeText("batch2/learner-settings.json", R"({"mode": "classification"})");
+    tovanTest::writeFile("batch2/learner-settings.json", R"({"mode": "classification"})");
     fs::remove("batch4/learner-settings.json");
     const tSearch changed = search(bothDatasets, true);
     ASSERT_EQ(changed.exitMessage, "") << changed.output;
@@ -275,7 +276,7 @@ TEST(GridSearch, InputsInTheWayOfItsOutputAreRefusedBeforeItStarts) {
 
 TEST(GridSearch, GridWithoutPoints) {
     GridFolder folder;
-    cliTest::writeText("empty.json", grid(R"("feature-proportion": [])"));
+    tovanTest::writeFile("empty.json", grid(R"("feature-proportion": [])"));
     const tSearch empty = search(bothDatasets, false, fs::path(), "empty.json");
     ASSERT_EQ(empty.exitMessage, "");
     EXPECT_NE(empty.output.find("\nGrid search completed.\n"), std::string::npos);
@@ -294,7 +295,7 @@ TEST(GridSearch, RegressionGrid) {
     EXPECT_EQ(run.output.find("Settings has been read from: "), std::string::npos);
     const auto& errors = std::get<std::vector<koML::tErrorEvaluation>>(run.result.evaluations);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(cliTest::readText("regression/batch2/results.csv")
+    EXPECT_EQ(tovanTest::readFile("regression/batch2/results.csv")
                   .rfind("Dataset/Settings,MSE,MAE,R2,R2-adjusted,RMSLE,Time(ms)\nservo-settings.json,", 0),
               0u);
     EXPECT_EQ(summaryOf(run.result)

@@ -1,6 +1,7 @@
 #include "core/CsvCell.h"
 #include "core/ProgressBar.h"
 #include "core/Terminal.h"
+#include "support/CaptureStdout.h"
 #include "support/ExitTest.h"
 #include "support/TempFolder.h"
 
@@ -17,24 +18,7 @@
 
 namespace {
 
-// Captures std::cout (the object keeps its identity, as with the time-stamping buffer) and
-// restores its buffer and number format afterwards.
-class CaptureStdout {
-public:
-    CaptureStdout() : previous(std::cout.rdbuf(captured.rdbuf())), flags(std::cout.flags()), precision(std::cout.precision()) {}
-    ~CaptureStdout() {
-        std::cout.rdbuf(previous);
-        std::cout.flags(flags);
-        std::cout.precision(precision);
-    }
-    std::string text() const { return captured.str(); }
-
-private:
-    std::ostringstream captured;
-    std::streambuf* previous;
-    std::ios::fmtflags flags;
-    std::streamsize precision;
-};
+using tovanTest::CaptureStdout;
 
 std::string barLine(int stars, const char* percent) {
     return "\r[" + std::string(stars, '*') + std::string(50 - stars, ' ') + "] (" + percent + "%)";

@@ -1,7 +1,7 @@
 #include "learning/LearnDriver.h"
 
-#include "CapturedOutput.h"
 #include "LearnFixtures.h"
+#include "support/CaptureStdout.h"
 #include "support/ExitTest.h"
 #include "support/TempFolder.h"
 
@@ -96,7 +96,7 @@ TEST(LearnFromSettingsTest, SeparableProblemsScoreOneWithEveryValidation) {
 }
 
 TEST(LearnFromSettingsTest, ClassWithoutTestingRowsIsLeftOutOfTheMean) {
-    tovanTest::CapturedOutput output;
+    tovanTest::CaptureStdout output;
     const koML::tLearningResult result =
         koML::learnFromSettings(learnFixture("u8-tt-no-blue.json"), std::nullopt, true, true);
     const auto& evaluation = std::get<koML::tClassificationEvaluation>(result);
@@ -115,14 +115,14 @@ TEST(LearnFromSettingsTest, WithoutAnyDefinedClassRocAucTheMeanIsNotANumber) {
 }
 
 TEST(LearnFromSettingsTest, QuietRunWithoutModelPrintsNothing) {
-    tovanTest::CapturedOutput output;
+    tovanTest::CaptureStdout output;
     learnQuietly("u8-cv.json");
     learnQuietly("bool-tt.json");
     EXPECT_EQ(output.text(), "");
 }
 
 TEST(LearnFromSettingsTest, WithoutRocAucTheFigureIsZeroAndNotReported) {
-    tovanTest::CapturedOutput output;
+    tovanTest::CaptureStdout output;
     const koML::tLearningResult result = koML::learnFromSettings(learnFixture("u8-tt.json"), std::nullopt, false, true);
     EXPECT_EQ(std::get<koML::tClassificationEvaluation>(result).rocAuc, 0.0f);
     EXPECT_EQ(output.text().find("ROC-AUC"), std::string::npos);
@@ -139,10 +139,10 @@ TEST(LearnFromSettingsTest, ErrorsEndTheRunWithTheirMessage) {
         {"tt-missing-input.json", "Input feature missing from the testing data set: a"},
     };
     for (const auto& [settings, message] : cases) {
-        tovanTest::CapturedOutput output;
+        tovanTest::CaptureStdout output;
         EXPECT_EXIT_MESSAGE(learnQuietly(settings), message) << settings;
     }
-    tovanTest::CapturedOutput output;
+    tovanTest::CaptureStdout output;
     const std::string missing = tovanTest::exitMessage([] { learnQuietly("missing-data.json"); });
     EXPECT_EQ(missing.rfind("Could not open file: ", 0), 0u) << missing;
     EXPECT_NE(missing.find("absent.csv"), std::string::npos) << missing;
@@ -155,7 +155,7 @@ TEST(LearnFromSettingsTest, UnsoundCrossValidationIsRefusedBeforeLearning) {
         {"cv-too-many-partitions.json", "Cross-validation cannot cut 10 rows into 11 partitions."},
     };
     for (const auto& [settings, message] : cases) {
-        tovanTest::CapturedOutput output;
+        tovanTest::CaptureStdout output;
         EXPECT_EXIT_MESSAGE(koML::learnFromSettings(learnFixture(settings), std::nullopt, true, true), message);
         EXPECT_EQ(output.text().find("Timer("), std::string::npos) << settings;
     }
@@ -177,7 +177,7 @@ std::vector<std::uint64_t> foldSizes(const std::string& report) {
 }
 
 TEST(CrossValidationTest, TenRowsInThreePartitionsGiveFoldsOfFourThreeAndThree) {
-    tovanTest::CapturedOutput output;
+    tovanTest::CaptureStdout output;
     const koML::tLearningResult result = koML::learnFromSettings(learnFixture("bool-cv.json"), std::nullopt, true, true);
     EXPECT_EQ(foldSizes(output.text()), (std::vector<std::uint64_t>{4, 3, 3}));
     EXPECT_EQ(std::get<koML::tClassificationEvaluation>(result).accuracy, 1.0f);
@@ -194,14 +194,14 @@ TEST(LearnFromSettingsTest, SavedModelReadsBack) {
     for (const auto& [settings, inputNames] : cases) {
         const std::filesystem::path folder = temporary / settings;
         {
-            tovanTest::CapturedOutput output;
+            tovanTest::CaptureStdout output;
             koML::learnFromSettings(learnFixture(settings), folder, true, false);
         }
         const rapidjson::Document summary = koML::loadJson(folder / "summary.json");
         const std::unique_ptr<koML::tMetadata> metadata = koML::readMetadata(folder / "metadata.json");
         std::unique_ptr<koML::Classifier<unsigned char>> classifier;
         {
-            tovanTest::CapturedOutput output;
+            tovanTest::CaptureStdout output;
             classifier = koML::JsonToClassifier<unsigned char, 16u, true>().exec(
                 koML::tJsonToInput{&folder, metadata.get(), &summary});
         }

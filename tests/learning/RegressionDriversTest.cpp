@@ -1,6 +1,6 @@
-#include "CapturedOutput.h"
-#include "regression/RegressionFixture.h"
+#include "support/CaptureStdout.h"
 #include "support/ExitTest.h"
+#include "support/RegressionFixture.h"
 
 #include "learning/RegressionCrossValidation.h"
 #include "learning/RegressionRun.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-using tovanTest::CapturedOutput;
+using tovanTest::CaptureStdout;
 using tovanTest::parseJson;
 using tovanTest::RegressionProblem;
 
@@ -51,7 +51,7 @@ RegressionProblem<float> linearProblem(std::size_t n, unsigned seed) {
 const std::filesystem::path metadataFile = "metadata.json";
 
 TEST(RegressionFigureLines, AlignLabelsAndValuesAndPrintUndefinedFiguresAsNan) {
-    CapturedOutput output;
+    CaptureStdout output;
     koML::printRegressionFigures({0.25f, 0.5f, -0.125f, -std::nanf(""), 1.5f}, "R² Adjusted");
     EXPECT_EQ(output.text(), "              MSE:        0.250000\n"
                              "              MAE:        0.500000\n"
@@ -70,7 +70,7 @@ TEST(RegressionFigureLines, AveragesCarryTheirHalfWidthsAndSkipUndefinedFolds) {
     EXPECT_FLOAT_EQ(averages.r2, 0.5f); // the fold without an R² takes no part
     EXPECT_TRUE(std::isnan(averages.r2Adjusted));
 
-    CapturedOutput output;
+    CaptureStdout output;
     koML::printRegressionAverages(statistics);
     const std::string text = output.text();
     EXPECT_NE(text.find("\n────────── Cross-validation results ──────────\n"), std::string::npos) << text;
@@ -88,7 +88,7 @@ struct RegressionDriverTest : ::testing::Test {
 
 TEST_F(RegressionDriverTest, TrainAndTestLearnsALinearTargetQuietly) {
     const koML::tTrainTestInput input{&metadataFile, &learner, &training.io, &testing.io, std::nullopt};
-    CapturedOutput output;
+    CaptureStdout output;
     const koML::tLearningResult result = koML::trainTestRegression<float>(input, false);
     EXPECT_EQ(output.text(), "");
     ASSERT_EQ(result.index(), 2u);
@@ -98,7 +98,7 @@ TEST_F(RegressionDriverTest, TrainAndTestLearnsALinearTargetQuietly) {
 
 TEST_F(RegressionDriverTest, TrainAndTestReportsTheTimerAndTheSixFigures) {
     const koML::tTrainTestInput input{&metadataFile, &learner, &training.io, &testing.io, std::nullopt};
-    CapturedOutput output;
+    CaptureStdout output;
     koML::trainTestRegression<float>(input, true);
     const std::regex report("Timer\\(growing regressor\\) starts\\.\n"
                             "[\\s\\S]*Timer\\(growing regressor\\) stops\\. Time elapsed: [0-9]+ \\(ms\\.\\)\n"
@@ -110,7 +110,7 @@ TEST_F(RegressionDriverTest, TrainAndTestReportsTheTimerAndTheSixFigures) {
 
 TEST_F(RegressionDriverTest, CrossValidationAveragesTheFoldsAndReportsEachOne) {
     const koML::tCrossValidationInput input{&metadataFile, &learner, &training.io, 2, 3, std::nullopt};
-    CapturedOutput output;
+    CaptureStdout output;
     const koML::tLearningResult result = koML::crossValidateRegression<float>(input, true);
     ASSERT_EQ(result.index(), 2u);
     EXPECT_GT(std::get<2>(result).r2, 0.9f);
@@ -124,7 +124,7 @@ TEST_F(RegressionDriverTest, CrossValidationAveragesTheFoldsAndReportsEachOne) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     EXPECT_EQ(text.find("nan"), std::string::npos);
 
-    CapturedOutput quiet;
+    CaptureStdout quiet;
     koML::crossValidateRegression<float>(input, false);
     EXPECT_EQ(quiet.text(), "");
 }
@@ -145,7 +145,7 @@ TEST_F(RegressionDriverTest, UnsoundRunsAreRefusedBeforeAnyLearning) {
         {{&metadataFile, &learner, &noInputs.io, 1, 2, std::nullopt}, "The data set has no input features."},
     };
     for (const auto& c : cases) {
-        CapturedOutput output;
+        CaptureStdout output;
         EXPECT_EXIT_MESSAGE(koML::crossValidateRegression<float>(c.input, true), c.message);
         EXPECT_EQ(output.text(), ""); // nothing learnt, nothing reported
     }
@@ -170,7 +170,7 @@ TEST(RegressionCrossValidation, TheServoExampleReportsSixAveragesWithHalfWidths)
     const koML::tCrossValidationInput input{&metadataPath, &settings["learner-settings"], &features,
                                             validation["number-of-runs"].GetUint64(),
                                             validation["number-of-partitions"].GetUint64(), std::nullopt};
-    CapturedOutput output;
+    CaptureStdout output;
     const koML::tLearningResult result = koML::crossValidateRegression<float>(input, true);
     const std::string text = output.text();
     const std::regex averages("\n────────── Cross-validation results ──────────\n"

@@ -1,6 +1,6 @@
 #include "core/Timer.h"
 
-#include "CapturedOutput.h"
+#include "support/CaptureStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace {
 
 TEST(TimerTest, PrintsTheStartLineBeforeTheWorkAndTheElapsedMillisecondsAfter) {
-    tovanTest::CapturedOutput output;
+    tovanTest::CaptureStdout output;
     std::string duringWork;
     {
         Basics::Timer timer("growing classifier");

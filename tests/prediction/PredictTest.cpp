@@ -5,8 +5,8 @@
 #include "classifiers/OvoForestClassifier.h"
 #include "classifiers/OvrForestClassifier.h"
 #include "core/Metadata.h"
-#include "learning/CapturedOutput.h"
 #include "store/classification/ClassifierToJson.h"
+#include "support/CaptureStdout.h"
 #include "support/ExitTest.h"
 #include "support/TempFolder.h"
 
@@ -76,7 +76,7 @@ protected:
     }
 
     std::string predict(const fs::path& model, const fs::path& data, bool explain, const fs::path& output) {
-        tovanTest::CapturedOutput captured;
+        tovanTest::CaptureStdout captured;
         predictDataFile(model, data, output, explain);
         console = captured.text();
         return readFile(output);
@@ -147,13 +147,13 @@ TEST_F(Predict, ReductionModelsPredictButCannotExplain) {
         EXPECT_EQ(std::count(predictions.begin(), predictions.end(), '\n'), 3);
 
         const fs::path refused = folder / "refused.csv";
-        tovanTest::CapturedOutput captured;
+        tovanTest::CaptureStdout captured;
         EXPECT_EXIT_MESSAGE(predictDataFile(model, data, refused, true),
                             "Prediction explanation is available only for standard classification forest");
         EXPECT_EQ(captured.text().find("instances to predict"), std::string::npos);
         EXPECT_FALSE(fs::exists(refused));
 
-        tovanTest::CapturedOutput verified;
+        tovanTest::CaptureStdout verified;
         const auto outcome = tovanTest::runCatchingExit([&] { verifyModel(model); });
         EXPECT_FALSE(outcome.exited);
         EXPECT_NE(verified.text().find("Verification module is only enabled for classification forests\n"),
@@ -206,7 +206,7 @@ TEST_F(Predict, RefusalsLeaveTheOutputFileUntouched) {
     fs::create_directory(outputs);
     const fs::path output = folder.write("outputs/predictions.csv", "previous\n");
     for (const tCase& c : cases) {
-        tovanTest::CapturedOutput captured;
+        tovanTest::CaptureStdout captured;
         EXPECT_EXIT_MESSAGE(predictDataFile(c.model, c.data, output, false), c.message);
         EXPECT_EQ(readFile(output), "previous\n") << c.message;
         EXPECT_EQ(std::distance(fs::directory_iterator(outputs), fs::directory_iterator()), 1) << c.message;
@@ -220,7 +220,7 @@ TEST_F(Predict, UnwritableOutputEndsWithAMessage) {
     const fs::path model = saveForest();
     const fs::path data = folder.write("data.csv", "x,colour\n6,red\n");
     const fs::path output = folder / "missing-folder" / "out.csv";
-    tovanTest::CapturedOutput captured;
+    tovanTest::CaptureStdout captured;
     const auto outcome = tovanTest::runCatchingExit([&] { predictDataFile(model, data, output, false); });
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 1);
@@ -234,7 +234,7 @@ TEST_F(Predict, VerifyReadsTheForestOfAModelFolder) {
         table(), forest(tree(split(0, below(5.0f), 1.0f, leaf({3, 1, 0}), leaf({0, 4, 0}))),
                         tree(split(0, below(7.0f), 1.0f, leaf({2, 0, 0}), leaf({1, 5, 0})))));
     const fs::path model = save(*classifier, "stumps");
-    tovanTest::CapturedOutput captured;
+    tovanTest::CaptureStdout captured;
     verifyModel(model);
     const std::string text = captured.text();
     EXPECT_EQ(text.substr(text.find("#trees")), "#trees => 2\n#rules => 2\n#rules => 3\n");
@@ -243,14 +243,14 @@ TEST_F(Predict, VerifyReadsTheForestOfAModelFolder) {
     const fs::path f32 = withSummaryText(withSummaryText(model, folder / "f32", type, "\"output-type\":\"f32\""),
                                          folder / "f32-regression", "\"mode\":\"classification\"",
                                          "\"mode\":\"regression\"");
-    tovanTest::CapturedOutput regression;
+    tovanTest::CaptureStdout regression;
     EXPECT_EXIT_MESSAGE(verifyModel(f32), "Output feature type must be nominal.");
     EXPECT_NE(regression.text().find("Verification module is only enabled for classification models\n"),
               std::string::npos);
 
     const fs::path u128 = withSummaryText(folder / "f32-regression", folder / "u128", "\"output-type\":\"f32\"",
                                           "\"output-type\":\"u128\"");
-    tovanTest::CapturedOutput unknown;
+    tovanTest::CaptureStdout unknown;
     EXPECT_EXIT_MESSAGE(verifyModel(u128), "Unknown DataColumn type.");
     EXPECT_EQ(unknown.text().find("Verification module"), std::string::npos);
 }

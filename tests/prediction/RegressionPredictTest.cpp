@@ -3,10 +3,10 @@
 #include "core/DataSet.h"
 #include "core/Metadata.h"
 #include "core/RunningStatistics.h"
-#include "learning/CapturedOutput.h"
 #include "regression/RegressionLearner.h"
 #include "regression/Regressor.h"
 #include "store/regression/RegressorToJson.h"
+#include "support/CaptureStdout.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ protected:
 
     std::string predict(const fs::path& model, const fs::path& data, bool explain = false) {
         const fs::path output = folder / "predictions.csv";
-        tovanTest::CapturedOutput captured;
+        tovanTest::CaptureStdout captured;
         predictDataFile(model, data, output, explain);
         console = captured.text();
         return readFile(output);

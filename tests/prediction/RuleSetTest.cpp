@@ -2,7 +2,7 @@
 #include "prediction/VerifyDriver.h"
 
 #include "PredictionTestSupport.h"
-#include "learning/CapturedOutput.h"
+#include "support/CaptureStdout.h"
 #include "support/ExitTest.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ TEST(RuleSet, CountsPrintedTreeByTree) {
                                        split(0, below(7.0f), 1, leaf({1, 0}), leaf({0, 1})), leaf({0, 1})))),
                      "#trees => 1\n#rules => 3\n"});
     for (const tCase& c : cases) {
-        tovanTest::CapturedOutput output;
+        tovanTest::CaptureStdout output;
         printRuleCounts(*f.table, c.trees);
         EXPECT_EQ(output.text(), c.output);
     }
@@ -87,7 +87,7 @@ TEST(RuleSet, CombinationBeyondTheMemoryLimitEndsTheRun) {
                               tree(split(1, makeThresholdCondition(DataValue(50)), 1, leaf({1, 0}), leaf({0, 1}))),
                               tree(split(1, makeThresholdCondition(DataValue(20)), 1, leaf({1, 0}), leaf({0, 1}))));
     const std::size_t limit = 10 * ruleBytes(*f.table, 2);
-    tovanTest::CapturedOutput output;
+    tovanTest::CaptureStdout output;
     EXPECT_EXIT_MESSAGE(printRuleCounts(*f.table, trees, limit),
                         "Verification stopped at tree 3 of 3: combining it with the 4 rules so far would take more "
                         "than " + std::to_string(limit) + " bytes of memory.");

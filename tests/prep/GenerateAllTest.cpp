@@ -10,6 +10,7 @@
 #include "support/ExitTest.h"
 
 using namespace prepTest;
+using namespace tovanTest;
 
 namespace {
 
@@ -46,13 +47,13 @@ TEST(GenerateAll, EveryShippedDataSetGivesLearnableSettings) {
                                           {"airquality", true, "classification", "Day"}};
     for (const tShippedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
-        WorkingDirectory inside(folder.path);
+        TempFolder folder;
+        ScopedWorkingDirectory inside(withSchemaFolder(folder.path()));
         fs::create_directory("data");
         fs::copy_file(fixture(c.name + ".csv"), "data/" + c.name + ".csv");
         std::vector<fs::path> dataFiles{"data/" + c.name + ".csv"};
         {
-            CaptureOutput quiet;
+            CaptureStdout quiet;
             generateAll(dataFiles, 1, "generated-settings", false);
         }
         const fs::path out = "generated-settings";
@@ -74,16 +75,16 @@ TEST(GenerateAll, EveryShippedDataSetGivesLearnableSettings) {
 }
 
 TEST(GenerateAll, HeaderlessDataNeedingCleaningGoesThroughHeaderCopies) {
-    ScratchFolder folder;
-    WorkingDirectory inside(folder.path);
+    TempFolder folder;
+    ScopedWorkingDirectory inside(withSchemaFolder(folder.path()));
     fs::create_directory("data");
-    writeText("data/a.csv", "1,x,yes\n2,,no\n3,y,yes\n");
-    writeText("data/b.csv", "4,x,no\r\n");
+    writeFile("data/a.csv", "1,x,yes\n2,,no\n3,y,yes\n");
+    writeFile("data/b.csv", "4,x,no\r\n");
     std::vector<fs::path> dataFiles{"data/a.csv", "data/b.csv"};
-    CaptureOutput output;
+    CaptureStdout output;
     generateAll(dataFiles, 0, "", true);
     EXPECT_EQ(dataFiles, (std::vector<fs::path>{"data/clean-a-w-header.csv", "data/clean-b-w-header.csv"}));
-    EXPECT_EQ(readText("data/clean-a-w-header.csv"), "attribute-0,attribute-1,attribute-2\n1,x,yes\n2,missing-attribute-1,no\n3,y,yes\n");
+    EXPECT_EQ(readFile("data/clean-a-w-header.csv"), "attribute-0,attribute-1,attribute-2\n1,x,yes\n2,missing-attribute-1,no\n3,y,yes\n");
     rapidjson::Document settings = load("settings.json");
     EXPECT_STREQ(settings["metadata-file"].GetString(), "clean-metadata.json");
     EXPECT_STREQ(settings["validation-settings"]["testing-dataset"]["path"].GetString(), "data/clean-b-w-header.csv");
@@ -96,17 +97,17 @@ TEST(GenerateAll, HeaderlessDataNeedingCleaningGoesThroughHeaderCopies) {
 }
 
 TEST(GenerateAll, CleanDataKeepsTheGivenFilesAndMetadataSettingsMatchTheSingleCommand) {
-    ScratchFolder folder;
-    WorkingDirectory inside(folder.path);
-    writeText("d.csv", "a,b\n1,x\n2,y\n");
-    writeText("t.csv", "a,b\n3,x\n");
+    TempFolder folder;
+    ScopedWorkingDirectory inside(withSchemaFolder(folder.path()));
+    writeFile("d.csv", "a,b\n1,x\n2,y\n");
+    writeFile("t.csv", "a,b\n3,x\n");
     std::vector<fs::path> dataFiles{"d.csv", "t.csv"};
     {
-        CaptureOutput quiet;
+        CaptureStdout quiet;
         generateAll(dataFiles, 0, "out/nested", false);
         generateMetadataSettings({"d.csv", "t.csv"}, "single.json", false);
     }
-    EXPECT_EQ(readText("out/nested/metadata-settings.json"), readText("single.json"));
+    EXPECT_EQ(readFile("out/nested/metadata-settings.json"), readFile("single.json"));
     EXPECT_FALSE(fs::exists("out/nested/clean-metadata.json"));
     rapidjson::Document settings = load("out/nested/settings.json");
     EXPECT_STREQ(settings["training-dataset"]["path"].GetString(), "../../d.csv");
@@ -114,16 +115,16 @@ TEST(GenerateAll, CleanDataKeepsTheGivenFilesAndMetadataSettingsMatchTheSingleCo
 }
 
 TEST(GenerateAll, RefusalsComeBeforeAnythingIsWritten) {
-    ScratchFolder folder;
-    WorkingDirectory inside(folder.path);
-    writeText("d.csv", "a,b\n1,x\n");
+    TempFolder folder;
+    ScopedWorkingDirectory inside(withSchemaFolder(folder.path()));
+    writeFile("d.csv", "a,b\n1,x\n");
     std::vector<fs::path> one{"d.csv"};
     std::vector<fs::path> none;
     EXPECT_EXIT_MESSAGE(generateAll(one, 0, "out", false), "Train and test validation mode requires at least two dataset files!");
     EXPECT_EXIT_MESSAGE(generateAll(none, 0, "out", false), "Train and test validation mode requires at least two dataset files!");
     EXPECT_EXIT_MESSAGE(generateAll(none, 1, "out", false), "At least one dataset file is required!");
     std::vector<fs::path> named{"metadata.json"};
-    writeText("metadata.json", "a,b\n1,x\n");
+    writeFile("metadata.json", "a,b\n1,x\n");
     EXPECT_EXIT_MESSAGE(generateAll(named, 1, "", false), "Refusing to overwrite the input file: metadata.json");
     EXPECT_FALSE(fs::exists("out"));
     EXPECT_FALSE(fs::exists("metadata-settings.json"));

@@ -7,11 +7,12 @@
 #include "support/ExitTest.h"
 
 using namespace prepTest;
+using namespace tovanTest;
 
 TEST(RelativePathTo, LeadsFromTheBasesFolderToTheTarget) {
-    ScratchFolder folder;
+    TempFolder folder;
     fs::create_directories(folder / "w/out");
-    WorkingDirectory inside(folder / "w");
+    ScopedWorkingDirectory inside(withSchemaFolder(folder / "w"));
     struct Case {
         const char* target;
         const char* base;
@@ -44,22 +45,22 @@ const std::string nominalLast =
 
 std::string settingsFile(int mode, const std::vector<fs::path>& data, const fs::path& output = "settings.json") {
     {
-        CaptureOutput quiet;
+        CaptureStdout quiet;
         generateSettings("m.json", data, mode, output);
     }
-    return readText(output);
+    return readFile(output);
 }
 
 } // namespace
 
 TEST(LearnSettings, ClassificationCrossValidationFileAsWritten) {
-    ScratchFolder folder;
-    WorkingDirectory inside(folder.path);
-    writeText("m.json", nominalLast);
-    CaptureOutput output;
+    TempFolder folder;
+    ScopedWorkingDirectory inside(withSchemaFolder(folder.path()));
+    writeFile("m.json", nominalLast);
+    CaptureStdout output;
     generateSettings("m.json", {"d.csv", "t.csv"}, 1, "settings.json");
     EXPECT_EQ(output.text(), "Generating machine learning settings ...\nWriting main settings in: settings.json\nDone.\n");
-    EXPECT_EQ(readText("settings.json"), R"({
+    EXPECT_EQ(readFile("settings.json"), R"({
     "metadata-file": "m.json",
     "output-feature": "c",
     "ignored-features": [],
@@ -95,11 +96,11 @@ TEST(LearnSettings, ClassificationCrossValidationFileAsWritten) {
 }
 
 TEST(LearnSettings, RegressionTrainAndTestInAFolder) {
-    ScratchFolder folder;
-    WorkingDirectory inside(folder.path);
+    TempFolder folder;
+    ScopedWorkingDirectory inside(withSchemaFolder(folder.path()));
     std::string numericalLast = nominalLast;
     numericalLast.replace(numericalLast.find(R"("type":"nominal")"), 16, R"("type":"numerical")");
-    writeText("m.json", numericalLast);
+    writeFile("m.json", numericalLast);
     rapidjson::Document settings;
     settings.Parse(settingsFile(2, {"d.csv", "t.csv", "ignored.csv"}, "out/settings.json").c_str());
     EXPECT_STREQ(settings["metadata-file"].GetString(), "../m.json");
@@ -115,10 +116,10 @@ TEST(LearnSettings, RegressionTrainAndTestInAFolder) {
 }
 
 TEST(LearnSettings, TheLastAttributeDecidesTheMode) {
-    ScratchFolder folder;
-    WorkingDirectory inside(folder.path);
+    TempFolder folder;
+    ScopedWorkingDirectory inside(withSchemaFolder(folder.path()));
     // The last feature names the nominal attribute, but the last attribute is numerical.
-    writeText("m.json", R"({"attributes":[{"type":"nominal","name":"c","data-type":"bool","values":["x","y"]},)"
+    writeFile("m.json", R"({"attributes":[{"type":"nominal","name":"c","data-type":"bool","values":["x","y"]},)"
                         R"({"type":"Nominal","name":"a","data-type":"f32"}],"features":[{"feature-name":"c","attribute-name":"c"}]})");
     rapidjson::Document settings;
     settings.Parse(settingsFile(1, {"d.csv"}).c_str());
@@ -127,16 +128,16 @@ TEST(LearnSettings, TheLastAttributeDecidesTheMode) {
 }
 
 TEST(LearnSettings, Failures) {
-    ScratchFolder folder;
-    WorkingDirectory inside(folder.path);
-    writeText("m.json", nominalLast);
+    TempFolder folder;
+    ScopedWorkingDirectory inside(withSchemaFolder(folder.path()));
+    writeFile("m.json", nominalLast);
     EXPECT_EXIT_MESSAGE(settingsFile(1, {}), "No dataset files are supplied!");
     EXPECT_EXIT_MESSAGE(settingsFile(0, {}), "No dataset files are supplied!");
     EXPECT_EXIT_MESSAGE(settingsFile(0, {"d.csv"}, "out/s.json"), "At least two (2) dataset files must be supplied for the TT mode.");
     EXPECT_FALSE(fs::exists("out"));
     EXPECT_EXIT_MESSAGE(settingsFile(1, {"d.csv"}, "m.json"), "Refusing to overwrite the input file: m.json");
-    writeText("m.json", R"({"attributes":[],"features":[]})");
+    writeFile("m.json", R"({"attributes":[],"features":[]})");
     EXPECT_EXIT_MESSAGE(settingsFile(1, {"d.csv"}), "The dataset doesn't have any features!");
-    writeText("m.json", R"({"attributes":[],"features":[{"feature-name":"c","attribute-name":"c"}]})");
+    writeFile("m.json", R"({"attributes":[],"features":[{"feature-name":"c","attribute-name":"c"}]})");
     EXPECT_EXIT_MESSAGE(settingsFile(1, {"d.csv"}), "The dataset doesn't have any attributes!");
 }

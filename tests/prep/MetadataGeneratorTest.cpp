@@ -6,6 +6,7 @@
 #include "support/ExitTest.h"
 
 using namespace prepTest;
+using namespace tovanTest;
 
 namespace {
 
@@ -16,7 +17,7 @@ rapidjson::Document settingsFor(const std::string& attributeSettings) {
 }
 
 koPrep::tMetadataGeneratorOutput generate(const std::string& attributeSettings, const std::vector<fs::path>& files) {
-    CaptureOutput quiet;
+    CaptureStdout quiet;
     return koPrep::MetadataGenerator<16u>{}.exec({settingsFor(attributeSettings), files});
 }
 
@@ -32,9 +33,9 @@ std::vector<std::uint64_t> missingCounts(const rapidjson::Document& stats) {
 } // namespace
 
 TEST(MetadataGenerator, ShortLinesCountMissingValuesAndMakeEveryFileUnclean) {
-    ScratchFolder folder;
-    writeText(folder / "one.csv", "a,b,c\nx,y,z\nw,v,u\n1\n");
-    writeText(folder / "two.csv", "a,b\nx,y\nw,v,extra,cells\n");
+    TempFolder folder;
+    writeFile(folder / "one.csv", "a,b,c\nx,y,z\nw,v,u\n1\n");
+    writeFile(folder / "two.csv", "a,b\nx,y\nw,v,extra,cells\n");
     auto output = generate(threeColumns, {folder / "one.csv", folder / "two.csv"});
     EXPECT_EQ(missingCounts(output.featureStatistics), (std::vector<std::uint64_t>{0, 1, 2}));
     EXPECT_EQ(output.fileIsClean, (std::vector<bool>{false, false}));
@@ -42,13 +43,13 @@ TEST(MetadataGenerator, ShortLinesCountMissingValuesAndMakeEveryFileUnclean) {
 }
 
 TEST(MetadataGenerator, CleanFlagsPerFile) {
-    ScratchFolder folder;
-    writeText(folder / "clean.csv", "a,b,c\nx,y,z\nw,v,u\n");
-    writeText(folder / "blank.csv", "a,b,c\nx,y,z\n\nw,v,u\n");
-    writeText(folder / "twoEnds.csv", "a,b,c\nx,y,z\n\n");
-    writeText(folder / "quoted.csv", "a,b,c\n\"x\",y,z\n");
-    writeText(folder / "crlf.csv", "a,b,c\r\nx,y,z\r\n");
-    writeText(folder / "header.csv", "a,b,c\n");
+    TempFolder folder;
+    writeFile(folder / "clean.csv", "a,b,c\nx,y,z\nw,v,u\n");
+    writeFile(folder / "blank.csv", "a,b,c\nx,y,z\n\nw,v,u\n");
+    writeFile(folder / "twoEnds.csv", "a,b,c\nx,y,z\n\n");
+    writeFile(folder / "quoted.csv", "a,b,c\n\"x\",y,z\n");
+    writeFile(folder / "crlf.csv", "a,b,c\r\nx,y,z\r\n");
+    writeFile(folder / "header.csv", "a,b,c\n");
     auto output = generate(threeColumns, {folder / "clean.csv", folder / "blank.csv", folder / "twoEnds.csv",
                                           folder / "quoted.csv", folder / "crlf.csv", folder / "header.csv"});
     EXPECT_EQ(output.fileIsClean, (std::vector<bool>{true, false, false, false, false, true}));
@@ -56,8 +57,8 @@ TEST(MetadataGenerator, CleanFlagsPerFile) {
 }
 
 TEST(MetadataGenerator, SingleValuedColumnsAreLeftOutOfBothFiles) {
-    ScratchFolder folder;
-    writeText(folder / "d.csv", "a, a,c\nx,1,z\nx,2,z\n");
+    TempFolder folder;
+    writeFile(folder / "d.csv", "a, a,c\nx,1,z\nx,2,z\n");
     auto output = generate(R"([{"name":"a","type":"nominal"},{"name":" a","type":"numerical"},{"name":"c","type":"nominal"}])",
                            {folder / "d.csv"});
     EXPECT_EQ(koML::json::toJsonString(output.metadata),
@@ -65,17 +66,17 @@ TEST(MetadataGenerator, SingleValuedColumnsAreLeftOutOfBothFiles) {
               R"("features":[{"feature-name":" a","attribute-name":" a"}]})");
     ASSERT_EQ(output.featureStatistics.Size(), 1u);
 
-    writeText(folder / "same.csv", "a,c\nx,z\nx,z\n");
+    writeFile(folder / "same.csv", "a,c\nx,z\nx,z\n");
     auto none = generate(R"([{"name":"a","type":"nominal"},{"name":"c","type":"nominal"}])", {folder / "same.csv"});
     EXPECT_EQ(koML::json::toJsonString(none.metadata), R"({"attributes":[],"features":[]})");
     EXPECT_EQ(koML::json::toJsonString(none.featureStatistics), "[]");
 }
 
 TEST(MetadataGenerator, Failures) {
-    ScratchFolder folder;
-    writeText(folder / "d.csv", "a,b,c\nx,y,z\n");
-    writeText(folder / "wide.csv", "a,b,c,d\n");
-    writeText(folder / "other.csv", "a,c,b\n");
+    TempFolder folder;
+    writeFile(folder / "d.csv", "a,b,c\nx,y,z\n");
+    writeFile(folder / "wide.csv", "a,b,c,d\n");
+    writeFile(folder / "other.csv", "a,c,b\n");
     const fs::path d = folder / "d.csv";
     EXPECT_EXIT_MESSAGE(generate(threeColumns, {}), "No dataset paths are supplied!");
     EXPECT_EXIT_MESSAGE(generate(R"([{"name":"a","type":"nominal"},{"name":"b","type":"nominal"}])", {d}), "Unknown data type: ");
@@ -85,19 +86,19 @@ TEST(MetadataGenerator, Failures) {
     EXPECT_EXIT_MESSAGE(generate(threeColumns, {d, folder / "other.csv"}),
                         "The header of file " + (folder / "other.csv").string() + " doesn't match!");
     EXPECT_EXIT_MESSAGE(generate(threeColumns, {d, folder / "none.csv"}), "Could not open file: " + (folder / "none.csv").string());
-    writeText(folder / "bad.csv", "a,b,c\nx,y,z\n1,2,oops\n");
+    writeFile(folder / "bad.csv", "a,b,c\nx,y,z\n1,2,oops\n");
     EXPECT_EXIT_MESSAGE(generate(R"([{"name":"a","type":"nominal"},{"name":"b","type":"nominal"},{"name":"c","type":"numerical"}])",
                                  {folder / "bad.csv"}),
                         "Can't parse value: z");
 }
 
 TEST(MetadataGenerator, DriverWritesBothFilesAndNamesFilesToSanitise) {
-    ScratchFolder folder;
-    WorkingDirectory inside(folder.path);
-    writeText("settings.json", R"({"missing-value-place-holders":["NA"],"attribute-settings":[{"name":"a","type":"nominal"},{"name":"b","type":"nominal"}]})");
-    writeText("d.csv", "a,b\nx,NA\ny,z\n");
+    TempFolder folder;
+    ScopedWorkingDirectory inside(withSchemaFolder(folder.path()));
+    writeFile("settings.json", R"({"missing-value-place-holders":["NA"],"attribute-settings":[{"name":"a","type":"nominal"},{"name":"b","type":"nominal"}]})");
+    writeFile("d.csv", "a,b\nx,NA\ny,z\n");
     {
-        CaptureOutput output;
+        CaptureStdout output;
         generateMetadata("settings.json", {"d.csv"}, "out/meta.json");
         EXPECT_EQ(output.text(), "Reading metadata settings from: \"settings.json\"\nGenerating metadata ...\n"
                                  "Verifying dataset headers...\nReading data from files...\nCreating json objects...\n"
@@ -106,7 +107,7 @@ TEST(MetadataGenerator, DriverWritesBothFilesAndNamesFilesToSanitise) {
     koML::loadValidatedJson(fs::path("out/meta.json"), "metadata-schema.json");
     koML::loadValidatedJson(fs::path("out/feature-stats.json"), "feature-stats-schema.json");
     {
-        CaptureOutput output;
+        CaptureStdout output;
         generateMetadata("settings.json", {"d.csv"}, "meta.json");
         EXPECT_NE(output.text().find("in: the current directory\n"), std::string::npos);
     }

@@ -7,11 +7,12 @@
 #include "support/ExitTest.h"
 
 using namespace prepTest;
+using namespace tovanTest;
 
 namespace {
 
 rapidjson::Document probe(const std::vector<fs::path>& files, bool noHeader = false) {
-    CaptureOutput quiet;
+    CaptureStdout quiet;
     return koPrep::MetadataSettingsGenerator<16u>{}.exec({files, noHeader});
 }
 
@@ -35,17 +36,17 @@ TEST(MetadataSettingsGenerator, ProbeTypesEachCell) {
                                   {" ", "numerical"},      {"NULL", "numerical"}, {"12 ", "nominal"},   {"inf", "nominal"},
                                   {"-inf", "nominal"},     {"1e999", "nominal"},  {"-1e999", "nominal"}, {"  ", "nominal"},
                                   {"nan", "nominal"},      {"red", "nominal"}};
-    ScratchFolder folder;
+    TempFolder folder;
     for (const Case& c : cases) {
-        writeText(folder / "d.csv", "age,x\r\n1,2\r\n" + c.cell + ",3\r\n");
+        writeFile(folder / "d.csv", "age,x\r\n1,2\r\n" + c.cell + ",3\r\n");
         EXPECT_EQ(columns(probe({folder / "d.csv"})), (std::vector<std::string>{std::string("age:") + c.type, "x:numerical"}))
             << '"' << c.cell << '"';
     }
 }
 
 TEST(MetadataSettingsGenerator, WritesTheTwelvePlaceHoldersAndNamesAsFound) {
-    ScratchFolder folder;
-    writeText(folder / "d.csv", "age,colour,\n31,red,1\n\nNA,blue,2\n");
+    TempFolder folder;
+    writeFile(folder / "d.csv", "age,colour,\n31,red,1\n\nNA,blue,2\n");
     rapidjson::Document settings = probe({folder / "d.csv"});
     EXPECT_EQ(koML::json::toJsonString(settings["missing-value-place-holders"]),
               R"(["","NA","na"," ","?","*","NaN","nan","NULL","Null","null","."])");
@@ -53,42 +54,42 @@ TEST(MetadataSettingsGenerator, WritesTheTwelvePlaceHoldersAndNamesAsFound) {
 }
 
 TEST(MetadataSettingsGenerator, ProbesOnlyThe502NonEmptyLinesAfterTheFirstOfTheFirstFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     auto numbers = [](int lines) {
         std::string text = "a,b\n";
         for (int i = 0; i < lines; ++i)
             text += std::to_string(i) + ",1\n\n"; // empty lines are not counted
         return text;
     };
-    writeText(folder / "late.csv", numbers(502) + "word,1\n");
-    writeText(folder / "edge.csv", numbers(501) + "word,1\n");
-    writeText(folder / "second.csv", "a,b\nword,x\n");
+    writeFile(folder / "late.csv", numbers(502) + "word,1\n");
+    writeFile(folder / "edge.csv", numbers(501) + "word,1\n");
+    writeFile(folder / "second.csv", "a,b\nword,x\n");
     EXPECT_EQ(columns(probe({folder / "late.csv", folder / "second.csv"})),
               (std::vector<std::string>{"a:numerical", "b:numerical"}));
     EXPECT_EQ(columns(probe({folder / "edge.csv"})), (std::vector<std::string>{"a:nominal", "b:numerical"}));
 }
 
 TEST(MetadataSettingsGenerator, RefusesFewerThanTwoColumns) {
-    ScratchFolder folder;
+    TempFolder folder;
     for (const char* text : {"id\n1\n", "\na,b\n", ""}) {
-        writeText(folder / "d.csv", text);
+        writeFile(folder / "d.csv", text);
         EXPECT_EXIT_MESSAGE(probe({folder / "d.csv"}), "Invalid data file, at least two attributes needed.");
     }
     EXPECT_EXIT_MESSAGE(probe({folder / "missing.csv"}), "Could not open file: " + (folder / "missing.csv").string());
 }
 
 TEST(MetadataSettingsGenerator, HeaderlessDataGetsHeaderCopiesBesideEachFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     fs::create_directory(folder / "dir");
-    writeText(folder / "dir/a.csv", "1,x\n2,y");
-    writeText(folder / "b.csv", "3,z\n");
-    writeText(folder / "b-w-header.csv", "old");
-    WorkingDirectory inside(folder.path);
-    CaptureOutput output;
+    writeFile(folder / "dir/a.csv", "1,x\n2,y");
+    writeFile(folder / "b.csv", "3,z\n");
+    writeFile(folder / "b-w-header.csv", "old");
+    ScopedWorkingDirectory inside(withSchemaFolder(folder.path()));
+    CaptureStdout output;
     rapidjson::Document settings = koPrep::MetadataSettingsGenerator<16u>{}.exec({{"dir/a.csv", "b.csv"}, true});
     EXPECT_EQ(columns(settings), (std::vector<std::string>{"attribute-0:numerical", "attribute-1:nominal"}));
-    EXPECT_EQ(readText("dir/a-w-header.csv"), "attribute-0,attribute-1\n1,x\n2,y");
-    EXPECT_EQ(readText("b-w-header.csv"), "attribute-0,attribute-1\n3,z\n");
+    EXPECT_EQ(readFile("dir/a-w-header.csv"), "attribute-0,attribute-1\n1,x\n2,y");
+    EXPECT_EQ(readFile("b-w-header.csv"), "attribute-0,attribute-1\n3,z\n");
     EXPECT_EQ(output.text(), "Probing file: \"dir/a.csv\"\nAdding header to data files...\n"
                              "A copy of the data file with an additional header has been written in dir/a-w-header.csv\n"
                              "A copy of the data file with an additional header has been written in b-w-header.csv\n"
@@ -96,15 +97,15 @@ TEST(MetadataSettingsGenerator, HeaderlessDataGetsHeaderCopiesBesideEachFile) {
 }
 
 TEST(MetadataSettingsGenerator, RefusesHeaderCopiesThatWouldReplaceAnInputOrEachOther) {
-    ScratchFolder folder;
-    WorkingDirectory inside(folder.path);
-    writeText("a.csv", "1,2\n");
-    writeText("a-w-header.csv", "1,2\n");
-    writeText("a.txt", "1,2\n");
+    TempFolder folder;
+    ScopedWorkingDirectory inside(withSchemaFolder(folder.path()));
+    writeFile("a.csv", "1,2\n");
+    writeFile("a-w-header.csv", "1,2\n");
+    writeFile("a.txt", "1,2\n");
     EXPECT_EXIT_MESSAGE(probe({"a.csv", "a-w-header.csv"}, true), "Refusing to overwrite the input file: a-w-header.csv");
     EXPECT_EXIT_MESSAGE(probe({"a.csv", "./a.txt"}, true),
                         "Two outputs of this run would be written to the same file: ./a-w-header.csv");
-    EXPECT_EQ(readText("a-w-header.csv"), "1,2\n");
+    EXPECT_EQ(readFile("a-w-header.csv"), "1,2\n");
 }
 
 TEST(PathRules, HeaderCopyAndCleanCopyNames) {
@@ -118,10 +119,10 @@ TEST(PathRules, HeaderCopyAndCleanCopyNames) {
 }
 
 TEST(MetadataSettingsGenerator, DriverCreatesTheFoldersAndWritesTheFile) {
-    ScratchFolder folder;
-    WorkingDirectory inside(folder.path);
-    writeText("d.csv", "age,colour\n31,red\nNA,blue\n");
-    CaptureOutput output;
+    TempFolder folder;
+    ScopedWorkingDirectory inside(withSchemaFolder(folder.path()));
+    writeFile("d.csv", "age,colour\n31,red\nNA,blue\n");
+    CaptureStdout output;
     generateMetadataSettings({"d.csv"}, "out/sub/settings.json", false);
     EXPECT_EQ(output.text(), "Generating metadata settings...\nProbing file: \"d.csv\"\n"
                              "Writing metadata settings into: \"out/sub/settings.json\"\nDone.\n");

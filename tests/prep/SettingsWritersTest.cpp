@@ -5,14 +5,15 @@
 #include "PrepTestFiles.h"
 
 using namespace prepTest;
+using namespace tovanTest;
 
 TEST(GridSearchSettings, DefaultClassificationGridAsWritten) {
-    ScratchFolder folder;
-    WorkingDirectory inside(folder.path);
-    CaptureOutput output;
+    TempFolder folder;
+    ScopedWorkingDirectory inside(withSchemaFolder(folder.path()));
+    CaptureStdout output;
     generateGridSearchSettings(0, "grid-search/gridsearch-settings.json");
     EXPECT_EQ(output.text(), "Writing grid search settings in: grid-search\n");
-    EXPECT_EQ(readText("grid-search/gridsearch-settings.json"), R"({
+    EXPECT_EQ(readFile("grid-search/gridsearch-settings.json"), R"({
     "mode": "classification",
     "reduction-strategy": [
         "none",
@@ -59,10 +60,10 @@ TEST(GridSearchSettings, DefaultClassificationGridAsWritten) {
 }
 
 TEST(GridSearchSettings, RegressionGridInTheCurrentDirectory) {
-    ScratchFolder folder;
-    WorkingDirectory inside(folder.path);
-    writeText("grid.json", "previous");
-    CaptureOutput output;
+    TempFolder folder;
+    ScopedWorkingDirectory inside(withSchemaFolder(folder.path()));
+    writeFile("grid.json", "previous");
+    CaptureStdout output;
     generateGridSearchSettings(1, "grid.json");
     EXPECT_EQ(output.text(), "Writing grid search settings in: the current directory\n");
     rapidjson::Document grid = load("grid.json");
@@ -75,15 +76,15 @@ TEST(GridSearchSettings, RegressionGridInTheCurrentDirectory) {
 }
 
 TEST(FormulaExtractionSettings, WritesTheThreeLevelsTwice) {
-    ScratchFolder folder;
-    WorkingDirectory inside(folder.path);
+    TempFolder folder;
+    ScopedWorkingDirectory inside(withSchemaFolder(folder.path()));
     for (int run = 0; run < 2; ++run) {
-        CaptureOutput output;
+        CaptureStdout output;
         generateFormulaExtractionSettings("a/b/formula.json");
         EXPECT_EQ(output.text(), "Generating formula extraction settings...\n"
                                  "Writing formula extraction settings into: a/b/formula.json\nDone.\n");
     }
-    EXPECT_EQ(readText("a/b/formula.json"), R"({
+    EXPECT_EQ(readFile("a/b/formula.json"), R"({
     "tree_sampling": {
         "method": "best",
         "proportion": 0.1
@@ -97,7 +98,7 @@ TEST(FormulaExtractionSettings, WritesTheThreeLevelsTwice) {
         "proportion": 1.0
     }
 })");
-    CaptureOutput quiet;
+    CaptureStdout quiet;
     generateFormulaExtractionSettings("formula.json");
     EXPECT_TRUE(fs::exists("formula.json"));
 }

@@ -8,6 +8,7 @@
 #include "support/ExitTest.h"
 
 using namespace prepTest;
+using namespace tovanTest;
 
 namespace {
 
@@ -38,18 +39,18 @@ const std::string dataText = "x,colour,skip,y\r\n1,\"red\",q,yes\r\n,blue,q,no\n
                              " 7,red,q,yes\n7 ,red,q,yes\n2\n";
 
 struct SanitiserFiles {
-    ScratchFolder folder;
-    WorkingDirectory inside{folder.path};
+    TempFolder folder;
+    ScopedWorkingDirectory inside{withSchemaFolder(folder.path())};
     SanitiserFiles(const std::string& metadata = metadataText, const std::string& stats = statsText) {
-        writeText("settings.json", settingsText);
-        writeText("stats.json", stats);
+        writeFile("settings.json", settingsText);
+        writeFile("stats.json", stats);
         fs::create_directory("m");
-        writeText("m/metadata.json", metadata);
+        writeFile("m/metadata.json", metadata);
         fs::create_directory("data");
-        writeText("data/d.csv", dataText);
+        writeFile("data/d.csv", dataText);
     }
     std::string run(int nominal, int numerical, std::vector<fs::path> data = {"data/d.csv"}) {
-        CaptureOutput output;
+        CaptureStdout output;
         sanitiseDataFiles("settings.json", "stats.json", "m/metadata.json", data, nominal, numerical);
         return output.text();
     }
@@ -76,7 +77,7 @@ TEST(SimpleCSVSanitiser, NumericalStrategies) {
     for (const Case& c : cases) {
         SanitiserFiles files;
         std::string output = files.run(koPrep::nominalNew, c.code);
-        EXPECT_EQ(readText("data/clean-d.csv"), "x,colour,y\n" + c.rows) << c.code;
+        EXPECT_EQ(readFile("data/clean-d.csv"), "x,colour,y\n" + c.rows) << c.code;
         rapidjson::Document metadata = koML::loadValidatedJson(fs::path("m/clean-metadata.json"), "metadata-schema.json");
         EXPECT_EQ(koML::json::toJsonString(metadata["attributes"][0]["bounds"]), c.bounds) << c.code;
         // The new value makes three values: a "bool" attribute can no longer number them.
@@ -98,7 +99,7 @@ TEST(SimpleCSVSanitiser, NominalStrategies) {
     for (const Case& c : std::vector<Case>{{0, ""}, {1, "9,red,yes\n"}, {2, "9,blue,yes\n"}, {3, "9,missing-colour,yes\n"}}) {
         SanitiserFiles files;
         files.run(c.code, koPrep::numericalMean);
-        EXPECT_EQ(readText("data/clean-d.csv"), "x,colour,y\n1,red,yes\n2.500000,blue,no\n" + c.third +
+        EXPECT_EQ(readFile("data/clean-d.csv"), "x,colour,y\n1,red,yes\n2.500000,blue,no\n" + c.third +
                                                     "2.500000,red,no\n2.500000,red,no\n 7,red,yes\n2.500000,red,yes\n")
             << c.code;
         rapidjson::Document metadata = koML::loadJson("m/clean-metadata.json");
@@ -149,14 +150,14 @@ TEST(SimpleCSVSanitiser, NoMetadataChangeWithoutMissingValues) {
     rapidjson::Document metadata = koML::loadJson("m/clean-metadata.json");
     EXPECT_EQ(koML::json::toJsonString(metadata["attributes"][0]["bounds"]), R"({"min":1.0,"max":9.0})");
     // Unreadable cells still get the replacement.
-    EXPECT_NE(readText("data/clean-d.csv").find("10.000000,red,no\n"), std::string::npos);
+    EXPECT_NE(readFile("data/clean-d.csv").find("10.000000,red,no\n"), std::string::npos);
 }
 
 TEST(SimpleCSVSanitiser, RefusesBeforeWritingAnything) {
     SanitiserFiles files;
-    writeText("data/clean-d.csv", "previous");
-    writeText("data/double.csv", "x,colour,y,colour\n1,red,yes,red\n");
-    writeText("data/lacking.csv", "x,y\n1,yes\n");
+    writeFile("data/clean-d.csv", "previous");
+    writeFile("data/double.csv", "x,colour,y,colour\n1,red,yes,red\n");
+    writeFile("data/lacking.csv", "x,y\n1,yes\n");
     EXPECT_EXIT_MESSAGE(files.run(3, 1, {"data/d.csv", "data/double.csv"}),
                         "The header of file data/double.csv names the feature twice: colour");
     EXPECT_EXIT_MESSAGE(files.run(3, 1, {"data/lacking.csv"}), "The header of file data/lacking.csv lacks the feature: colour");
@@ -165,7 +166,7 @@ TEST(SimpleCSVSanitiser, RefusesBeforeWritingAnything) {
     EXPECT_EXIT_MESSAGE(files.run(3, 1, {"data/d.csv", "data/../data/d.csv"}),
                         "Two outputs of this run would be written to the same file: data/../data/clean-d.csv");
     EXPECT_EXIT_MESSAGE(files.run(3, 1, {"data/none.csv"}), "Could not open file: data/none.csv");
-    EXPECT_EQ(readText("data/clean-d.csv"), "previous");
+    EXPECT_EQ(readFile("data/clean-d.csv"), "previous");
     EXPECT_FALSE(fs::exists("m/clean-metadata.json"));
     EXPECT_FALSE(fs::exists("data/clean-double.csv"));
 }
@@ -183,7 +184,7 @@ TEST(SimpleCSVSanitiser, MetadataAndStatisticsFailures) {
     {
         SanitiserFiles files(twoAttributes);
         files.run(3, 1); // two attributes are enough
-        EXPECT_EQ(readText("data/clean-d.csv").substr(0, 20), "x,colour\n1,red\n2.500");
+        EXPECT_EQ(readFile("data/clean-d.csv").substr(0, 20), "x,colour\n1,red\n2.500");
     }
     std::string stranger = metadataText;
     stranger.replace(stranger.find("\"name\":\"y\""), 10, "\"name\":\"z\"");

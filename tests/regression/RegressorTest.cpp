@@ -1,4 +1,4 @@
-#include "RegressionFixture.h"
+#include "support/RegressionFixture.h"
 
 #include "core/FeatureTable.h"
 #include "core/Parallel.h"

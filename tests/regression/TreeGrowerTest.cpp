@@ -1,4 +1,4 @@
-#include "RegressionFixture.h"
+#include "support/RegressionFixture.h"
 #include "support/ExitTest.h"
 
 #include "core/Random.h"

@@ -1,4 +1,4 @@
-#include "RegressionFixture.h"
+#include "support/RegressionFixture.h"
 
 #include "regression/RegressionPartitionTree.h"
 #include "regression/RegressionTree.h"

@@ -1,11 +1,13 @@
 #pragma once
 
 // Scratch folders for tests: a fresh folder under the system's temporary directory, removed with
-// everything in it when the object goes; and a scope that makes a folder the working directory.
+// everything in it when the object goes; a scope that makes a folder the working directory; and
+// whole-file reading and writing.
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -46,6 +48,7 @@ private:
 };
 
 // Makes `folder` the current working directory for the scope's lifetime.
+// (The JSON readers look for json-schemata/ in the working directory: see withSchemaFolder.)
 class ScopedWorkingDirectory {
 public:
     explicit ScopedWorkingDirectory(const std::filesystem::path& folder) : previous(std::filesystem::current_path()) {
@@ -62,10 +65,25 @@ private:
     std::filesystem::path previous;
 };
 
+// Links the working directory's schema folder (the build folder's copy) into `folder` unless it
+// has one already, and returns `folder`: for a scratch folder made the working directory.
+inline const std::filesystem::path& withSchemaFolder(const std::filesystem::path& folder) {
+    if (!std::filesystem::exists(folder / "json-schemata"))
+        std::filesystem::create_directory_symlink(std::filesystem::current_path() / "json-schemata",
+                                                  folder / "json-schemata");
+    return folder;
+}
+
 // Reads a whole file (empty when it cannot be read).
 inline std::string readFile(const std::filesystem::path& file) {
     std::ifstream stream(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+// Writes a whole file, replacing what it held (its folder must exist).
+inline void writeFile(const std::filesystem::path& file, std::string_view contents) {
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream.write(contents.data(), static_cast<std::streamsize>(contents.size()));
 }
 
 } // namespace tovanTest

@@ -12,7 +12,6 @@
 namespace {
 
 using namespace koML;
-using storeTest::ScratchFolder;
 using storeTest::tStoreMetadata;
 using storeTest::TreeMaker;
 namespace fs = std::filesystem;
@@ -21,7 +20,7 @@ namespace fs = std::filesystem;
 void editJson(const fs::path& file, const std::function<void(rapidjson::Document&)>& edit) {
     rapidjson::Document document = loadJson(file);
     edit(document);
-    storeTest::writeText(file, json::toJsonString(document));
+    tovanTest::writeFile(file, json::toJsonString(document));
 }
 
 rapidjson::Value text(const std::string& value, rapidjson::Document& document) {
@@ -32,7 +31,7 @@ rapidjson::Value text(const std::string& value, rapidjson::Document& document) {
 class DamagedModel : public ::testing::Test {
 protected:
     void SetUp() override {
-        storeTest::writeText(metadataFile, "{}");
+        tovanTest::writeFile(metadataFile, "{}");
         save(*maker.forest<unsigned char>(3, 2), forest);
         save(*maker.oneVsRest<unsigned char>(3), ovr);
         save(*maker.oneVsOne<unsigned char>(3), ovo);
@@ -60,7 +59,7 @@ protected:
         return folder / loadJson(folder / "summary.json")["classifiers"][0].GetString();
     }
 
-    ScratchFolder scratch;
+    tovanTest::TempFolder scratch;
     tStoreMetadata store;
     TreeMaker maker{store};
     fs::path metadataFile = scratch / "metadata.json";
@@ -100,11 +99,11 @@ TEST_F(DamagedModel, ForestSummaries) {
          },
          file + ": \"output-labels\" holds 257 labels, more than the model's label type can number."},
     };
-    const std::string original = storeTest::readText(forest / "summary.json");
+    const std::string original = tovanTest::readFile(forest / "summary.json");
     for (const tCase& c : cases) {
         editSummary(forest, c.edit);
         EXPECT_EXIT_MESSAGE(load(forest), c.message);
-        storeTest::writeText(forest / "summary.json", original);
+        tovanTest::writeFile(forest / "summary.json", original);
     }
     load(forest); // the undamaged model still loads
 }
@@ -126,7 +125,7 @@ TEST_F(DamagedModel, TreeFiles) {
         {"{\"aggregate\":[1,2,3]", file + " is not a valid JSON: Missing a comma or '}' after an object member."},
     };
     for (const tCase& c : cases) {
-        storeTest::writeText(tree, c.content);
+        tovanTest::writeFile(tree, c.content);
         EXPECT_EXIT_MESSAGE(load(forest), c.message);
     }
     fs::remove(tree);
@@ -150,10 +149,10 @@ TEST_F(DamagedModel, SubModelCounts) {
         {ovr, [](auto& d) { d["classifiers"][1] = 7; }, summaryOf(ovr) + ": member \"classifiers\" is missing or not a string."},
     };
     for (const tCase& c : cases) {
-        const std::string original = storeTest::readText(c.folder / "summary.json");
+        const std::string original = tovanTest::readFile(c.folder / "summary.json");
         editSummary(c.folder, c.edit);
         EXPECT_EXIT_MESSAGE(load(c.folder), c.message);
-        storeTest::writeText(c.folder / "summary.json", original);
+        tovanTest::writeFile(c.folder / "summary.json", original);
     }
 }
 
@@ -166,7 +165,7 @@ TEST_F(DamagedModel, SubModelsMustFitTheirModel) {
     load(ovr);
     // Sub-models are bool models: two class weights per leaf, whatever the outer model has.
     const fs::path subTree = firstTree(sub);
-    storeTest::writeText(subTree, R"({"aggregate":[1,2,3]})");
+    tovanTest::writeFile(subTree, R"({"aggregate":[1,2,3]})");
     EXPECT_EXIT_MESSAGE(load(ovr),
                         subTree.string() + ": a leaf's \"aggregate\" holds 3 class weights, but the model has 2 classes.");
 }
@@ -193,7 +192,7 @@ TEST_F(DamagedModel, SubModelCyclesAreRefused) {
         fs::create_directories(folder / "classifier-store" / "next");
         const std::string subs = depth == 0 ? R"(["classifier-store/next","classifier-store/next","classifier-store/next"])"
                                             : R"(["classifier-store/next","classifier-store/next"])";
-        storeTest::writeText(folder / "summary.json",
+        tovanTest::writeFile(folder / "summary.json",
                              R"({"output-labels":["a","b","c"],"template":)" + names +
                                  R"(,"type":"OvrForestClassifier","classifiers":)" + subs + "}");
         folder /= "classifier-store/next";

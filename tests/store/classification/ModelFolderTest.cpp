@@ -14,7 +14,6 @@
 namespace {
 
 using namespace koML;
-using storeTest::ScratchFolder;
 using storeTest::tStoreMetadata;
 using storeTest::TreeMaker;
 namespace fs = std::filesystem;
@@ -50,7 +49,7 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
         const std::string name = fs::relative(entry.path(), folder).string();
         if (entry.is_symlink()) state[name] = "<link>";
         else if (entry.is_directory()) state[name] = "<folder>";
-        else state[name] = storeTest::readText(entry.path());
+        else state[name] = tovanTest::readFile(entry.path());
     }
     return state;
 }
@@ -63,9 +62,9 @@ protected:
     }
     void save(const fs::path& target) { save(*forest, target); }
 
-    void SetUp() override { storeTest::writeText(metadataFile, R"({"attributes": []})"); }
+    void SetUp() override { tovanTest::writeFile(metadataFile, R"({"attributes": []})"); }
 
-    ScratchFolder scratch;
+    tovanTest::TempFolder scratch;
     tStoreMetadata store;
     TreeMaker maker{store};
     std::unique_ptr<Classifier<unsigned char>> forest = maker.forest<unsigned char>(3, 3);
@@ -84,28 +83,28 @@ TEST_F(ModelFolderCases, AcceptedTargets) {
         {"a trailing separator", [](const fs::path& s) { return fs::path((s / "slash").string() + "/"); }, "slash"},
     };
     for (const tCase& c : cases) {
-        save(c.prepare(scratch.path));
+        save(c.prepare(scratch.path()));
         EXPECT_EQ(storeTest::entries(scratch / c.folder),
                   (std::vector<std::string>{"metadata.json", "summary.json", "tree-store"}))
             << c.name;
     }
     // Nothing but the models and the metadata file is left beside them (no staging folders).
-    EXPECT_EQ(storeTest::entries(scratch.path), (std::vector<std::string>{"a", "empty", "metadata.json", "slash"}));
+    EXPECT_EQ(storeTest::entries(scratch.path()), (std::vector<std::string>{"a", "empty", "metadata.json", "slash"}));
 }
 
 TEST_F(ModelFolderCases, AStaleModelIsReplacedCompletely) {
     const fs::path model = scratch / "model";
     save(*maker.oneVsRest<unsigned char>(3), model);
-    storeTest::writeText(model / "classifier-store" / "stale.json", "{}");
-    const std::string first = storeTest::readText(model / "summary.json");
+    tovanTest::writeFile(model / "classifier-store" / "stale.json", "{}");
+    const std::string first = tovanTest::readFile(model / "summary.json");
     save(model);
     EXPECT_EQ(storeTest::entries(model), (std::vector<std::string>{"metadata.json", "summary.json", "tree-store"}));
-    EXPECT_NE(storeTest::readText(model / "summary.json"), first);
-    EXPECT_EQ(storeTest::entries(scratch.path), (std::vector<std::string>{"metadata.json", "model"}));
+    EXPECT_NE(tovanTest::readFile(model / "summary.json"), first);
+    EXPECT_EQ(storeTest::entries(scratch.path()), (std::vector<std::string>{"metadata.json", "model"}));
     // Saving the same classifier again draws new tree names.
-    const std::string second = storeTest::readText(model / "summary.json");
+    const std::string second = tovanTest::readFile(model / "summary.json");
     save(model);
-    EXPECT_NE(storeTest::readText(model / "summary.json"), second);
+    EXPECT_NE(tovanTest::readFile(model / "summary.json"), second);
 }
 
 // Refused targets: the message comes before anything is touched, and nothing is deleted.
@@ -126,15 +125,15 @@ TEST_F(ModelFolderCases, RefusedTargetsAreLeftAlone) {
         {"a data folder",
          [](const fs::path& s) {
              fs::create_directory(s / "data");
-             storeTest::writeText(s / "data" / "train.csv", "a,b\n1,2\n");
-             storeTest::writeText(s / "data" / "metadata.json", "{}");
+             tovanTest::writeFile(s / "data" / "train.csv", "a,b\n1,2\n");
+             tovanTest::writeFile(s / "data" / "metadata.json", "{}");
              return s / "data";
          },
          "it is a folder that holds other things than a model"},
         {"a model folder holding other files",
          [this](const fs::path& s) {
              save(s / "model");
-             storeTest::writeText(s / "model" / "notes.txt", "mine");
+             tovanTest::writeFile(s / "model" / "notes.txt", "mine");
              return s / "model";
          },
          "it is a folder that holds other things than a model"},
@@ -146,7 +145,7 @@ TEST_F(ModelFolderCases, RefusedTargetsAreLeftAlone) {
          "it is a folder without \"summary.json\""},
         {"a plain file",
          [](const fs::path& s) {
-             storeTest::writeText(s / "file.csv", "x\n");
+             tovanTest::writeFile(s / "file.csv", "x\n");
              return s / "file.csv";
          },
          "it is a file, not a folder"},
@@ -159,18 +158,18 @@ TEST_F(ModelFolderCases, RefusedTargetsAreLeftAlone) {
          "it is a symbolic link"},
     };
     for (const tCase& c : cases) {
-        const fs::path target = c.prepare(scratch.path);
-        const auto before = snapshot(scratch.path);
+        const fs::path target = c.prepare(scratch.path());
+        const auto before = snapshot(scratch.path());
         EXPECT_EXIT_MESSAGE(save(target), "Cannot save the model to " + target.string() + ": " + c.reason + rule)
             << c.name;
-        EXPECT_EQ(snapshot(scratch.path), before) << c.name;
+        EXPECT_EQ(snapshot(scratch.path()), before) << c.name;
     }
 }
 
 TEST_F(ModelFolderCases, AFailedSaveLeavesThePreviousModelIntact) {
     const fs::path model = scratch / "model";
     save(model);
-    const auto before = snapshot(scratch.path);
+    const auto before = snapshot(scratch.path());
     const auto tree = std::make_unique<TreeClassifier<unsigned char>>(store.table(), maker.tree(3, 3));
     const auto ovrWithTree = [&] {
         std::vector<std::unique_ptr<Classifier<bool>>> subs = maker.subForests(2);
@@ -196,7 +195,7 @@ TEST_F(ModelFolderCases, AFailedSaveLeavesThePreviousModelIntact) {
     const tClassifierToJsonInput<unsigned char> numericalLabel{forest.get(), store.metadata.featureMap.at("length"),
                                                                &metadataFile, &model};
     EXPECT_EXIT_MESSAGE(writer.exec(numericalLabel), "Output feature type must be nominal.");
-    EXPECT_EQ(snapshot(scratch.path), before);
+    EXPECT_EQ(snapshot(scratch.path()), before);
 }
 
 TEST_F(ModelFolderCases, VerboseSavePrintsTheFolder) {

@@ -10,7 +10,6 @@
 namespace {
 
 using namespace koML;
-using storeTest::ScratchFolder;
 using storeTest::tStoreMetadata;
 using storeTest::TreeMaker;
 namespace fs = std::filesystem;
@@ -79,12 +78,12 @@ protected:
         }
     }
 
-    ScratchFolder scratch;
+    tovanTest::TempFolder scratch;
     tStoreMetadata store;
     TreeMaker maker{store};
     fs::path metadataFile = scratch / "metadata.json";
 
-    void SetUp() override { storeTest::writeText(metadataFile, R"({"attributes": [], "features": []})"); }
+    void SetUp() override { tovanTest::writeFile(metadataFile, R"({"attributes": [], "features": []})"); }
 };
 
 TEST_F(ModelRoundTrip, ForestsOfEveryLabelTypeReloadWithTheSameDistributions) {
@@ -107,8 +106,8 @@ TEST_F(ModelRoundTrip, ForestSummaryHoldsItsMembersInOrder) {
     const auto forest = maker.forest<unsigned char>(3, 4);
     save(*forest, folder);
     EXPECT_EQ(storeTest::entries(folder), (std::vector<std::string>{"metadata.json", "summary.json", "tree-store"}));
-    EXPECT_EQ(storeTest::readText(folder / "metadata.json"), storeTest::readText(metadataFile));
-    const std::string text = storeTest::readText(folder / "summary.json");
+    EXPECT_EQ(tovanTest::readFile(folder / "metadata.json"), tovanTest::readFile(metadataFile));
+    const std::string text = tovanTest::readFile(folder / "summary.json");
     EXPECT_EQ(text.find_first_of(" \n"), std::string::npos) << "written compact";
     const rapidjson::Document summary = loadJson(folder / "summary.json");
     EXPECT_EQ(memberNames(summary), (std::vector<std::string>{"mode", "output-type", "output-labels", "template",
@@ -128,7 +127,7 @@ TEST_F(ModelRoundTrip, ForestSummaryHoldsItsMembersInOrder) {
         const std::string path = entry["path"].GetString();
         EXPECT_TRUE(storeTest::isRandomPath(path, "tree-store/", ".json")) << path;
         // Entry i describes tree i, whatever order the files were written in.
-        EXPECT_EQ(storeTest::readText(folder / path), classificationNodeToJsonText(*forestTrees[i].root).value());
+        EXPECT_EQ(tovanTest::readFile(folder / path), classificationNodeToJsonText(*forestTrees[i].root).value());
     }
     EXPECT_EQ(storeTest::entries(folder / "tree-store").size(), 4u);
 }

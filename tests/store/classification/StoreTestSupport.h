@@ -1,7 +1,8 @@
 #pragma once
 
-// Fixtures of the model-store tests: a scratch folder, a metadata of mixed feature types, random
-// compact trees over it, and classifiers of every saved kind built from such trees.
+// Fixtures of the model-store tests: a metadata of mixed feature types, random compact trees over
+// it, and classifiers of every saved kind built from such trees (scratch folders and file helpers
+// come from tests/support).
 
 #include "classifiers/ForestClassifier.h"
 #include "classifiers/OvoForestClassifier.h"
@@ -10,52 +11,19 @@
 #include "core/FeatureTable.h"
 #include "core/Metadata.h"
 #include "store/classification/ClassificationTreeJson.h"
+#include "support/TempFolder.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace storeTest {
 
 namespace fs = std::filesystem;
-
-// A fresh folder under the system's temporary folder, removed with its contents afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tovan-store-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    fs::path operator/(const std::string& name) const { return path / name; }
-
-    fs::path path;
-};
-
-inline std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void writeText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 // True when the text is `prefix`, 16 characters of "0-9A-Za-z", then `suffix`: the form of the
 // tree files and sub-model folders named in a summary.

@@ -15,7 +15,6 @@ namespace {
 using namespace koML;
 using storeTest::LearningProblem;
 using storeTest::RegressionTreeMaker;
-using storeTest::ScratchFolder;
 using storeTest::tStoreMetadata;
 namespace fs = std::filesystem;
 
@@ -38,12 +37,12 @@ std::vector<std::string> treeTexts(const Regressor<R>& regressor) {
 void editJson(const fs::path& file, const std::function<void(rapidjson::Document&)>& edit) {
     rapidjson::Document document = loadJson(file);
     edit(document);
-    storeTest::writeText(file, json::toJsonString(document));
+    tovanTest::writeFile(file, json::toJsonString(document));
 }
 
 class RegressionModel : public ::testing::Test {
 protected:
-    void SetUp() override { storeTest::writeText(metadataFile, R"({"copied": "as it is"})"); }
+    void SetUp() override { tovanTest::writeFile(metadataFile, R"({"copied": "as it is"})"); }
 
     template <class R>
     void save(const Regressor<R>& regressor, const fs::path& folder) {
@@ -70,7 +69,7 @@ protected:
         }
     }
 
-    ScratchFolder scratch;
+    tovanTest::TempFolder scratch;
     tStoreMetadata store;
     fs::path metadataFile = scratch / "learn-metadata.json";
     fs::path model = scratch / "model";
@@ -114,8 +113,8 @@ TEST_F(RegressionModel, FolderHoldsMetadataSummaryAndOneFilePerTree) {
     RegressionTreeMaker<double> maker(store);
     save<double>(*maker.forest(3), model);
     EXPECT_EQ(storeTest::entries(model), (std::vector<std::string>{"metadata.json", "summary.json", "tree-store"}));
-    EXPECT_EQ(storeTest::readText(model / "metadata.json"), storeTest::readText(metadataFile));
-    const std::string summaryText = storeTest::readText(model / "summary.json");
+    EXPECT_EQ(tovanTest::readFile(model / "metadata.json"), tovanTest::readFile(metadataFile));
+    const std::string summaryText = tovanTest::readFile(model / "summary.json");
     EXPECT_EQ(summaryText.rfind(R"({"mode":"regression","output-type":"f64","template":["length","height",)", 0), 0u);
     EXPECT_EQ(summaryText.find_first_of(" \n"), std::string::npos);
     const rapidjson::Document summary = loadJson(model / "summary.json");
@@ -135,7 +134,7 @@ TEST_F(RegressionModel, FolderHoldsMetadataSummaryAndOneFilePerTree) {
     EXPECT_EQ(storeTest::entries(model / "tree-store"), paths);
 
     save<float>(*RegressionTreeMaker<float>(store).forest(1), model);
-    EXPECT_EQ(storeTest::readText(model / "summary.json").rfind(R"({"mode":"regression","output-type":"f32",)", 0), 0u);
+    EXPECT_EQ(tovanTest::readFile(model / "summary.json").rfind(R"({"mode":"regression","output-type":"f32",)", 0), 0u);
     EXPECT_EQ(storeTest::entries(model / "tree-store").size(), 1u);
 }
 
@@ -144,7 +143,7 @@ TEST_F(RegressionModel, TreeWeightsAreStoredAsTheirFloatWidened) {
     for (float weight : {1.0f, 0.1f})
         trees.push_back({std::make_unique<tRegressionNode<float>>(tRegressionLeaf<float>{1.0f, 0.0f}), weight});
     save<float>(ForestRegressor<float>(store.table(), std::move(trees)), model);
-    const std::string summary = storeTest::readText(model / "summary.json");
+    const std::string summary = tovanTest::readFile(model / "summary.json");
     EXPECT_NE(summary.find(R"({"weight":1.0,"path":)"), std::string::npos) << summary;
     EXPECT_NE(summary.find(R"({"weight":0.10000000149011612,"path":)"), std::string::npos) << summary;
 }
@@ -156,7 +155,7 @@ TEST_F(RegressionModel, RefusedSavesLeaveThePreviousModelAsItWas) {
     const std::vector<std::string> before = treeTexts(*load<float>(model));
     auto nothingChanged = [&] {
         EXPECT_EQ(treeTexts(*load<float>(model)), before);
-        EXPECT_EQ(storeTest::entries(scratch.path), (std::vector<std::string>{"learn-metadata.json", "model"}));
+        EXPECT_EQ(storeTest::entries(scratch.path()), (std::vector<std::string>{"learn-metadata.json", "model"}));
     };
 
     const TreeRegressor<float> single(store.table(), maker.tree(3));
@@ -188,12 +187,12 @@ TEST_F(RegressionModel, OnlyNewPathsEmptyFoldersAndModelFoldersAreReplaced) {
     const std::string rule = "; only a new path, an empty folder or a model folder is replaced.";
     EXPECT_EXIT_MESSAGE(save<double>(*forest, fs::path()),
                         "Cannot save the model to : it names the current folder, a parent folder or the root" + rule);
-    EXPECT_EXIT_MESSAGE(save<double>(*forest, scratch.path),
-                        "Cannot save the model to " + scratch.path.string() +
+    EXPECT_EXIT_MESSAGE(save<double>(*forest, scratch.path()),
+                        "Cannot save the model to " + scratch.path().string() +
                             ": it is a folder that holds other things than a model" + rule);
     EXPECT_EXIT_MESSAGE(save<double>(*forest, metadataFile),
                         "Cannot save the model to " + metadataFile.string() + ": it is a file, not a folder" + rule);
-    EXPECT_EQ(storeTest::entries(scratch.path), (std::vector<std::string>{"learn-metadata.json"}));
+    EXPECT_EQ(storeTest::entries(scratch.path()), (std::vector<std::string>{"learn-metadata.json"}));
     // A model folder given with a trailing separator, below missing folders.
     const fs::path nested = scratch / "a/b/model/";
     save<double>(*forest, nested);
@@ -267,9 +266,9 @@ TEST_F(DamagedRegressionModel, MissingOrOddMembersReadAsTheFormatSays) {
 
 TEST_F(DamagedRegressionModel, DamagedTreeFilesNameTheirFile) {
     const fs::path tree = model / loadJson(model / "summary.json")["trees"][0]["path"].GetString();
-    storeTest::writeText(tree, R"({"weight":1,"featureIndex":42,"threshold":1,"left":{},"right":{}})");
+    tovanTest::writeFile(tree, R"({"weight":1,"featureIndex":42,"threshold":1,"left":{},"right":{}})");
     EXPECT_EQ(loadMessage(), tree.string() + ": \"featureIndex\" 42 is not below the number of features (9).");
-    storeTest::writeText(tree, R"({"predictedValue":{"value":1,"confidenceScore":0})");
+    tovanTest::writeFile(tree, R"({"predictedValue":{"value":1,"confidenceScore":0})");
     EXPECT_EQ(loadMessage().rfind(tree.string() + " is not a valid JSON: ", 0), 0u);
 }
 
