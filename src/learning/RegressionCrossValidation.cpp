@@ -1,8 +1,8 @@
 #include "learning/RegressionCrossValidation.h"
 
 #include "core/Random.h"
-#include "core/Terminal.h"
 #include "core/Timer.h"
+#include "learning/CrossValidationFolds.h"
 #include "learning/RegressionRun.h"
 #include "regression/ErrorEvaluator.h"
 #include "regression/RegressionLearner.h"
@@ -15,21 +15,6 @@
 namespace koML {
 
 namespace {
-
-using koTerminal::colourBlue;
-using koTerminal::colourReset;
-
-// The rows at list positions inside the hold-out batch go to the hold-out view, the others to the
-// training view, both in list order.
-template <class R>
-void splitFold(const std::vector<tWeightedIndex>& rows, const tBatch& holdOutBatch, ValuedDataSet<R>& training,
-               ValuedDataSet<R>& holdOut) {
-    const auto [offset, size] = holdOutBatch;
-    for (std::uint64_t position = 0; position < rows.size(); ++position) {
-        const bool heldOut = position >= offset && position < offset + size;
-        (heldOut ? holdOut : training).addRow(rows[position]);
-    }
-}
 
 // One regressor learnt from every row in file order, saved as the model.
 template <class R>
@@ -54,8 +39,7 @@ std::unique_ptr<Regressor<R>> crossValidationRunRegression(bool verbose, std::ui
                                                            const tCrossValidationInput& input,
                                                            ValuedDataSet<R>& training) {
     if (!verbose) return learnRegressor<R, 16u, false>(*input.learnerSettings, training);
-    std::cout << "── Cross-validation ─ Run: " << colourBlue << run + 1 << colourReset
-              << ", hold-out partition: " << colourBlue << partition + 1 << colourReset << " ──" << std::endl;
+    printFoldHeader(run, partition);
     Basics::Timer timer("growing regressor");
     return learnRegressor<R, 16u, true>(*input.learnerSettings, training);
 }
@@ -65,14 +49,15 @@ tLearningResult crossValidateRegression(const tCrossValidationInput& input, bool
     checkCrossValidationInput(input);
     checkRegressionRun(*input.learnerSettings, *input.features);
     const std::uint64_t rowCount = input.features->output->data.rowCount();
-    std::vector<tWeightedIndex> rows;
-    rows.reserve(rowCount);
-    for (std::uint64_t row = 0; row < rowCount; ++row) rows.push_back({row, 1.0f});
+    std::vector<tWeightedIndex> rows = unitWeightRows(rowCount);
 
     tRegressionStatistics statistics;
     for (std::uint64_t run = 0; run < input.numberOfRuns; ++run) {
+        // Each run reshuffles the previous order. std::shuffle on this file's random state, not
+        // shuffleRows: that one draws in another order from another state, so it would deal other
+        // folds than regression cross-validation always has.
         initThreadRandom();
-        std::shuffle(rows.begin(), rows.end(), randomEngine()); // each run reshuffles the previous order
+        std::shuffle(rows.begin(), rows.end(), randomEngine());
         const std::vector<tBatch> batches = splitIntoBatches(rowCount, input.numberOfPartitions);
         for (std::uint64_t partition = 0; partition < batches.size(); ++partition) {
             ValuedDataSet<R> training(input.features);
