@@ -10,12 +10,14 @@
 
 #include "core/Json.h"
 #include "core/JsonFile.h"
+#include "core/Numbers.h"
 #include "core/RunningStatistics.h"
 #include "core/Terminal.h"
 
 namespace koTerminal {
 
 namespace json = koML::json;
+using koML::saturatedFloat;
 
 namespace {
 
@@ -32,15 +34,6 @@ constexpr const char* kScaleLead = "        ";
 
 void writeLine(const std::string& line) {
     std::cout << line << std::endl;
-}
-
-// A JSON number in single precision; a double beyond the float range becomes an infinity
-// instead of an undefined conversion.
-float toSingle(double value) {
-    if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max())) {
-        return value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    }
-    return static_cast<float>(value);
 }
 
 // The figure as a default-formatted output stream writes it, whatever state std::cout is in.
@@ -111,7 +104,7 @@ void writeMissingValues(const rapidjson::Value& feature, const std::string& file
 }
 
 float numberIn(const rapidjson::Value& object, const char* name, const std::string& file) {
-    return toSingle(json::numberMember(object, name, file));
+    return saturatedFloat(json::numberMember(object, name, file));
 }
 
 // Fewer values leave room for taller bars: the bars start higher above the axis.
@@ -204,7 +197,7 @@ void drawNumericalFeature(const rapidjson::Value& feature, const std::string& fi
     const rapidjson::Value& distribution = json::arrayMember(feature, "distribution", file);
     std::vector<std::uint64_t> levels;
     for (rapidjson::SizeType k = 0; k < distribution.Size(); k += 2) {
-        const float value = toSingle(json::asNumber(distribution[k], "distribution", file));
+        const float value = saturatedFloat(json::asNumber(distribution[k], "distribution", file));
         checkInRange(value, min, max);
         levels.push_back(truncateLevel((value - min) * scale + 2.0f));
     }

@@ -14,6 +14,7 @@
 #include "core/FileSystem.h"
 #include "core/Json.h"
 #include "core/JsonFile.h"
+#include "core/Numbers.h"
 #include "core/Terminal.h"
 #include "learning/LearnDriver.h"
 
@@ -122,15 +123,11 @@ const std::string& cellAt(const std::vector<std::string>& record, std::size_t in
     return index < record.size() ? record[index] : empty;
 }
 
-// A figure read back; a number beyond the float range becomes an infinity instead of an
-// undefined conversion.
+// A figure read back; a number beyond the float range becomes an infinity.
 float readFigure(const std::string& cell) {
     const std::optional<double> value = parseDouble(cell);
     if (!value) formatError();
-    if (std::fabs(*value) > static_cast<double>(std::numeric_limits<float>::max())) {
-        return *value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    }
-    return static_cast<float>(*value);
+    return saturatedFloat(*value);
 }
 
 // Whole milliseconds, digits only, as the tables write them.

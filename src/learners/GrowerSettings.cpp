@@ -1,10 +1,10 @@
 #include "learners/GrowerSettings.h"
 
 #include "core/Json.h"
+#include "core/Numbers.h"
 #include "core/Terminal.h"
 
 #include <cmath>
-#include <limits>
 #include <string_view>
 
 namespace koML {
@@ -20,16 +20,10 @@ constexpr std::string_view proportionKind = "a non-negative number";
 constexpr std::string_view featureProportionKind =
     "a non-negative number or one of \"sqrt\", \"log\", \"log2\", \"golden\"";
 
-// The nearest float; values beyond the float range become infinite instead of undefined.
-float toFloat(double value) {
-    if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
-}
-
 // A proportion must not be negative or NaN: no grower can sample or search a negative share.
 float checkedProportion(double value, const std::string& context, std::string_view name, std::string_view kind) {
     if (std::isnan(value) || value < 0.0) json::memberError(context, name, kind);
-    return toFloat(value);
+    return saturatedFloat(value);
 }
 
 float requiredProportion(const rapidjson::Value& object, std::string_view name, const std::string& context) {

@@ -2,6 +2,7 @@
 
 #include "core/FeatureTable.h"
 #include "core/Json.h"
+#include "core/Numbers.h"
 #include "core/Terminal.h"
 #include "regression/RdGreedyReg1D.h"
 #include "regression/SimpleOOBRegForest.h"
@@ -25,7 +26,7 @@ std::uint64_t countOrZero(const json::Value& object, std::string_view name) {
 // A JSON number as a float, or 0 when the member is absent; negative or NaN proportions are refused.
 float proportionOrZero(const json::Value& object, std::string_view name) {
     if (json::findMember(object, name) == nullptr) return 0.0f;
-    const auto value = static_cast<float>(json::numberMember(object, name, growerSettingsName));
+    const float value = saturatedFloat(json::numberMember(object, name, growerSettingsName));
     if (!(value >= 0.0f))
         koTerminal::exitProgram("Proportions in the grower settings must not be negative: " + std::string(name));
     return value;
@@ -34,7 +35,7 @@ float proportionOrZero(const json::Value& object, std::string_view name) {
 float featureProportion(const json::Value& treeSettings, std::size_t featureCount) {
     const json::Value& value = json::member(treeSettings, "feature-proportion", growerSettingsName);
     if (value.IsNumber()) { // 1 and 1.0 alike
-        const auto proportion = static_cast<float>(value.GetDouble());
+        const float proportion = saturatedFloat(value.GetDouble());
         if (!(proportion >= 0.0f))
             koTerminal::exitProgram("Proportions in the grower settings must not be negative: feature-proportion");
         return proportion;

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <limits>
+
+namespace koML {
+
+// A double as a float: the nearest float within the float range, and beyond it the infinity of the
+// value's sign instead of an undefined conversion. NaN stays NaN.
+inline float saturatedFloat(double value) {
+    constexpr double largest = std::numeric_limits<float>::max();
+    if (value > largest) return std::numeric_limits<float>::infinity();
+    if (value < -largest) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+} // namespace koML
