@@ -23,7 +23,7 @@ void shuffleRows(std::vector<tWeightedIndex>& rows);
 template <class View>
 void splitFold(const std::vector<tWeightedIndex>& rows, const tBatch& holdOutPart, View& training, View& holdOut) {
     const auto [offset, size] = holdOutPart;
-    if constexpr (requires { training.reserve(size); }) {
+    if constexpr (requires { training.reserve(std::size_t{}); }) {
         training.reserve(rows.size() - size);
         holdOut.reserve(size);
     }
