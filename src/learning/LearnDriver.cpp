@@ -8,6 +8,7 @@
 #include "learning/ClassificationTrainTest.h"
 #include "learning/RegressionCrossValidation.h"
 #include "learning/RegressionTrainTest.h"
+#include "store/classification/ModelFolder.h"
 
 #include <iostream>
 #include <memory>
@@ -152,6 +153,8 @@ tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
     run.folder = settingsFolder(settingsFile);
     run.file = settingsFile.string();
     const rapidjson::Document settings = loadValidatedJson(settingsFile, "settings-schema.json");
+    // A model folder that may not be replaced is refused now rather than after the learning.
+    if (modelFolder) checkModelFolderTarget(*modelFolder);
     run.settings = &settings;
     run.metadataFile = joinSettingsPath(run.folder, json::stringMember(settings, "metadata-file", run.file));
     const std::unique_ptr<tMetadata> metadata = readMetadata(run.metadataFile);

@@ -16,9 +16,11 @@ namespace koML {
 // One complete learning run from a learn settings file: loads and validates the settings
 // ("settings-schema.json"), the metadata and the data files, separates the output feature and
 // hands the problem to the driver that the learner's "mode", the validation type ("TT" or "CV")
-// and the output column's data type select. A model folder is written only when one is given;
-// computeAuc reaches the classification drivers only; verbose prints the report lines. Every
-// failure ends the program with a message.
+// and the output column's data type select. A model folder is written only when one is given; a
+// target that may not be replaced is refused right after the settings file is read, before the
+// metadata, the data or any learning (see checkModelFolderTarget). computeAuc reaches the
+// classification drivers only; verbose prints the report lines. Every failure ends the program
+// with a message.
 tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
                                   const std::optional<std::filesystem::path>& modelFolder, bool computeAuc,
                                   bool verbose);

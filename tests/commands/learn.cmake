@@ -74,3 +74,20 @@ foreach(case
     ABSENT "Timer(growing"
     ARGS learn ${settings})
 endforeach()
+
+# A model folder that may not be replaced is refused before the metadata, the data or any learning,
+# for classification and regression alike.
+foreach(case
+    "bool-tt.json|.|it names the current folder, a parent folder or the root"
+    "regression-f32.json|.|it names the current folder, a parent folder or the root"
+    "u8-cv.json|small.csv|it is a file, not a folder")
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 settings)
+  list(GET parts 1 target)
+  list(GET parts 2 reason)
+  string(REPLACE ".json" "" name "${settings}")
+  tovan_command_test(learn-refuses-model-folder-${name} STATUS 1 FIXTURE ${learn_fixture}
+    EXPECT "Cannot save the model to ${target}: ${reason}; only a new path, an empty folder or a model folder is replaced."
+    ABSENT "Timer(" "Metadata has been read from" "instances have been loaded"
+    ARGS learn -o ${target} ${settings})
+endforeach()

@@ -14,9 +14,9 @@ foreach(case "cv-f32|generated-settings/settings.json|f32" "tt-f64|f64/tt-settin
   set_tests_properties(command.regression-learn-then-predict-${name} PROPERTIES TIMEOUT 180)
 endforeach()
 
-# A folder that holds other things than a model is refused when the model is saved.
+# A folder that holds other things than a model is refused before any learning.
 tovan_command_test(regression-save-to-data-folder FIXTURE ${regression_predict_fixture}
   STATUS 1
-  EXPECT "Saving regressor to: generated-settings"
-         "Cannot save the model to generated-settings: it is a folder that holds other things than a model"
+  EXPECT "Cannot save the model to generated-settings: it is a folder that holds other things than a model"
+  ABSENT "Timer(" "Saving regressor"
   ARGS learn -o generated-settings generated-settings/settings.json)

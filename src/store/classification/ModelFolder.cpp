@@ -188,8 +188,13 @@ fs::path besideTarget(const fs::path& target, std::string_view role) {
 
 } // namespace
 
+void checkModelFolderTarget(const fs::path& target) {
+    const fs::path shown = withoutTrailingSeparators(target);
+    if (const auto reason = refusal(shown)) koTerminal::exitProgram(refusalMessage(shown, *reason));
+}
+
 ModelFolderStage::ModelFolderStage(fs::path target) : targetPath(withoutTrailingSeparators(std::move(target))) {
-    if (const auto reason = refusal(targetPath)) koTerminal::exitProgram(refusalMessage(targetPath, *reason));
+    checkModelFolderTarget(targetPath);
     try {
         createDirectories(targetPath.parent_path());
     } catch (const fs::filesystem_error& e) {

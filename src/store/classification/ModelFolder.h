@@ -80,16 +80,22 @@ rapidjson::Value stringArrayToJson(const std::vector<std::string>& texts,
 // The display text of a path in messages (control characters escaped).
 std::string pathText(const std::filesystem::path& path);
 
-// A new model folder under construction. The constructor checks that `target` may be replaced:
-// it must be absent, an empty folder, or a model folder (see above); "." or "..", the root, the
+// Ends the program unless a model folder may be written to `target`, touching nothing: the target
+// must be absent, an empty folder, or a model folder (see above); "." or "..", the root, the
 // current working folder or one of its ancestors, a symbolic link, a file and every other folder
-// are refused before anything is touched, with the message
+// are refused with the message
 //   "Cannot save the model to " + target + ": " + reason + "; only a new path, an empty folder or a
 //   model folder is replaced."
-// It then creates the target's missing ancestors and an empty staging folder beside the target.
-// The caller writes the model into folder() and calls commit(), which swaps it in place of the
-// target (the previous model, if any, is removed only then). Destroying an uncommitted stage
-// removes the staging folder, so a failed save leaves the previous model as it was.
+// (target without trailing separators). Commands that save a model call it before any other work,
+// so that a refused target costs no learning; ModelFolderStage checks it again when it is made.
+void checkModelFolderTarget(const std::filesystem::path& target);
+
+// A new model folder under construction. The constructor checks `target` as
+// checkModelFolderTarget does, before anything is touched; it then creates the target's missing
+// ancestors and an empty staging folder beside the target. The caller writes the model into
+// folder() and calls commit(), which swaps it in place of the target (the previous model, if any,
+// is removed only then). Destroying an uncommitted stage removes the staging folder, so a failed
+// save leaves the previous model as it was.
 class ModelFolderStage {
 public:
     explicit ModelFolderStage(std::filesystem::path target);

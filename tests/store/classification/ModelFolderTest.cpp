@@ -83,7 +83,12 @@ TEST_F(ModelFolderCases, AcceptedTargets) {
         {"a trailing separator", [](const fs::path& s) { return fs::path((s / "slash").string() + "/"); }, "slash"},
     };
     for (const tCase& c : cases) {
-        save(c.prepare(scratch.path()));
+        const fs::path target = c.prepare(scratch.path());
+        // The check alone passes and touches nothing (it creates no missing ancestor).
+        const auto before = snapshot(scratch.path());
+        EXPECT_FALSE(tovanTest::runCatchingExit([&] { checkModelFolderTarget(target); }).exited) << c.name;
+        EXPECT_EQ(snapshot(scratch.path()), before) << c.name;
+        save(target);
         EXPECT_EQ(storeTest::entries(scratch / c.folder),
                   (std::vector<std::string>{"metadata.json", "summary.json", "tree-store"}))
             << c.name;
@@ -160,8 +165,9 @@ TEST_F(ModelFolderCases, RefusedTargetsAreLeftAlone) {
     for (const tCase& c : cases) {
         const fs::path target = c.prepare(scratch.path());
         const auto before = snapshot(scratch.path());
-        EXPECT_EXIT_MESSAGE(save(target), "Cannot save the model to " + target.string() + ": " + c.reason + rule)
-            << c.name;
+        const std::string message = "Cannot save the model to " + target.string() + ": " + c.reason + rule;
+        EXPECT_EXIT_MESSAGE(checkModelFolderTarget(target), message) << c.name;
+        EXPECT_EXIT_MESSAGE(save(target), message) << c.name;
         EXPECT_EQ(snapshot(scratch.path()), before) << c.name;
     }
 }
