@@ -1,5 +1,7 @@
 #include "regression/RegressionTree.h"
 
+#include "core/TreeRelease.h"
+
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -15,19 +17,7 @@ tRegressionSplit<R>::tRegressionSplit(std::uint64_t featureIndex, SplitCondition
 
 template <class R>
 tRegressionSplit<R>::~tRegressionSplit() {
-    // Free the subtrees from an explicit stack: each split popped hands its children over before it
-    // is destroyed, so its own destructor finds nothing left and no destructor nests.
-    std::vector<std::unique_ptr<tRegressionNode<R>>> pending;
-    if (right) pending.push_back(std::move(right));
-    if (left) pending.push_back(std::move(left));
-    while (!pending.empty()) {
-        std::unique_ptr<tRegressionNode<R>> node = std::move(pending.back());
-        pending.pop_back();
-        if (auto* split = std::get_if<1>(node.get()); split != nullptr && *split) {
-            if ((*split)->right) pending.push_back(std::move((*split)->right));
-            if ((*split)->left) pending.push_back(std::move((*split)->left));
-        }
-    }
+    releaseSubtrees(left, right, [](tRegressionSplit& split) { return std::tie(split.left, split.right); });
 }
 
 namespace {
