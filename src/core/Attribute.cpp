@@ -4,6 +4,7 @@
 #include "core/Terminal.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,15 @@ DataValue parseInteger(std::string_view text) {
 template <class T>
 DataValue parseFloating(std::string_view text) {
     if (text.empty()) return {};
+    // Plain decimal numbers, the bulk of every data file, go through from_chars: it rounds to the
+    // nearest double exactly as strtod does, many times faster. Everything else (white space, a
+    // plus sign, hexadecimal, words, numbers beyond the double range) is left to strtod.
+    if ((text[0] >= '0' && text[0] <= '9') || text[0] == '-' || text[0] == '.') {
+        double number = 0.0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error == std::errc() && end == text.data() + text.size() && std::isfinite(number))
+            return DataValue{static_cast<T>(number)};
+    }
     char small[128];
     std::string large;
     const char* begin;
