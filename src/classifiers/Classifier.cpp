@@ -5,8 +5,8 @@
 
 namespace koML {
 
-tClassWeights getLeafAggregate(const tFeatureTable& features, const tInstance& instance,
-                               const tClassificationNode& node) {
+const tClassificationLeaf& reachedLeaf(const tFeatureTable& features, const tInstance& instance,
+                                       const tClassificationNode& node) {
     const tClassificationNode* current = &node;
     while (current->index() == 1) {
         const tClassificationSplit& split = *std::get<1>(*current);
@@ -15,7 +15,12 @@ tClassWeights getLeafAggregate(const tFeatureTable& features, const tInstance& i
         current = second ? split.second.get() : split.first.get();
         if (current == nullptr) throw std::invalid_argument("classification split without a child");
     }
-    const tClassificationLeaf& leaf = std::get<2>(*current);
+    return std::get<2>(*current);
+}
+
+tClassWeights getLeafAggregate(const tFeatureTable& features, const tInstance& instance,
+                               const tClassificationNode& node) {
+    const tClassificationLeaf& leaf = reachedLeaf(features, instance, node);
     return tClassWeights(leaf.classWeights.get(), leaf.classCount);
 }
 

@@ -71,10 +71,14 @@ std::pair<T, float> predictFromDistribution(const tClassWeights& distribution) {
     return {labelOfClass<T>(best), maximum / sum};
 }
 
-// The class weights of the leaf that the instance reaches from `node`, copied: at a split the
-// attribute of the split feature tests the instance's value (true leads to the second child).
-// A loop, not a recursion, so any depth is safe. A feature index beyond the table or the instance
-// raises std::out_of_range; a node that is neither split nor leaf std::bad_variant_access.
+// The leaf that the instance reaches from `node`, read in place: at a split the attribute of the
+// split feature tests the instance's value (true leads to the second child). A loop, not a
+// recursion, so any depth is safe. A feature index beyond the table or the instance raises
+// std::out_of_range; a node that is neither split nor leaf std::bad_variant_access.
+const tClassificationLeaf& reachedLeaf(const tFeatureTable& features, const tInstance& instance,
+                                       const tClassificationNode& node);
+
+// The class weights of the leaf that the instance reaches from `node`, copied.
 tClassWeights getLeafAggregate(const tFeatureTable& features, const tInstance& instance,
                                const tClassificationNode& node);
 

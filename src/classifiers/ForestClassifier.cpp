@@ -16,14 +16,16 @@ ForestClassifier<T>::ForestClassifier(std::unique_ptr<tFeatureTable>&& features,
 template <class T>
 tClassWeights ForestClassifier<T>::getDistribution(const tInstance& instance) const {
     if (trees.empty()) return tClassWeights();
-    tClassWeights result = getLeafAggregate(*this->features, instance, *trees[0].root);
+    // The leaves are read in place: one array per instance, however many trees.
+    const tClassificationLeaf& first = reachedLeaf(*this->features, instance, *trees[0].root);
+    tClassWeights result(first.classWeights.get(), first.classCount);
     result *= trees[0].weight;
     for (std::size_t t = 1; t < trees.size(); ++t) {
-        tClassWeights leaf = getLeafAggregate(*this->features, instance, *trees[t].root);
+        const tClassificationLeaf& leaf = reachedLeaf(*this->features, instance, *trees[t].root);
         const float weight = trees[t].weight;
         // Leaves of one forest have one length; a shorter or longer one adds only what both hold.
-        const std::size_t n = std::min(result.size(), leaf.size());
-        for (std::size_t c = 0; c < n; ++c) result[c] += leaf[c] * weight;
+        const std::size_t n = std::min<std::size_t>(result.size(), leaf.classCount);
+        for (std::size_t c = 0; c < n; ++c) result[c] += leaf.classWeights[c] * weight;
     }
     return result;
 }
