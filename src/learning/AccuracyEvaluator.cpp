@@ -17,11 +17,11 @@ std::uint64_t classCountOf(const LabeledDataSet<T>& data) {
     return output.valueCount();
 }
 
-// Predicts one row and counts it for its true class; the predicted label never indexes the counts.
+// Counts one row with its predicted label for its true class; the predicted label never indexes
+// the counts.
 template <class T>
-void countRow(const tAccuracyEvaluatorInput<T>& input, std::uint64_t row, std::vector<tClassAccuracy>& counts) {
-    const T predicted = input.classifier->predict(readInstance(input.data->data->inputs, row)).first;
-    const T label = input.data->label(row);
+void countPrediction(const LabeledDataSet<T>& data, std::uint64_t row, T predicted, std::vector<tClassAccuracy>& counts) {
+    const T label = data.label(row);
     const auto code = static_cast<std::uint64_t>(label);
     if (code >= counts.size())
         koTerminal::exitProgram("AccuracyEvaluator: the label " + std::to_string(code) + " of row " +
@@ -29,6 +29,13 @@ void countRow(const tAccuracyEvaluatorInput<T>& input, std::uint64_t row, std::v
                                 std::to_string(counts.size()) + ").");
     if (predicted == label) counts[code].correct.fetch_add(1);
     else counts[code].wrong.fetch_add(1);
+}
+
+// Predicts one row and counts it.
+template <class T>
+void countRow(const tAccuracyEvaluatorInput<T>& input, std::uint64_t row, std::vector<tClassAccuracy>& counts) {
+    countPrediction(*input.data, row, input.classifier->predict(readInstance(input.data->data->inputs, row)).first,
+                    counts);
 }
 
 } // namespace
@@ -48,9 +55,18 @@ std::vector<tClassAccuracy> countAccuracy(tAccuracyEvaluatorInput<T> input) {
     return counts;
 }
 
+template <class T>
+std::vector<tClassAccuracy> countPredictedAccuracy(const LabeledDataSet<T>& data, const std::vector<T>& predicted) {
+    std::vector<tClassAccuracy> counts(classCountOf(data));
+    const std::vector<tWeightedIndex>& rows = data.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) countPrediction<T>(data, rows[i].row, predicted[i], counts);
+    return counts;
+}
+
 #define TOVAN_ACCURACY_EVALUATOR_INSTANCES(T) \
     template class AccuracyEvaluator<T, 16u>; \
-    template std::vector<tClassAccuracy> countAccuracy<T>(tAccuracyEvaluatorInput<T>);
+    template std::vector<tClassAccuracy> countAccuracy<T>(tAccuracyEvaluatorInput<T>); \
+    template std::vector<tClassAccuracy> countPredictedAccuracy<T>(const LabeledDataSet<T>&, const std::vector<T>&);
 TOVAN_ACCURACY_EVALUATOR_INSTANCES(bool)
 TOVAN_ACCURACY_EVALUATOR_INSTANCES(unsigned char)
 TOVAN_ACCURACY_EVALUATOR_INSTANCES(unsigned short)

@@ -43,9 +43,16 @@ std::vector<tClassAccuracy> countAccuracy(const Classifier<T>& classifier, const
     return countAccuracy<T>(tAccuracyEvaluatorInput<T>{&classifier, &data});
 }
 
+// The same counts from labels already predicted: entry i of `predicted` is the label predicted for
+// entry i of the view's row list.
+template <class T>
+std::vector<tClassAccuracy> countPredictedAccuracy(const LabeledDataSet<T>& data, const std::vector<T>& predicted);
+
 #define TOVAN_ACCURACY_EVALUATOR_EXTERN(T)         \
     extern template class AccuracyEvaluator<T, 16u>; \
-    extern template std::vector<tClassAccuracy> countAccuracy<T>(tAccuracyEvaluatorInput<T>);
+    extern template std::vector<tClassAccuracy> countAccuracy<T>(tAccuracyEvaluatorInput<T>); \
+    extern template std::vector<tClassAccuracy> countPredictedAccuracy<T>(const LabeledDataSet<T>&, \
+                                                                          const std::vector<T>&);
 TOVAN_ACCURACY_EVALUATOR_EXTERN(bool)
 TOVAN_ACCURACY_EVALUATOR_EXTERN(unsigned char)
 TOVAN_ACCURACY_EVALUATOR_EXTERN(unsigned short)

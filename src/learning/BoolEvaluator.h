@@ -34,9 +34,17 @@ public:
     std::vector<tBoolEvaluation> exec(tBoolEvaluatorInput<T> input) const;
 };
 
+// The same records from the rows' class weights, already computed: entry i of `distributions`
+// belongs to entry i of the view's row list.
+template <class T>
+std::vector<tBoolEvaluation> evaluateDistributions(const LabeledDataSet<T>& data,
+                                                   const std::vector<tClassWeights>& distributions, T positiveLabel);
+
 #define TOVAN_BOOL_EVALUATOR_EXTERN(T)           \
     extern template class BoolEvaluator<T, 16u>; \
-    extern template class BoolEvaluator<T, 1u>;
+    extern template class BoolEvaluator<T, 1u>;  \
+    extern template std::vector<tBoolEvaluation> evaluateDistributions<T>(const LabeledDataSet<T>&, \
+                                                                          const std::vector<tClassWeights>&, T);
 TOVAN_BOOL_EVALUATOR_EXTERN(bool)
 TOVAN_BOOL_EVALUATOR_EXTERN(unsigned char)
 TOVAN_BOOL_EVALUATOR_EXTERN(unsigned short)

@@ -1,5 +1,6 @@
 #include "learning/ClassificationEvaluation.h"
 
+#include "core/Parallel.h"
 #include "core/RunningStatistics.h"
 #include "core/Terminal.h"
 #include "learning/AccuracyEvaluator.h"
@@ -15,30 +16,47 @@ namespace {
 
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 
+// The class weights of every row of the view, in row-list order. Each row is classified once and
+// its weights serve the accuracy counts and every ROC-AUC pass: a classifier's label is the
+// prediction rule applied to its class weights, so nothing differs from classifying it anew.
 template <class T>
-float rocAucOf(const Classifier<T>& classifier, const LabeledDataSet<T>& view, std::size_t positiveClass) {
-    std::vector<tBoolEvaluation> evaluations =
-        BoolEvaluator<T, 16u>().exec(tBoolEvaluatorInput<T>{&classifier, &view, labelOfClass<T>(positiveClass)});
-    return BoolEvaluationsToRocAuc<16u>().exec(std::move(evaluations));
+std::vector<tClassWeights> rowDistributions(const Classifier<T>& classifier, const LabeledDataSet<T>& view) {
+    auto perRow = Basics::makeLambda([&](tWeightedIndex index) {
+        return classifier.getDistribution(readInstance(view.data->inputs, index.row));
+    });
+    return Basics::Batch<16u, decltype(perRow)&>(perRow).exec(view.rows());
+}
+
+template <class T>
+std::vector<T> predictedLabels(const std::vector<tClassWeights>& distributions) {
+    std::vector<T> labels(distributions.size());
+    for (std::size_t i = 0; i < distributions.size(); ++i) labels[i] = predictFromDistribution<T>(distributions[i]).first;
+    return labels;
+}
+
+template <class T>
+float rocAucOf(const LabeledDataSet<T>& view, const std::vector<tClassWeights>& distributions,
+               std::size_t positiveClass) {
+    return BoolEvaluationsToRocAuc<16u>().exec(evaluateDistributions(view, distributions, labelOfClass<T>(positiveClass)));
 }
 
 // Fills the class ROC-AUCs and their mean over the classes where it is defined.
 template <class T>
-void computeRocAucs(const Classifier<T>& classifier, const LabeledDataSet<T>& view,
+void computeRocAucs(const LabeledDataSet<T>& view, const std::vector<tClassWeights>& distributions,
                     tClassificationFigures& figures) {
     const std::size_t classes = view.classCount();
     figures.classRocAuc.assign(classes, notANumber);
     figures.rocAuc = notANumber;
     if (classes < 2) return; // nothing to tell apart
     if (classes == 2) {
-        const float rocAuc = rocAucOf(classifier, view, 1);
+        const float rocAuc = rocAucOf(view, distributions, 1);
         figures.classRocAuc.assign(classes, rocAuc);
         figures.rocAuc = rocAuc;
         return;
     }
     tRunningStatistics defined;
     for (std::size_t c = 0; c < classes; ++c) {
-        figures.classRocAuc[c] = rocAucOf(classifier, view, c);
+        figures.classRocAuc[c] = rocAucOf(view, distributions, c);
         if (!std::isnan(figures.classRocAuc[c])) defined.add(figures.classRocAuc[c]);
     }
     if (defined.count > 0) figures.rocAuc = static_cast<float>(defined.mean);
@@ -56,8 +74,9 @@ template <class T>
 tClassificationFigures evaluateClassifier(const Classifier<T>& classifier, const LabeledDataSet<T>& view,
                                           bool computeAuc) {
     tClassificationFigures figures;
-    const std::vector<tClassAccuracy> counts =
-        AccuracyEvaluator<T, 16u>().exec(tAccuracyEvaluatorInput<T>{&classifier, &view});
+    requireNominalOutput(*view.data);
+    const std::vector<tClassWeights> distributions = rowDistributions(classifier, view);
+    const std::vector<tClassAccuracy> counts = countPredictedAccuracy(view, predictedLabels<T>(distributions));
     std::uint64_t correct = 0;
     std::uint64_t total = 0;
     for (const tClassAccuracy& count : counts) {
@@ -67,7 +86,7 @@ tClassificationFigures evaluateClassifier(const Classifier<T>& classifier, const
         total += figures.correct.back() + figures.wrong.back();
     }
     figures.accuracy = static_cast<float>(static_cast<double>(correct) / static_cast<double>(total));
-    if (computeAuc) computeRocAucs(classifier, view, figures);
+    if (computeAuc) computeRocAucs(view, distributions, figures);
     return figures;
 }
 
