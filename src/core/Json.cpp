@@ -29,12 +29,12 @@ const Value* findMember(const Value& object, std::string_view name) {
 }
 
 namespace {
-template <class Check>
-const Value& checked(const Value& object, std::string_view name, const std::string& file, std::string_view kind,
-                     Check check) {
+// The member, or a null value when it is absent: a null value fails every kind check below, so an
+// absent member and one of the wrong kind give the same message.
+const Value& memberOrNull(const Value& object, std::string_view name) {
+    static const Value null;
     const Value* value = findMember(object, name);
-    if (value == nullptr || !check(*value)) memberError(file, name, kind);
-    return *value;
+    return value != nullptr ? *value : null;
 }
 template <class Check>
 const Value& checkedValue(const Value& value, std::string_view what, const std::string& file,
@@ -45,30 +45,30 @@ const Value& checkedValue(const Value& value, std::string_view what, const std::
 } // namespace
 
 const Value& member(const Value& object, std::string_view name, const std::string& file) {
-    return checked(object, name, file, "", [](const Value&) { return true; });
+    const Value* value = findMember(object, name);
+    if (value == nullptr) memberError(file, name, "");
+    return *value;
 }
 const Value& objectMember(const Value& object, std::string_view name, const std::string& file) {
-    return checked(object, name, file, "an object", [](const Value& v) { return v.IsObject(); });
+    return asObject(memberOrNull(object, name), name, file);
 }
 const Value& arrayMember(const Value& object, std::string_view name, const std::string& file) {
-    return checked(object, name, file, "an array", [](const Value& v) { return v.IsArray(); });
+    return asArray(memberOrNull(object, name), name, file);
 }
 std::string stringMember(const Value& object, std::string_view name, const std::string& file) {
-    const Value& v = checked(object, name, file, "a string", [](const Value& x) { return x.IsString(); });
-    return std::string(v.GetString(), v.GetStringLength());
+    return asString(memberOrNull(object, name), name, file);
 }
 bool boolMember(const Value& object, std::string_view name, const std::string& file) {
-    return checked(object, name, file, "a boolean", [](const Value& v) { return v.IsBool(); }).GetBool();
+    return asBool(memberOrNull(object, name), name, file);
 }
 double numberMember(const Value& object, std::string_view name, const std::string& file) {
-    return checked(object, name, file, "a number", [](const Value& v) { return v.IsNumber(); }).GetDouble();
+    return asNumber(memberOrNull(object, name), name, file);
 }
 std::int64_t int64Member(const Value& object, std::string_view name, const std::string& file) {
-    return checked(object, name, file, "an integer", [](const Value& v) { return v.IsInt64(); }).GetInt64();
+    return asInt64(memberOrNull(object, name), name, file);
 }
 std::uint64_t uint64Member(const Value& object, std::string_view name, const std::string& file) {
-    return checked(object, name, file, "an unsigned integer", [](const Value& v) { return v.IsUint64(); })
-        .GetUint64();
+    return asUint64(memberOrNull(object, name), name, file);
 }
 
 const Value& asObject(const Value& value, std::string_view what, const std::string& file) {
