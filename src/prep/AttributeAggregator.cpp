@@ -55,11 +55,15 @@ rapidjson::Value valueCount(std::string_view value, std::uint64_t occurrence, Al
     return entry;
 }
 
-rapidjson::Value entryHead(const std::string& name, const char* type, std::uint64_t missing, Allocator& allocator) {
+// One feature's entry of the statistics file (stats and distribution moved in).
+rapidjson::Value statsEntry(const std::string& name, const char* type, std::uint64_t missing, rapidjson::Value& stats,
+                            rapidjson::Value& distribution, Allocator& allocator) {
     rapidjson::Value entry(rapidjson::kObjectType);
     entry.AddMember("attribute-name", text(name, allocator), allocator);
     entry.AddMember("type", rapidjson::StringRef(type), allocator);
     entry.AddMember("number-of-missing-values", rapidjson::Value(static_cast<uint64_t>(missing)), allocator);
+    entry.AddMember("stats", stats, allocator);
+    entry.AddMember("distribution", distribution, allocator);
     return entry;
 }
 
@@ -114,10 +118,7 @@ rapidjson::Value IAttributeAggregator::nominalStats(const tTextCounter& texts, A
     stats.AddMember("least-common-value", valueCount(least->first, least->second, allocator), allocator);
     stats.AddMember("mean-count", rapidjson::Value(static_cast<uint64_t>(meanCount)), allocator);
 
-    rapidjson::Value entry = entryHead(name, "nominal", missingCount, allocator);
-    entry.AddMember("stats", stats, allocator);
-    entry.AddMember("distribution", distribution, allocator);
-    return entry;
+    return statsEntry(name, "nominal", missingCount, stats, distribution, allocator);
 }
 
 void tNumericalAggregator::addValue(std::string_view cell) {
@@ -165,10 +166,7 @@ rapidjson::Value tNumericalAggregator::getFeatureStats(Allocator& allocator) {
     for (double quantile : summary.percentiles())
         distribution.PushBack(quantile, allocator);
 
-    rapidjson::Value entry = entryHead(name, "numerical", missingCount, allocator);
-    entry.AddMember("stats", stats, allocator);
-    entry.AddMember("distribution", distribution, allocator);
-    return entry;
+    return statsEntry(name, "numerical", missingCount, stats, distribution, allocator);
 }
 
 void tNominalAggregator::addValue(std::string_view cell) {
