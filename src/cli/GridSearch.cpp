@@ -10,6 +10,7 @@
 #include "cli/GridSearchExperiment.h"
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
+#include "core/Numbers.h"
 #include "core/ProgressBar.h"
 #include "core/Terminal.h"
 #include "learning/LearnDriver.h"
@@ -44,7 +45,7 @@ enum tAxisIndex : std::size_t {
 // The proportion in hundredths, computed in single precision as the learners read it back:
 // 0.5 stays 0.5, 0.3 becomes the float just below 0.3, 0.001 becomes 0.
 double hundredths(double value, const std::string& file, const std::string& name) {
-    if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+    if (!withinFloatRange(value)) {
         json::memberError(file, name, "a number in the single-precision range");
     }
     const float scaled = static_cast<float>(value) * 100.0f;

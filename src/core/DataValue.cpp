@@ -1,6 +1,7 @@
 #include "core/DataValue.h"
 
 #include "core/Json.h"
+#include "core/Numbers.h"
 
 #include <limits>
 #include <type_traits>
@@ -47,8 +48,7 @@ DataValue jsonToDataValue(tDataTypeId id, const rapidjson::Value& json) {
     case dataTypeF32: {
         if (!json.IsDouble()) return {};
         const double number = json.GetDouble();
-        constexpr double largest = std::numeric_limits<float>::max();
-        if (!(number >= -largest && number <= largest)) return {};
+        if (!withinFloatRange(number)) return {};
         return DataValue{static_cast<float>(number)};
     }
     case dataTypeF64:

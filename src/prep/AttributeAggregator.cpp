@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/Numbers.h"
 #include "core/Terminal.h"
 #include "prep/CsvCells.h"
 
@@ -140,8 +141,7 @@ rapidjson::Value tNumericalAggregator::getMetadata(Allocator& allocator) {
         return nominalMetadata(texts, allocator);
     // Single precision only when both bounds lie within the float range as doubles: a bound
     // that merely rounds to the largest float would not read back as a float bound.
-    const double largest = std::numeric_limits<float>::max();
-    const bool single = summary.minimum >= -largest && summary.maximum <= largest;
+    const bool single = koML::withinFloatRange(summary.minimum) && koML::withinFloatRange(summary.maximum);
 
     rapidjson::Value bounds(rapidjson::kObjectType);
     bounds.AddMember("min", summary.minimum, allocator);

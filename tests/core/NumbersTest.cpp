@@ -20,4 +20,15 @@ TEST(SaturatedFloat, BeyondTheFloatRangeGivesTheInfinityOfTheSign) {
     EXPECT_TRUE(std::isnan(koML::saturatedFloat(std::nan(""))));
 }
 
+TEST(WithinFloatRange, HoldsUpToTheLargestFloatOfEitherSign) {
+    const double largest = std::numeric_limits<float>::max();
+    EXPECT_TRUE(koML::withinFloatRange(largest));
+    EXPECT_TRUE(koML::withinFloatRange(-largest));
+    EXPECT_TRUE(koML::withinFloatRange(0.0));
+    EXPECT_FALSE(koML::withinFloatRange(std::nextafter(largest, 1e300)));
+    EXPECT_FALSE(koML::withinFloatRange(-std::nextafter(largest, 1e300)));
+    EXPECT_FALSE(koML::withinFloatRange(std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(koML::withinFloatRange(std::nan("")));
+}
+
 } // namespace

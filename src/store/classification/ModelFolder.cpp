@@ -1,6 +1,7 @@
 #include "store/classification/ModelFolder.h"
 
 #include "core/FileSystem.h"
+#include "core/Numbers.h"
 #include "core/Random.h"
 #include "core/Terminal.h"
 
@@ -42,7 +43,7 @@ void throwFileSystemFailure(std::string_view what, const fs::path& path, int err
 }
 
 float modelFloat(double value, std::string_view member, const std::string& file) {
-    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
+    if (std::isfinite(value) && !withinFloatRange(value))
         koTerminal::exitProgram(koTerminal::escapeControl(file) + ": \"" + std::string(member) +
                                 "\" is beyond the range of a float: " + json::toJsonString(rapidjson::Value(value)));
     return static_cast<float>(value);
