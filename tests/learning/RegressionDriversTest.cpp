@@ -14,9 +14,7 @@
 
 #include <cmath>
 #include <filesystem>
-#include <random>
 #include <regex>
-#include <set>
 
 namespace {
 
@@ -31,21 +29,10 @@ std::string learnerSettings(const std::string& trees = "20") {
            trees + R"(, "sampling-proportion": 1.0, "oob-proportion": 0.05}}})";
 }
 
-// y = 3 x1 - 2 x2 + noise, x1 uniform in [10, 20), x2 in [0, 10), noise uniform in [-0.5, 0.5): every
-// target lies above -1, so every figure (RMSLE included) is defined.
+// y = 3 x1 - 2 x2 + noise with x1 in [10, 20): every target lies above -1, so every figure (RMSLE
+// included) is defined.
 RegressionProblem<float> linearProblem(std::size_t n, unsigned seed) {
-    std::mt19937 engine(seed);
-    std::uniform_real_distribution<float> x(0.0f, 10.0f);
-    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-    std::vector<float> x1, x2, y;
-    for (std::size_t i = 0; i < n; ++i) {
-        x1.push_back(10.0f + x(engine));
-        x2.push_back(x(engine));
-        y.push_back(3.0f * x1.back() - 2.0f * x2.back() + noise(engine));
-    }
-    RegressionProblem<float> problem(y);
-    problem.numerical<float>("x1", x1).numerical<float>("x2", x2);
-    return problem;
+    return tovanTest::linearProblem<float>(n, seed, 10.0f);
 }
 
 const std::filesystem::path metadataFile = "metadata.json";
@@ -154,20 +141,9 @@ TEST_F(RegressionDriverTest, UnsoundRunsAreRefusedBeforeAnyLearning) {
 }
 
 TEST(RegressionCrossValidation, TheServoExampleReportsSixAveragesWithHalfWidths) {
-    const std::filesystem::path folder = std::filesystem::path(TOVAN_SOURCE_DIR) / "examples" / "servo-regression";
-    const rapidjson::Document settings = koML::loadValidatedJson(folder / "servo-cv-settings.json", "settings-schema.json");
-    const std::filesystem::path metadataPath = folder / "servo-metadata.json";
-    const auto metadata = koML::readMetadata(metadataPath);
-    std::set<std::string> columns;
-    for (const auto& [name, attribute] : metadata->featureMap) columns.insert(name);
-    const auto data = koML::loadDataSet(*metadata, columns, "CSV", folder / "servo.csv");
-    koML::tInputOutputFeatures features;
-    for (const auto& [name, feature] : data->nameMap)
-        if (name != "Class") features.inputs.push_back(feature);
-    features.output = data->find("Class");
-
-    const auto& validation = settings["validation-settings"];
-    const koML::tCrossValidationInput input{&metadataPath, &settings["learner-settings"], &features,
+    const tovanTest::tServoExample servo;
+    const auto& validation = servo.settings["validation-settings"];
+    const koML::tCrossValidationInput input{&servo.metadataPath, &servo.settings["learner-settings"], &servo.io,
                                             validation["number-of-runs"].GetUint64(),
                                             validation["number-of-partitions"].GetUint64(), std::nullopt};
     CaptureStdout output;

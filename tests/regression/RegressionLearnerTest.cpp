@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
 namespace {
 
+using tovanTest::linearProblem;
 using tovanTest::parseJson;
 using tovanTest::RegressionProblem;
 
@@ -80,27 +80,11 @@ TEST(LearnRegressor, RefusesAProblemWithoutInputFeatures) {
     EXPECT_EXIT_MESSAGE((koML::learnRegressor<float, 1u, false>(learner, view)), "The data set has no input features.");
 }
 
-// y = 3 x1 - 2 x2 + noise, with uniform x1, x2 in [0, 10) and noise in [-0.5, 0.5).
-RegressionProblem<double> linearProblem(std::size_t n, unsigned seed) {
-    std::mt19937 engine(seed);
-    std::uniform_real_distribution<double> x(0.0, 10.0);
-    std::uniform_real_distribution<double> noise(-0.5, 0.5);
-    std::vector<double> x1, x2, y;
-    for (std::size_t i = 0; i < n; ++i) {
-        x1.push_back(x(engine));
-        x2.push_back(x(engine));
-        y.push_back(3.0 * x1.back() - 2.0 * x2.back() + noise(engine));
-    }
-    RegressionProblem<double> problem(y);
-    problem.numerical<double>("x1", x1).numerical<double>("x2", x2);
-    return problem;
-}
-
 TEST(LearnRegressor, LearnsALinearTargetWellOnUnseenRows) {
     // Both forests, whatever the draws: the errors are far below the target's variance (about 130).
     for (const char* forest : {"SimpleRegForest", "SimpleOOBRegForest"}) {
-        RegressionProblem<double> training = linearProblem(1500, 1);
-        RegressionProblem<double> testing = linearProblem(500, 2);
+        RegressionProblem<double> training = linearProblem<double>(1500, 1);
+        RegressionProblem<double> testing = linearProblem<double>(500, 2);
         koML::ValuedDataSet<double> view = training.view();
         const auto learner = parseJson(R"({"grower-settings": )" +
                                        growerSettings("1.0", "RdGreedyReg1D",

@@ -1,15 +1,21 @@
 #pragma once
 
-// Small in-memory regression problems: columns with their attributes, and the views over them.
+// Regression problems of the tests: small in-memory ones (columns with their attributes, and the
+// views over them), a seeded linear one, and the shipped servo example.
 
 #include "core/Attribute.h"
 #include "core/DataSet.h"
 #include "core/Json.h"
+#include "core/JsonFile.h"
 #include "core/LabeledDataSet.h"
+#include "core/Metadata.h"
 #include "regression/ValuedDataSet.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -91,6 +97,50 @@ private:
 
     std::vector<std::unique_ptr<koML::IAttribute>> attributes;
     std::vector<std::unique_ptr<koML::Feature>> features;
+};
+
+// y = 3 x1 - 2 x2 + noise, drawn from an engine seeded with `seed`: x1 uniform in
+// [x1Low, x1Low + 10), x2 in [0, 10), noise in [-0.5, 0.5).
+template <class R>
+RegressionProblem<R> linearProblem(std::size_t n, unsigned seed, R x1Low = R(0)) {
+    std::mt19937 engine(seed);
+    std::uniform_real_distribution<R> x(R(0), R(10));
+    std::uniform_real_distribution<R> noise(R(-0.5), R(0.5));
+    std::vector<R> x1, x2, y;
+    for (std::size_t i = 0; i < n; ++i) {
+        x1.push_back(x1Low + x(engine));
+        x2.push_back(x(engine));
+        y.push_back(R(3) * x1.back() - R(2) * x2.back() + noise(engine));
+    }
+    RegressionProblem<R> problem(y);
+    problem.template numerical<R>("x1", x1).template numerical<R>("x2", x2);
+    return problem;
+}
+
+// The shipped servo example: its cross-validation settings (checked against the settings schema),
+// its metadata and its data, with "Class" as the output and every other column as an input.
+struct tServoExample {
+    std::filesystem::path folder = std::filesystem::path(TOVAN_SOURCE_DIR) / "examples" / "servo-regression";
+    std::filesystem::path metadataPath = folder / "servo-metadata.json";
+    rapidjson::Document settings =
+        koML::loadValidatedJson(folder / "servo-cv-settings.json", "settings-schema.json");
+    std::unique_ptr<koML::tMetadata> metadata = koML::readMetadata(metadataPath);
+    std::unique_ptr<koML::DataSet> data = everyColumn();
+    koML::tInputOutputFeatures io = classAsOutput();
+
+private:
+    std::unique_ptr<koML::DataSet> everyColumn() const {
+        std::set<std::string> columns;
+        for (const auto& [name, attribute] : metadata->featureMap) columns.insert(name);
+        return koML::loadDataSet(*metadata, columns, "CSV", folder / "servo.csv");
+    }
+    koML::tInputOutputFeatures classAsOutput() const {
+        koML::tInputOutputFeatures features;
+        for (const auto& [name, feature] : data->nameMap)
+            if (name != "Class") features.inputs.push_back(feature);
+        features.output = data->find("Class");
+        return features;
+    }
 };
 
 // A JSON document parsed from text (the test's own literal).
