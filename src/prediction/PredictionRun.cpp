@@ -2,13 +2,16 @@
 
 #include "core/CsvCell.h"
 #include "core/FileSystem.h"
+#include "core/Parallel.h"
 #include "core/ProgressBar.h"
 #include "core/Terminal.h"
 #include "core/Timer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <iostream>
+#include <numeric>
 #include <set>
 #include <vector>
 
@@ -30,6 +33,10 @@ void appendQuotedCell(std::string& line, std::string_view text) {
 }
 
 namespace {
+
+// Rows predicted together between two writes: enough to keep every thread busy, few enough that
+// their lines take little memory.
+constexpr std::uint64_t predictionBlockRows = 4096;
 
 // The data columns of the model's features, in model order.
 std::vector<const Feature*> resolveColumns(const DataSet& data, const tFeatureTable& features) {
@@ -66,13 +73,21 @@ void runPrediction(const tPredictorInput& input, const tPredictionSteps& steps) 
     koTerminal::ProgressBar bar(rows);
     bar.update(0);
     std::atomic<std::uint64_t> done{0};
-    for (std::uint64_t row = 0; row < rows; ++row) {
-        const tInstance instance = readInstance(columns, row);
-        line.clear();
-        steps.row(instance, line);
-        line.push_back('\n');
-        output.write(line);
-        bar.update(++done);
+    // The lines of a block of rows are made in parallel (a row's text depends on that row alone),
+    // then written in file order, the bar moving one row per line written.
+    auto lineOf = Basics::makeLambda([&](std::uint64_t row) {
+        std::string text;
+        steps.row(readInstance(columns, row), text);
+        text.push_back('\n');
+        return text;
+    });
+    for (std::uint64_t first = 0; first < rows; first += predictionBlockRows) {
+        std::vector<std::uint64_t> block(std::min(predictionBlockRows, rows - first));
+        std::iota(block.begin(), block.end(), first);
+        for (const std::string& text : Basics::Batch<16u, decltype(lineOf)&>(lineOf).exec(std::move(block))) {
+            output.write(text);
+            bar.update(++done);
+        }
     }
     output.commit();
     std::cout << "Predictions have been saved to: " << koTerminal::colourBlue << input.outputFile->string()
