@@ -4,6 +4,7 @@
 # Usage: prep-stages.sh <tovan> <build-dir> <fixture-dir>
 set -u
 tovan="$1"; build="$2"; fixtures="$3"
+source "$(dirname "$0")/steps.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp -r "$build/json-schemata" "$work/"
@@ -11,7 +12,6 @@ mkdir "$work/data"
 cp "$fixtures"/*.csv "$work/data/"
 cd "$work"
 
-fail=0
 # learn is checked on the generated settings once this build has it.
 learnable=1
 timeout 60 "$tovan" learn none.json 2>&1 | grep -qF "is not available in this build" && learnable=0
@@ -20,15 +20,6 @@ learn() {
   run 0 learn "$1"
   expect "Average"
 }
-run() { # expected-status command...
-  local expected="$1"; shift
-  output="$(timeout 120 "$tovan" "$@" 2>&1)"
-  local status=$?
-  if [ "$status" -ne "$expected" ]; then
-    echo "tovan $* exited with $status, expected $expected"; echo "$output"; fail=1
-  fi
-}
-expect() { grep -qF -- "$1" <<<"$output" || { echo "missing text: $1"; echo "$output"; fail=1; }; }
 
 run 0 gen-metadata-settings -o prep/metadata-settings.json data/penguins.csv
 run 0 gen-metadata -o prep/metadata.json prep/metadata-settings.json data/penguins.csv

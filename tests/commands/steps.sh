@@ -1,0 +1,19 @@
+# Steps of the command tests that run several commands in one script, sourced once $tovan is set:
+# run checks a command's exit status, expect and absent look for a text in its output, check tests
+# a condition. Each failure is reported (with the output) and sets fail=1; the script ends with
+# exit "$fail".
+fail=0
+run() { # expected-status command...
+  local expected="$1"; shift
+  output="$(timeout 120 "$tovan" "$@" 2>&1)"
+  local status=$?
+  if [ "$status" -ne "$expected" ]; then
+    echo "tovan $* exited with $status, expected $expected"; echo "$output"; fail=1
+  fi
+}
+expect() { grep -qF -- "$1" <<<"$output" || { echo "missing text: $1"; echo "$output"; fail=1; }; }
+absent() { grep -qF -- "$1" <<<"$output" && { echo "unexpected text: $1"; echo "$output"; fail=1; }; }
+check() { # description condition...
+  local what="$1"; shift
+  "$@" || { echo "failed: $what"; fail=1; }
+}
