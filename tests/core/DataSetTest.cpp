@@ -2,6 +2,7 @@
 #include "core/FeatureTable.h"
 #include "core/LabeledDataSet.h"
 #include "core/Metadata.h"
+#include "CoreSchemaFolder.h"
 #include "support/ExitTest.h"
 #include "support/TempFolder.h"
 
@@ -12,26 +13,18 @@ namespace {
 using koML::DataValue;
 using tovanTest::TempFolder;
 
-const std::filesystem::path fixtures = std::filesystem::path(TOVAN_SOURCE_DIR) / "tests/core/fixtures";
+using coreTest::fixtures;
 
-// A scratch folder made the working directory, with the test schemas and the fixture data set.
-class Workspace {
+// The scratch folder of the test schemas, with the fixture data set as well.
+class Workspace : public coreTest::SchemaFolder {
 public:
-    Workspace() : here(folder.path()) {
-        std::filesystem::copy(fixtures / "json-schemata", folder / "json-schemata");
-        std::filesystem::copy(fixtures / "iris-like", folder / "iris-like");
-    }
-    const TempFolder& files() const { return folder; }
-    std::filesystem::path metadataFile() const { return folder / "iris-like/metadata.json"; }
-    std::filesystem::path dataFile() const { return folder / "iris-like/data.csv"; }
+    Workspace() { std::filesystem::copy(fixtures / "iris-like", files() / "iris-like"); }
+    std::filesystem::path metadataFile() const { return files() / "iris-like/metadata.json"; }
+    std::filesystem::path dataFile() const { return files() / "iris-like/data.csv"; }
 
     std::filesystem::path writeMetadata(const std::string& attributes, const std::string& features = "[]") const {
-        return folder.write("m.json", R"({"attributes": )" + attributes + R"(, "features": )" + features + "}");
+        return files().write("m.json", R"({"attributes": )" + attributes + R"(, "features": )" + features + "}");
     }
-
-private:
-    TempFolder folder;
-    tovanTest::ScopedWorkingDirectory here;
 };
 
 const std::set<std::string> wanted{"width", "height", "colour", "flag"};

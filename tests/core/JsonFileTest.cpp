@@ -1,5 +1,6 @@
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
+#include "CoreSchemaFolder.h"
 #include "support/ExitTest.h"
 #include "support/TempFolder.h"
 
@@ -14,20 +15,7 @@ namespace {
 
 using tovanTest::TempFolder;
 
-const std::filesystem::path fixtures = std::filesystem::path(TOVAN_SOURCE_DIR) / "tests/core/fixtures";
-
-// A scratch folder made the working directory, holding a copy of the test schemas.
-class SchemaFolder {
-public:
-    SchemaFolder() : here(folder.path()) {
-        std::filesystem::copy(fixtures / "json-schemata", folder / "json-schemata");
-    }
-    const TempFolder& files() const { return folder; }
-
-private:
-    TempFolder folder;
-    tovanTest::ScopedWorkingDirectory here;
-};
+using coreTest::SchemaFolder;
 
 std::string files(const std::filesystem::path& folder) {
     std::string names;
