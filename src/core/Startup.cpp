@@ -1,6 +1,7 @@
 #include "core/Startup.h"
 
 #include <tbb/global_control.h>
+#include <csignal>
 #include <xmmintrin.h>
 #include <pmmintrin.h>
 
@@ -14,6 +15,9 @@ struct ProcessSetup::Impl {
 ProcessSetup::ProcessSetup() {
     _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
     _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+    // Past a file-size limit (ulimit -f) a write then fails with EFBIG instead of ending the
+    // process, so the whole-or-nothing writers report it and remove their temporary files.
+    std::signal(SIGXFSZ, SIG_IGN);
     impl = std::make_unique<Impl>();
 }
 

@@ -5,8 +5,9 @@
 namespace Basics {
 
 // Process-wide settings made once, first thing in main (the executable's and the test
-// runner's): denormal results and inputs flush to zero, and oneTBB may run arenas of
-// 16 threads whatever the core count. Keep the returned object alive until main returns.
+// runner's): denormal results and inputs flush to zero, a file-size limit fails writes
+// instead of ending the process (SIGXFSZ ignored), and oneTBB may run arenas of 16 threads
+// whatever the core count. Keep the returned object alive until main returns.
 class ProcessSetup {
 public:
     ProcessSetup();
