@@ -188,9 +188,10 @@ TEST(CrossValidationTest, TenRowsInThreePartitionsGiveFoldsOfFourThreeAndThree) 
 // The saved model reads back and labels every row as the learned one did.
 TEST(LearnFromSettingsTest, SavedModelReadsBack) {
     tovanTest::TempFolder temporary;
-    // The train-and-test training file has no column "a".
+    // The train-and-test training file has no column "a"; the cross-validation settings ignore it,
+    // since it separates the rows of a fold by chance and would not carry over to other rows.
     const std::pair<const char*, std::vector<std::string>> cases[] = {{"u8-tt.json", {"x"}},
-                                                                      {"u8-cv.json", {"a", "x"}}};
+                                                                      {"u8-cv.json", {"x"}}};
     for (const auto& [settings, inputNames] : cases) {
         const std::filesystem::path folder = temporary / settings;
         {
