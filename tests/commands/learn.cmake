@@ -91,3 +91,10 @@ foreach(case
     ABSENT "Timer(" "Metadata has been read from" "instances have been loaded"
     ARGS learn -o ${target} ${settings})
 endforeach()
+# Regression cross-validation on the shipped servo example: the six averaged figures.
+tovan_command_test(learn-servo-regression-cross-validation FIXTURE ${PROJECT_SOURCE_DIR}/examples/servo-regression
+  EXPECT "Validation method: cross validation" "── Cross-validation results ──"
+         "        Average MSE: " "        Average MAE: " "       Average RMSE: " "         Average R²: "
+         "    Avg R² adjusted: " "      Average RMSLE: " " ± "
+  ABSENT "nan"
+  ARGS learn servo-cv-settings.json)
