@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
 #include <system_error>
 
@@ -187,6 +188,16 @@ fs::path besideTarget(const fs::path& target, std::string_view role) {
     return target.parent_path() / ("." + target.filename().string() + "." + std::string(role) + "-" + randomName());
 }
 
+// Swaps the two folders in one step, so that a crash at any moment leaves the target holding the
+// previous model or the new one, never neither. False when the file system cannot exchange
+// (the caller then moves the folders one after the other); other failures raise.
+bool exchangeFolders(const fs::path& staging, const fs::path& target) {
+    if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return true;
+    const int error = errno;
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) return false;
+    throwFileSystemFailure("move the new model into place", target, error);
+}
+
 } // namespace
 
 void checkModelFolderTarget(const fs::path& target) {
@@ -223,6 +234,12 @@ void ModelFolderStage::commit() {
         fs::rename(staging, targetPath, error);
         if (error) throwFileSystemFailure("move the new model into place", targetPath, error.value());
         committed = true;
+        return;
+    }
+    if (exchangeFolders(staging, targetPath)) {
+        committed = true;
+        // The previous model now lives under the staging name; it only costs disk space if it stays.
+        fs::remove_all(staging, error);
         return;
     }
     const fs::path previous = besideTarget(targetPath, "old");

@@ -1,0 +1,250 @@
+#!/usr/bin/env bash
+# Fault tests of tovan's writers: saves and outputs that fail part-way (a file-size limit, a
+# read-only folder), processes killed with SIGKILL before every step of writing, and output paths
+# that must be refused. Whatever happens, a previous model folder or output file stays whole and
+# loadable, a new one appears only complete, and a failure ends with status 1 and a message.
+# Usage: reliability-faults.sh <tovan> <build-dir> <kill-shim> <case>
+# Exits 77 (skipped) where a case cannot be set up on this machine.
+set -u
+tovan="$1"; build="$2"; shim="$3"; case="$4"
+fixtures="$(cd "$(dirname "$0")" && pwd)/reliability-fixtures"
+work="$(mktemp -d)"
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+cp -r "$build/json-schemata" "$fixtures"/. "$work/"
+cd "$work"
+
+fail=0
+problem() {
+  echo "FAILED ($case): $*"
+  [ -n "${output:-}" ] && echo "---- end of the last output:" && tail -n 12 <<<"$output" | cut -c 1-300
+  fail=1
+}
+
+# run <expected-status> <args...>: runs tovan; its output is left in $output.
+run() {
+  local expected="$1"; shift
+  output="$(timeout 120 "$tovan" "$@" 2>&1)"
+  status=$?
+  [ "$status" -eq "$expected" ] || problem "tovan $* ended with $status, expected $expected"
+}
+# limited <blocks of 1024 bytes> <args...>: tovan under a file-size limit (ulimit -f).
+limited() {
+  local blocks="$1"; shift
+  output="$(ulimit -f "$blocks" && timeout 120 "$tovan" "$@" 2>&1)"
+  status=$?
+}
+# The shim kills tovan before the N-th step of writing; AddressSanitizer builds accept it first in
+# the library list.
+withShim() {
+  timeout 120 env LD_PRELOAD="$shim" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$tovan" "$@"
+}
+# countSteps <args...>: sets $steps to the number of writing steps of one whole run.
+countSteps() {
+  rm -f steps.count
+  TOVAN_KILL_COUNT="$PWD/steps.count" withShim "$@" > /dev/null 2>&1 || problem "tovan $* failed while counting"
+  steps=$(wc -l < steps.count 2>/dev/null || echo 0)
+  rm -f steps.count
+  [ "$steps" -gt 0 ] || problem "no writing step counted for tovan $*"
+}
+killedAt() { # <step> <args...>
+  local step="$1"; shift
+  output="$(TOVAN_KILL_AT="$step" withShim "$@" 2>&1)"
+  status=$?
+  [ "$status" -eq 137 ] || problem "tovan $* was not killed at step $step (status $status)"
+}
+# A listing of the files under the paths with their checksums.
+snapshot() { find "$@" -type f -print0 2>/dev/null | sort -z | xargs -0 -r md5sum; }
+# Temporary files and staging folders left behind (hidden entries other than the schema copy).
+litter() { find . -name '.?*' ! -path './json-schemata*' | sort; }
+expectNoLitter() {
+  local left; left="$(litter)"
+  [ -z "$left" ] || problem "left behind: $left"
+}
+expectText() { grep -qF -- "$1" <<<"$output" || problem "missing text: $1"; }
+
+# A model folder holds exactly the tree files its summary names, and predict loads it.
+expectWholeModel() {
+  local model="$1" data="$2"
+  [ -f "$model/summary.json" ] || { problem "$model has no summary"; return; }
+  local named files
+  named="$(grep -o '"path":"[^"]*"' "$model/summary.json" | sed 's/"path":"//; s/"$//' | sort)"
+  files="$(cd "$model" && find . -type f ! -name summary.json ! -name metadata.json | sed 's|^\./||' | sort)"
+  [ "$named" = "$files" ] || problem "$model mixes files: summary names [$named], folder holds [$files]"
+  local saved="$output"
+  output="$(timeout 120 "$tovan" predict -o check.csv "$model" "$data" 2>&1)" || problem "$model does not load"
+  output="$saved"
+  rm -f check.csv
+}
+
+# A data file of 600 rows, so that outputs outgrow small file-size limits.
+bigData() {
+  head -n 1 data.csv > big.csv
+  for _ in $(seq 20); do tail -n +2 data.csv >> big.csv; done
+}
+
+# Every named output is either its previous text or the reference output of a whole run.
+expectPreviousOrWhole() { # <reference-folder> <files...>
+  local reference="$1"; shift
+  for file in "$@"; do
+    if [ ! -e "$file" ]; then continue; fi
+    if [ "$(cat "$file")" = "previous" ]; then continue; fi
+    cmp -s "$file" "$reference/$(basename "$file")" || problem "$file is neither the previous nor a whole output"
+  done
+}
+markPrevious() { for file in "$@"; do echo previous > "$file"; done; }
+
+case "$case" in
+
+learn-file-size-limit)
+  # The save stops at the limit with tree files written and the metadata copy cut short.
+  for settings in tt.json regression-tt.json; do
+    rm -rf model
+    run 0 learn -o model "$settings"
+    before="$(snapshot model)"
+    limited 1 learn -o model "$settings"
+    [ "$status" -eq 1 ] || problem "learn -o past the file-size limit ended with $status, expected 1"
+    expectText "Could not"
+    [ "$(snapshot model)" = "$before" ] || problem "the previous model changed ($settings)"
+    expectWholeModel model data.csv
+    expectNoLitter
+  done
+  ;;
+
+learn-read-only)
+  [ "$(id -u)" -ne 0 ] || { echo "skipped: folder permissions do not bind root"; exit 77; }
+  mkdir models
+  run 0 learn -o models/model tt.json
+  before="$(snapshot models)"
+  chmod a-w models
+  run 1 learn -o models/model tt.json
+  expectText "Could not"
+  chmod u+w models
+  [ "$(snapshot models)" = "$before" ] || problem "the previous model changed"
+  expectWholeModel models/model data.csv
+  expectNoLitter
+  ;;
+
+learn-killed)
+  # Killed before every step of a save that replaces a model: the folder always holds one whole
+  # model, the previous or the new one.
+  run 0 learn -o model tt.json
+  countSteps learn -o model tt.json
+  for step in $(seq "$steps"); do
+    before="$(snapshot model)"
+    killedAt "$step" learn -o model tt.json
+    [ -d model ] || { problem "no model folder after a kill at step $step"; break; }
+    expectWholeModel model data.csv
+    [ "$(snapshot model)" = "$before" ] || echo "step $step: the new model is in place"
+  done
+  # What a kill leaves beside the model never stops the next save.
+  run 0 learn -o model tt.json
+  expectWholeModel model data.csv
+  ;;
+
+predict-faults)
+  run 0 learn -o model tt.json
+  bigData
+  mkdir reference
+  run 0 predict -o out.csv model big.csv
+  mv out.csv reference/
+  markPrevious out.csv
+  limited 4 predict -o out.csv model big.csv
+  [ "$status" -eq 1 ] || problem "predict past the file-size limit ended with $status, expected 1"
+  expectText "Could not write file"
+  [ "$(cat out.csv)" = "previous" ] || problem "the previous predictions file changed"
+  limited 4 predict -o new.csv model big.csv
+  [ ! -e new.csv ] || problem "a cut predictions file was left"
+  expectNoLitter
+  countSteps predict -o out.csv model big.csv
+  for step in $(seq "$steps"); do
+    markPrevious out.csv
+    killedAt "$step" predict -o out.csv model big.csv
+    expectPreviousOrWhole reference out.csv
+  done
+  ;;
+
+gen-metadata-faults)
+  bigData
+  run 0 gen-metadata-settings -o settings.json big.csv
+  mkdir reference out
+  run 0 gen-metadata -o out/metadata.json settings.json big.csv
+  mv out/metadata.json out/feature-stats.json reference/
+  markPrevious out/metadata.json out/feature-stats.json
+  limited 1 gen-metadata -o out/metadata.json settings.json big.csv
+  [ "$status" -eq 1 ] || problem "gen-metadata past the file-size limit ended with $status, expected 1"
+  expectText "Could not write file"
+  expectPreviousOrWhole reference out/metadata.json out/feature-stats.json
+  expectNoLitter
+  countSteps gen-metadata -o out/metadata.json settings.json big.csv
+  for step in $(seq "$steps"); do
+    markPrevious out/metadata.json out/feature-stats.json
+    killedAt "$step" gen-metadata -o out/metadata.json settings.json big.csv
+    expectPreviousOrWhole reference out/metadata.json out/feature-stats.json
+  done
+  ;;
+
+sanitise-faults)
+  # Data with missing values, so that sanitising has work to do.
+  { head -n 1 data.csv; for _ in $(seq 20); do tail -n +2 data.csv | sed '3s/^[^,]*,/NA,/; 5s/,no,/,?,/'; done; } > gaps.csv
+  run 0 gen-metadata-settings -o settings.json gaps.csv
+  run 0 gen-metadata -o metadata-gaps.json settings.json gaps.csv
+  mkdir reference
+  run 0 sanitise settings.json feature-stats.json metadata-gaps.json gaps.csv
+  mv clean-gaps.csv clean-metadata-gaps.json reference/
+  markPrevious clean-gaps.csv clean-metadata-gaps.json
+  limited 4 sanitise settings.json feature-stats.json metadata-gaps.json gaps.csv
+  [ "$status" -eq 1 ] || problem "sanitise past the file-size limit ended with $status, expected 1"
+  expectText "Could not write file"
+  expectPreviousOrWhole reference clean-gaps.csv clean-metadata-gaps.json
+  expectNoLitter
+  countSteps sanitise settings.json feature-stats.json metadata-gaps.json gaps.csv
+  for step in $(seq "$steps"); do
+    markPrevious clean-gaps.csv clean-metadata-gaps.json
+    killedAt "$step" sanitise settings.json feature-stats.json metadata-gaps.json gaps.csv
+    expectPreviousOrWhole reference clean-gaps.csv clean-metadata-gaps.json
+  done
+  ;;
+
+gen-settings-faults)
+  mkdir reference
+  run 0 gen-settings -v cv -o learn.json metadata.json data.csv
+  mv learn.json reference/
+  markPrevious learn.json
+  limited 0 gen-settings -v cv -o learn.json metadata.json data.csv
+  [ "$status" -eq 1 ] || problem "gen-settings past the file-size limit ended with $status, expected 1"
+  expectText "Could not write file"
+  [ "$(cat learn.json)" = "previous" ] || problem "the previous settings file changed"
+  expectNoLitter
+  countSteps gen-settings -v cv -o learn.json metadata.json data.csv
+  for step in $(seq "$steps"); do
+    markPrevious learn.json
+    killedAt "$step" gen-settings -v cv -o learn.json metadata.json data.csv
+    expectPreviousOrWhole reference learn.json
+  done
+  ;;
+
+output-refusals)
+  # Paths that hold the user's files are refused before anything is touched.
+  mkdir -p inner/datasets
+  cp data.csv inner/datasets/
+  cp -r json-schemata tt.json metadata.json train.csv test.csv data.csv inner/
+  cd inner
+  run 0 learn -o ../model tt.json
+  before="$(snapshot ..)"
+  for target in . .. datasets "$PWD" "$PWD/datasets/" ./; do
+    run 1 learn -o "$target" tt.json
+    expectText "Cannot save the model to"
+  done
+  run 1 predict -o . ../model data.csv
+  run 1 predict -o datasets ../model data.csv
+  run 1 gen-metadata-settings -o . data.csv
+  run 1 gen-settings -o datasets metadata.json data.csv
+  [ "$(snapshot ..)" = "$before" ] || problem "a refused command changed files"
+  cd ..
+  expectNoLitter
+  ;;
+
+*)
+  echo "unknown case: $case"; exit 2 ;;
+esac
+exit "$fail"

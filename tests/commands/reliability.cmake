@@ -1,0 +1,16 @@
+# Reliability at command level: writers under faults (a file-size limit, a read-only folder, a
+# SIGKILL before every step of writing, refused output paths) and a table of bad inputs for every
+# subcommand. The kill shim is preloaded into tovan; it is built without sanitizers, and
+# AddressSanitizer builds are told to accept it first in the library list.
+add_library(tovan_kill_shim SHARED reliability-kill-shim.cpp)
+target_link_libraries(tovan_kill_shim PRIVATE ${CMAKE_DL_LIBS})
+target_compile_options(tovan_kill_shim PRIVATE -fno-sanitize=all)
+target_link_options(tovan_kill_shim PRIVATE -fno-sanitize=all)
+
+foreach(case IN ITEMS learn-file-size-limit learn-read-only learn-killed predict-faults gen-metadata-faults
+                      sanitise-faults gen-settings-faults output-refusals)
+  add_test(NAME command.reliability.${case}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reliability-faults.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR}
+                   $<TARGET_FILE:tovan_kill_shim> ${case})
+  set_tests_properties(command.reliability.${case} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+endforeach()
