@@ -5,6 +5,7 @@
 #include "core/FeatureTable.h"
 
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <valarray>
@@ -77,6 +78,11 @@ std::pair<T, float> predictFromDistribution(const tClassWeights& distribution) {
 // std::out_of_range; a node that is neither split nor leaf std::bad_variant_access.
 const tClassificationLeaf& reachedLeaf(const tFeatureTable& features, const tInstance& instance,
                                        const tClassificationNode& node);
+
+// Moves every node of the list down to the leaf that the instance reaches from it, as reachedLeaf
+// does, the walks taking their steps side by side: the nodes of a large forest are rarely in the
+// cache, and independent walks wait for memory together rather than one after another.
+void reachLeaves(const tFeatureTable& features, const tInstance& instance, std::span<const tClassificationNode*> nodes);
 
 // The class weights of the leaf that the instance reaches from `node`, copied.
 tClassWeights getLeafAggregate(const tFeatureTable& features, const tInstance& instance,

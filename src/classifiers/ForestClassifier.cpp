@@ -3,6 +3,8 @@
 #include "core/Terminal.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace koML {
 
@@ -16,16 +18,27 @@ ForestClassifier<T>::ForestClassifier(std::unique_ptr<tFeatureTable>&& features,
 template <class T>
 tClassWeights ForestClassifier<T>::getDistribution(const tInstance& instance) const {
     if (trees.empty()) return tClassWeights();
-    // The leaves are read in place: one array per instance, however many trees.
-    const tClassificationLeaf& first = reachedLeaf(*this->features, instance, *trees[0].root);
-    tClassWeights result(first.classWeights.get(), first.classCount);
-    result *= trees[0].weight;
-    for (std::size_t t = 1; t < trees.size(); ++t) {
-        const tClassificationLeaf& leaf = reachedLeaf(*this->features, instance, *trees[t].root);
-        const float weight = trees[t].weight;
-        // Leaves of one forest have one length; a shorter or longer one adds only what both hold.
-        const std::size_t n = std::min<std::size_t>(result.size(), leaf.classCount);
-        for (std::size_t c = 0; c < n; ++c) result[c] += leaf.classWeights[c] * weight;
+    // The trees are walked a group at a time (reachLeaves), and their leaves read in place and
+    // added in tree order.
+    constexpr std::size_t group = 16;
+    std::array<const tClassificationNode*, group> nodes;
+    tClassWeights result;
+    for (std::size_t start = 0; start < trees.size(); start += group) {
+        const std::size_t count = std::min(group, trees.size() - start);
+        for (std::size_t i = 0; i < count; ++i) nodes[i] = trees[start + i].root.get();
+        reachLeaves(*this->features, instance, std::span(nodes.data(), count));
+        for (std::size_t i = 0; i < count; ++i) {
+            const tClassificationLeaf& leaf = std::get<2>(*nodes[i]);
+            const float weight = trees[start + i].weight;
+            if (start + i == 0) {
+                result = tClassWeights(leaf.classWeights.get(), leaf.classCount);
+                result *= weight;
+                continue;
+            }
+            // Leaves of one forest have one length; a shorter or longer one adds only what both hold.
+            const std::size_t n = std::min<std::size_t>(result.size(), leaf.classCount);
+            for (std::size_t c = 0; c < n; ++c) result[c] += leaf.classWeights[c] * weight;
+        }
     }
     return result;
 }
