@@ -1,11 +1,13 @@
 #include "core/DataSet.h"
 
 #include "core/Metadata.h"
+#include "core/Parallel.h"
 #include "core/Terminal.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 namespace koML {
 
@@ -45,24 +47,99 @@ constexpr auto getters = makeDataTypeTable([](auto t) -> tGetter {
     }
 });
 
-// Lines of the file: every '\n' ends one, and a last line with characters but no '\n' counts too.
-std::uint64_t countLines(std::ifstream& stream) {
+// The whole file as text ("Could not open file: " + path when it cannot be read).
+std::string readWholeFile(const std::filesystem::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream.is_open()) koTerminal::exitProgram("Could not open file: " + escapeControl(path.string()));
+    std::string text;
     std::vector<char> buffer(1 << 20);
-    std::uint64_t lines = 0;
-    char last = '\n';
     while (stream) {
         stream.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const std::streamsize got = stream.gcount();
         if (got <= 0) break;
-        lines += static_cast<std::uint64_t>(std::count(buffer.data(), buffer.data() + got, '\n'));
-        last = buffer[static_cast<std::size_t>(got) - 1];
+        text.append(buffer.data(), static_cast<std::size_t>(got));
     }
-    if (last != '\n') ++lines;
-    return lines;
+    return text;
+}
+
+// Lines of the text: every '\n' ends one, and a last line with characters but no '\n' counts too.
+std::uint64_t countLines(const std::string& text) {
+    const auto lines = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+    return !text.empty() && text.back() != '\n' ? lines + 1 : lines;
 }
 
 [[noreturn]] void tooFewCells(std::uint64_t lineNumber, const std::filesystem::path& path) {
     koTerminal::exitProgram("Too few cells in line " + std::to_string(lineNumber) + ": " + escapeControl(path.string()));
+}
+
+// Why a data line could not be read: a cell that does not parse, or too few cells.
+struct tLineFailure {
+    std::uint64_t row;
+    bool tooFewCells;
+    std::string badCell;
+};
+
+// The kept columns of a file and how its cells map onto them.
+struct tCsvColumns {
+    std::vector<bool> keep;        // per header cell
+    std::vector<Feature*> targets; // per kept cell, in header order
+};
+
+// Parses one data line (without its '\n') into row `row`; each kept cell is NUL-terminated in
+// place and handed exactly as split to its attribute's parse.
+std::optional<tLineFailure> readLine(char* text, std::size_t length, std::uint64_t row, const tCsvColumns& columns) {
+    if (length == 0) return tLineFailure{row, true, {}};
+    const std::size_t headerCells = columns.keep.size();
+    std::size_t cell = 0;
+    std::size_t kept = 0;
+    std::size_t begin = 0;
+    while (cell < headerCells) {
+        const char* comma = static_cast<const char*>(std::memchr(text + begin, ',', length - begin));
+        const std::size_t end = comma == nullptr ? length : static_cast<std::size_t>(comma - text);
+        if (columns.keep[cell]) {
+            text[end] = '\0';
+            Feature& feature = *columns.targets[kept];
+            const std::string_view cellText(text + begin, end - begin);
+            const DataValue value = feature.attribute->parse(cellText);
+            if (isEmptyValue(value)) return tLineFailure{row, false, std::string(cellText)};
+            feature.set(row, value);
+            ++kept;
+        }
+        ++cell;
+        if (comma == nullptr) break;
+        begin = end + 1;
+    }
+    if (cell < headerCells) return tLineFailure{row, true, {}};
+    return std::nullopt;
+}
+
+// Rows read by one task: a multiple of 64, so that no two tasks write bits of one word of a
+// "bool" column.
+constexpr std::uint64_t rowsPerTask = 64 * 64;
+
+// Parses the data lines (each starting at its offset of `starts`, ending before the next '\n' or
+// the end of the text) into their rows, in parallel; the failure of the first failing line in
+// file order ends the program, so the message is that of a reading from the top.
+void readDataLines(std::string& text, const std::vector<std::size_t>& starts, const tCsvColumns& columns,
+                   const std::filesystem::path& path) {
+    const std::uint64_t rows = starts.size();
+    const std::uint64_t tasks = (rows + rowsPerTask - 1) / rowsPerTask;
+    std::vector<std::optional<tLineFailure>> failures(tasks);
+    Basics::detail::parallelIndices<16u>(tasks, [&](std::size_t task) {
+        const std::uint64_t last = std::min(rows, (task + 1) * rowsPerTask);
+        for (std::uint64_t row = task * rowsPerTask; row < last; ++row) {
+            const std::size_t start = starts[row];
+            const std::size_t newline = text.find('\n', start);
+            const std::size_t end = newline == std::string::npos ? text.size() : newline;
+            failures[task] = readLine(text.data() + start, end - start, row, columns);
+            if (failures[task]) return;
+        }
+    });
+    for (const std::optional<tLineFailure>& failure : failures) {
+        if (!failure) continue;
+        if (failure->tooFewCells) tooFewCells(failure->row + 2, path); // the header is line 1
+        koTerminal::exitProgram("Could not parse data value: " + escapeControl(failure->badCell));
+    }
 }
 
 } // namespace
@@ -105,72 +182,41 @@ std::unique_ptr<DataSet> loadDataSet(const tDataSource& source) {
 
 std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
                                         const std::filesystem::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream.is_open()) koTerminal::exitProgram("Could not open file: " + escapeControl(path.string()));
-    const std::uint64_t lines = countLines(stream);
+    std::string text = readWholeFile(path);
+    const std::uint64_t lines = countLines(text);
     if (lines < 2) koTerminal::exitProgram("Could not find at least two lines: " + escapeControl(path.string()));
     const std::uint64_t rows = lines - 1;
-    stream.clear();
-    stream.seekg(0);
 
     auto dataSet = std::make_unique<DataSet>();
-    std::string line;
-    std::getline(stream, line);
+    const std::size_t headerEnd = text.find('\n');
+    const std::string line = text.substr(0, headerEnd);
 
     // Header: one keep flag per cell; kept cells become columns in header order.
-    std::vector<bool> keep;
+    tCsvColumns kept;
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = line.find(',', start);
         const std::size_t end = comma == std::string::npos ? line.size() : comma;
         std::string name = line.substr(start, end - start);
         std::erase_if(name, isCarriageReturnOrQuote);
-        const bool kept = columns.count(name) != 0;
-        keep.push_back(kept);
-        if (kept) {
+        const bool keep = columns.count(name) != 0;
+        kept.keep.push_back(keep);
+        if (keep) {
             auto found = metadata.featureMap.find(name);
             if (found == metadata.featureMap.end())
                 koTerminal::exitProgram("Unknown feature's attribute: " + escapeControl(name));
-            dataSet->addColumn(std::make_unique<Feature>(std::move(name), found->second, rows));
+            kept.targets.push_back(&dataSet->addColumn(std::make_unique<Feature>(std::move(name), found->second, rows)));
         }
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
-    const std::size_t headerCells = keep.size();
-    std::vector<Feature*> targets;
-    targets.reserve(dataSet->columns.size());
-    for (auto& feature : dataSet->columns) targets.push_back(feature.get());
 
-    // Data lines: every kept cell is parsed where it is split, NUL-terminated in place.
-    std::uint64_t row = 0;
-    while (row < rows && std::getline(stream, line)) {
-        const std::uint64_t lineNumber = row + 2;
-        if (line.empty()) tooFewCells(lineNumber, path);
-        char* text = line.data();
-        const std::size_t length = line.size();
-        std::size_t cell = 0;
-        std::size_t kept = 0;
-        std::size_t begin = 0;
-        while (cell < headerCells) {
-            const char* comma = static_cast<const char*>(std::memchr(text + begin, ',', length - begin));
-            const std::size_t end = comma == nullptr ? length : static_cast<std::size_t>(comma - text);
-            if (keep[cell]) {
-                text[end] = '\0';
-                const Feature& feature = *targets[kept];
-                const std::string_view cellText(text + begin, end - begin);
-                const DataValue value = feature.attribute->parse(cellText);
-                if (isEmptyValue(value))
-                    koTerminal::exitProgram("Could not parse data value: " + escapeControl(cellText));
-                targets[kept]->set(row, value);
-                ++kept;
-            }
-            ++cell;
-            if (comma == nullptr) break;
-            begin = end + 1;
-        }
-        if (cell < headerCells) tooFewCells(lineNumber, path);
-        ++row;
-    }
+    // Data lines: where each starts (row r is line r + 2), then every kept cell parsed where it is
+    // split, several lines at a time.
+    std::vector<std::size_t> starts;
+    starts.reserve(rows);
+    for (std::size_t next = headerEnd + 1; starts.size() < rows; next = text.find('\n', next) + 1) starts.push_back(next);
+    readDataLines(text, starts, kept, path);
     return dataSet;
 }
 
