@@ -25,12 +25,12 @@ std::vector<tWeightedClassificationTree> growForestTrees(const tForestGrowth<T>&
         bar->update(0);
     }
     auto growTree = Basics::makeLambda([&](const LabeledDataSet<T>& data) {
-        std::unique_ptr<LabeledDataSet<T>> sample = growth.sample(&rate, data.clone());
-        std::unique_ptr<tPartitionNode<T>> partition = growth.treeGrower->grow(*sample);
+        // The sample is handed to the tree grower, which may grow the tree from it rather than
+        // from a copy; it is freed with the partition tree.
+        std::unique_ptr<tPartitionNode<T>> partition = growth.treeGrower->growFrom(growth.sample(&rate, data.clone()));
         tWeightedClassificationTree tree{toClassificationTree<T>(*partition), 1.0f};
         if constexpr (V) bar->update(converted.fetch_add(1) + 1);
         partition.reset();
-        sample.reset();
         return tree;
     });
     Basics::Repeat<N, decltype(growTree)&> repeat(growTree, growth.numberOfTrees);

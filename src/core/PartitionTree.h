@@ -79,6 +79,12 @@ class IPartitionTreeGrower {
 public:
     virtual ~IPartitionTreeGrower() = default;
     virtual std::unique_ptr<tPartitionNode<T>> grow(const LabeledDataSet<T>& data) const = 0;
+    // The same, from a view the caller gives up: a grower whose tree starts from a copy of its
+    // argument starts from this view instead, which saves the copy. Unless a grower says otherwise,
+    // the tree is grown from the view, which is then freed.
+    virtual std::unique_ptr<tPartitionNode<T>> growFrom(std::unique_ptr<LabeledDataSet<T>>&& data) const {
+        return grow(*data);
+    }
 };
 
 // The common base of the classification tree growers.

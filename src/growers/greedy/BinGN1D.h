@@ -18,6 +18,8 @@ public:
     explicit BinGN1D(tTreeSettings settings);
 
     std::unique_ptr<tPartitionNode<bool>> grow(const LabeledDataSet<bool>& data) const override;
+    // The same tree with the view itself as its root leaf.
+    std::unique_ptr<tPartitionNode<bool>> growFrom(std::unique_ptr<LabeledDataSet<bool>>&& data) const override;
     // Grows the subtree below `node` (a leaf, else std::bad_variant_access) at `depth` in place.
     void growNode(tPartitionNode<bool>& node, std::uint64_t depth) const;
 

@@ -9,7 +9,12 @@ GreedyNarrow1D<T>::GreedyNarrow1D(tTreeSettings settings) : settings(settings) {
 
 template <class T>
 std::unique_ptr<tPartitionNode<T>> GreedyNarrow1D<T>::grow(const LabeledDataSet<T>& data) const {
-    std::unique_ptr<tPartitionNode<T>> root = PartitionTreeGrower<T>::makeRoot(data);
+    return growFrom(data.clone());
+}
+
+template <class T>
+std::unique_ptr<tPartitionNode<T>> GreedyNarrow1D<T>::growFrom(std::unique_ptr<LabeledDataSet<T>>&& data) const {
+    std::unique_ptr<tPartitionNode<T>> root = makePartitionLeaf(std::move(data));
     growNode(*root, 0);
     return root;
 }

@@ -26,6 +26,8 @@ public:
 
     // A new tree over a copy of the view (the view is only read).
     std::unique_ptr<tPartitionNode<T>> grow(const LabeledDataSet<T>& data) const override;
+    // The same tree with the view itself as its root leaf.
+    std::unique_ptr<tPartitionNode<T>> growFrom(std::unique_ptr<LabeledDataSet<T>>&& data) const override;
     // Grows the subtree below `node` in place; `node` must be a leaf (std::bad_variant_access
     // otherwise) at `depth` (the root has depth 0).
     void growNode(tPartitionNode<T>& node, std::uint64_t depth) const;
