@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 namespace koML {
@@ -95,6 +96,43 @@ fs::path resolveModelPath(const fs::path& folder, std::string_view relative, con
     return folder / fs::path(std::string(relative));
 }
 
+namespace {
+
+// The first number of a JSON text (outside strings) that has more than 20 significant digits in
+// its mantissa, or nothing. RapidJSON's full-precision parser rounds such a mantissa in a 64-bit
+// word that can wrap to zero (and then normalises zero, which is undefined); the model writers
+// never write more than 17 significant digits, so only a damaged file holds one.
+std::optional<std::string_view> overlongNumber(std::string_view text) {
+    constexpr int mostSignificantDigits = 20;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) continue;
+        const std::size_t start = i;
+        int significant = 0;
+        bool exponent = false;
+        for (; i < text.size() && std::string_view("+-.0123456789eE").find(text[i]) != std::string_view::npos; ++i) {
+            const char d = text[i];
+            if (d == 'e' || d == 'E') exponent = true;
+            else if (!exponent && d >= '0' && d <= '9' && (significant > 0 || d != '0')) ++significant;
+        }
+        if (significant > mostSignificantDigits) return text.substr(start, i - start);
+        --i;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 rapidjson::Document loadModelJson(const fs::path& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
@@ -109,6 +147,10 @@ rapidjson::Document loadModelJson(const fs::path& path) {
     const int error = errno;
     std::fclose(file);
     if (failed) koTerminal::exitProgram("Could not read file: " + pathText(path) + ", errno:" + std::to_string(error));
+    if (const auto number = overlongNumber(text)) {
+        koTerminal::exitProgram(pathText(path) + ": a number has more significant digits than a model file holds: " +
+                                koTerminal::escapeControl(std::string(*number)));
+    }
     rapidjson::Document document;
     document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (document.HasParseError())

@@ -59,7 +59,9 @@ std::filesystem::path resolveModelPath(const std::filesystem::path& folder, std:
                                        const std::string& file, std::string_view member);
 
 // Reads a model file (summary or tree file) like loadJson, with the same messages, but parses
-// numbers at full precision so that every stored double reads back exactly.
+// numbers at full precision so that every stored double reads back exactly. A number with more
+// than 20 significant digits (never written by the model writers) ends the program with
+//   path + ": a number has more significant digits than a model file holds: " + number
 rapidjson::Document loadModelJson(const std::filesystem::path& path);
 
 // A number read from a model file as a float (weights, class weights, "f32" thresholds). A value

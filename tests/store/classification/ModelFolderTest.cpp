@@ -42,6 +42,22 @@ TEST(ModelFolder, PathsFromModelFilesStayInsideTheFolder) {
                                 koTerminal::escapeControl(bad));
 }
 
+// A mantissa of 21 or more significant digits would wrap the full-precision parser's 64-bit
+// significand; numbers up to 20 digits, and digits inside strings, read as usual.
+TEST(ModelFolder, OverlongNumbersAreRefusedBeforeParsing) {
+    tovanTest::TempFolder folder;
+    const fs::path file = folder / "tree.json";
+    for (const std::string number : {"1844674407370955161585.3", "-0.000184467440737095516158", "184467440737095516158e-3"}) {
+        tovanTest::writeFile(file, R"({"a":")" + number + R"(","b":)" + number + "}");
+        EXPECT_EXIT_MESSAGE(loadModelJson(file),
+                            file.string() + ": a number has more significant digits than a model file holds: " + number);
+    }
+    tovanTest::writeFile(file, R"({"a":"184467440737095516158","b":18446744073709551615,"c":0.0001844674407370955161})");
+    const rapidjson::Document document = loadModelJson(file);
+    EXPECT_EQ(document["b"].GetUint64(), 18446744073709551615ull);
+    EXPECT_DOUBLE_EQ(document["c"].GetDouble(), 0.0001844674407370955161);
+}
+
 // Every file and folder below a folder, with the contents of the files.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
     std::map<std::string, std::string> state;
