@@ -38,7 +38,6 @@ fs::path& workFolderPath() {
 
 void removeWorkFolder() {
     std::error_code ignored;
-    fs::current_path(fs::temp_directory_path(), ignored);
     fs::remove_all(workFolderPath(), ignored);
 }
 
@@ -86,8 +85,16 @@ void setUp(std::string_view fixture) {
     if (!fixture.empty()) {
         fs::copy(source / "fuzz" / "fixtures" / fixture, workFolderPath(), fs::copy_options::recursive);
     }
-    fs::current_path(workFolderPath());
     std::atexit(removeWorkFolder);
+}
+
+const fs::path& workFolder() { return workFolderPath(); }
+
+InWorkFolder::InWorkFolder() : previous(fs::current_path()) { fs::current_path(workFolderPath()); }
+
+InWorkFolder::~InWorkFolder() {
+    std::error_code ignored;
+    fs::current_path(previous, ignored);
 }
 
 fs::path freshRunFolder() {

@@ -21,11 +21,27 @@ namespace tovanFuzz {
 // throws koTerminal::ExitException), makes the denormal and parallelism settings of the
 // executable (with oneTBB limited to the calling thread, so one fuzzer uses one core and a run
 // repeats), sends standard output and error to nowhere, and makes a fresh temporary folder holding
-// "json-schemata/" and the target's fixture folder (fuzz/fixtures/<fixture>, when given) the
-// working directory. The folder is removed when the process ends normally.
+// "json-schemata/" and the target's fixture folder (fuzz/fixtures/<fixture>, when given). The
+// folder is removed when the process ends normally.
 void setUp(std::string_view fixture = {});
 
-// The folder of one input: "run/" in the working folder, emptied and made afresh.
+// That folder (absolute). Readers run with it as the working directory (see runReader), so that
+// they find the schema folder; between runs the working directory is the fuzzer's own.
+const std::filesystem::path& workFolder();
+
+// Makes the work folder the working directory for its lifetime.
+class InWorkFolder {
+public:
+    InWorkFolder();
+    ~InWorkFolder();
+    InWorkFolder(const InWorkFolder&) = delete;
+    InWorkFolder& operator=(const InWorkFolder&) = delete;
+
+private:
+    std::filesystem::path previous;
+};
+
+// The folder of one input: "run/" in the work folder, emptied and made afresh.
 std::filesystem::path freshRunFolder();
 
 // Writes a whole file, creating its folder.
@@ -45,6 +61,7 @@ void showRefusal(const std::string& message);
 // container access, a failed conversion, ...) and counts as a fault.
 template <class F>
 void runReader(F&& body) {
+    InWorkFolder inWorkFolder;
     try {
         std::forward<F>(body)();
     } catch (const koTerminal::ExitException& e) {

@@ -46,8 +46,8 @@ void roundTrip(const fs::path& run, const std::string& mode) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tovanFuzz::setUp();
-    tovanFuzz::writeFile("classification.json", R"({"mode": "classification"})");
-    tovanFuzz::writeFile("regression.json", R"({"mode": "regression"})");
+    tovanFuzz::writeFile(tovanFuzz::workFolder() / "classification.json", R"({"mode": "classification"})");
+    tovanFuzz::writeFile(tovanFuzz::workFolder() / "regression.json", R"({"mode": "regression"})");
     return 0;
 }
 

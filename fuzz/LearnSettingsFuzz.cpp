@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (!document.HasParseError() && !withinWorkBounds(document)) return -1;
 
-    const std::filesystem::path settings = std::filesystem::current_path() / "settings.json";
+    const std::filesystem::path settings = tovanFuzz::workFolder() / "settings.json";
     tovanFuzz::writeFile(settings, text);
     koML::testing::seedThreadRandom(size);
     tovanFuzz::runReader([&] { (void)koML::learnFromSettings(settings, std::nullopt, true, true); });
