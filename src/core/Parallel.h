@@ -5,6 +5,20 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#if defined(__SANITIZE_THREAD__)
+#define TOVAN_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TOVAN_THREAD_SANITIZER 1
+#endif
+#endif
+#ifndef TOVAN_THREAD_SANITIZER
+#define TOVAN_THREAD_SANITIZER 0
+#endif
+#if TOVAN_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,6 +53,61 @@ template <unsigned Arity = 1u, class L>
 Lambda<Arity, L> makeLambda(L lambda) { return Lambda<Arity, L>(std::move(lambda)); }
 
 namespace detail {
+// ThreadSanitizer builds: the ordering that oneTBB gives a parallel loop, declared to the sanitizer.
+// oneTBB hands each range (a copy of this body) from the thread that made it to the thread that
+// runs it, and lets the caller go on once every range is done; its library is not built for the
+// sanitizer, which would take these hand-offs for races. Each copy of the body is handed on at its
+// own address (tHandOff); each range releases the loop's join token, which the caller acquires
+// after the loop. The ranges stay unordered among themselves, so the sanitizer still checks them
+// against each other. No effect in other builds.
+#if TOVAN_THREAD_SANITIZER
+inline void declareRelease(const void* token) { __tsan_release(const_cast<void*>(token)); }
+inline void declareAcquire(const void* token) { __tsan_acquire(const_cast<void*>(token)); }
+#else
+inline void declareRelease(const void*) {}
+inline void declareAcquire(const void*) {}
+#endif
+
+// The hand-offs of one copy of a body, at the copy's address: the thread that makes a copy takes
+// the address over first (oneTBB reuses the memory of finished tasks) and then publishes the copy;
+// the thread that runs or copies it receives it before reading; the thread that destroys it gives
+// the address back.
+class tHandOff {
+protected:
+    tHandOff() { declareAcquire(this); }
+    tHandOff(const tHandOff& other) {
+        declareAcquire(&other);
+        declareAcquire(this);
+    }
+    ~tHandOff() { declareRelease(this); }
+    tHandOff& operator=(const tHandOff&) = delete;
+
+    void publish() const { declareRelease(this); }
+    void receive() const { declareAcquire(this); }
+};
+
+// The body oneTBB copies into its tasks: runs body(i) for every index of a range.
+template <class Body>
+class tRangeBody : private tHandOff {
+public:
+    tRangeBody(Body& body, const char& joinToken) : body(body), joinToken(joinToken) { publish(); }
+    tRangeBody(const tRangeBody& other) : tHandOff(other), body(other.body), joinToken(other.joinToken) { publish(); }
+    tRangeBody& operator=(const tRangeBody&) = delete;
+
+    void operator()(const tbb::blocked_range<std::size_t>& range) const {
+        receive();
+        struct tLeave {
+            const char& token;
+            ~tLeave() { declareRelease(&token); }
+        } leave{joinToken};
+        for (std::size_t i = range.begin(); i != range.end(); ++i) body(i);
+    }
+
+private:
+    Body& body;
+    const char& joinToken;
+};
+
 // Runs body(i) for i in [0, n) in a fresh task arena of concurrency N (one slot reserved for the
 // calling thread, which takes part), grain 1, automatic partitioner. Exceptions thrown by the body
 // reach the caller after the running items end.
@@ -46,15 +115,16 @@ template <unsigned N, class Body>
 void parallelIndices(std::size_t n, Body&& body) {
     static_assert(N >= 1, "concurrency must be at least 1");
     if (n == 0) return;
+    const char joinToken = 0;
+    struct tJoin {
+        const char& token;
+        ~tJoin() { declareAcquire(&token); } // also when a range's exception comes through
+    } join{joinToken};
+    const tRangeBody<std::remove_reference_t<Body>> rangeBody(body, joinToken);
     tbb::task_arena arena(static_cast<int>(N), 1);
     arena.initialize();
     arena.execute([&] {
-        tbb::parallel_for(
-            tbb::blocked_range<std::size_t>(0, n, 1),
-            [&](const tbb::blocked_range<std::size_t>& range) {
-                for (std::size_t i = range.begin(); i != range.end(); ++i) body(i);
-            },
-            tbb::auto_partitioner());
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 1), rangeBody, tbb::auto_partitioner());
     });
     arena.terminate();
 }
