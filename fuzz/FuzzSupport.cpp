@@ -75,9 +75,10 @@ void setUp(std::string_view fixture) {
     static tbb::global_control oneThread(tbb::global_control::max_allowed_parallelism, 1);
     koTerminal::testing::setExitThrows(true);
 
-    static NullBuffer nowhere;
-    std::cout.rdbuf(&nowhere);
-    std::cerr.rdbuf(&nowhere);
+    // Never destroyed: the standard streams flush through it while the process ends.
+    static NullBuffer* const nowhere = new NullBuffer;
+    std::cout.rdbuf(nowhere);
+    std::cerr.rdbuf(nowhere);
 
     workFolderPath() = makeWorkFolder();
     const fs::path source = TOVAN_SOURCE_DIR;
