@@ -14,3 +14,11 @@ foreach(case IN ITEMS learn-file-size-limit learn-read-only learn-killed predict
                    $<TARGET_FILE:tovan_kill_shim> ${case})
   set_tests_properties(command.reliability.${case} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endforeach()
+
+foreach(subcommand IN ITEMS gen-metadata-settings gen-metadata gen-settings gen-all sanitise draw learn predict verify
+                            gen-gridsearch-settings gridsearch)
+  add_test(NAME command.reliability.bad-input.${subcommand}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reliability-bad-input.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR}
+                   ${subcommand})
+  set_tests_properties(command.reliability.bad-input.${subcommand} PROPERTIES TIMEOUT 600)
+endforeach()
