@@ -54,8 +54,8 @@ killedAt() { # <step> <args...>
 }
 # A listing of the files under the paths with their checksums.
 snapshot() { find "$@" -type f -print0 2>/dev/null | sort -z | xargs -0 -r md5sum; }
-# Temporary files and staging folders left behind (hidden entries other than the schema copy).
-litter() { find . -name '.?*' ! -path './json-schemata*' | sort; }
+# Temporary files and staging folders left behind (hidden entries outside the schema copies).
+litter() { find . -name '.?*' ! -path '*/json-schemata/*' | sort; }
 expectNoLitter() {
   local left; left="$(litter)"
   [ -z "$left" ] || problem "left behind: $left"
