@@ -1,7 +1,7 @@
 #pragma once
 
 #include "classifiers/Classifier.h"
-#include "classifiers/ForestSettings.h"
+#include "core/ForestSettings.h"
 #include "core/LabeledDataSet.h"
 #include "core/PartitionTree.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "classifiers/ClassifierGrower.h"
-#include "classifiers/ForestSettings.h"
+#include "core/ForestSettings.h"
 #include "core/JsonFwd.h"
-#include "growers/greedy/TreeSettings.h"
+#include "core/TreeSettings.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "classifiers/ClassifierGrower.h"
-#include "classifiers/ForestSettings.h"
-#include "growers/greedy/TreeSettings.h"
+#include "core/ForestSettings.h"
+#include "core/TreeSettings.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,12 @@
 #include "learners/GrowerSettings.h"
 
+#include "core/FeatureProportion.h"
 #include "core/Json.h"
 #include "core/Numbers.h"
 #include "core/Terminal.h"
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace koML {
@@ -39,41 +41,26 @@ float optionalProportion(const rapidjson::Value& object, std::string_view name, 
     return checkedProportion(value->GetDouble(), context, name, proportionKind);
 }
 
-enum class tProportionKeyword { none, sqrt, log, log2, golden };
-
-// "feature-proportion": a number (taken as it is) or a keyword (evaluated once F is known).
+// "feature-proportion": a number (taken as it is) or a name (evaluated once F is known).
 struct tFeatureProportion {
     float number = 0.0f;
-    tProportionKeyword keyword = tProportionKeyword::none;
+    std::optional<tProportionName> name;
 };
 
 tFeatureProportion readFeatureProportion(const rapidjson::Value& tree) {
     const rapidjson::Value* value = json::findMember(tree, "feature-proportion");
     if (value != nullptr && value->IsNumber())
         return {checkedProportion(value->GetDouble(), treeContext, "feature-proportion", featureProportionKind),
-                tProportionKeyword::none};
+                std::nullopt};
     if (value == nullptr || !value->IsString()) json::memberError(treeContext, "feature-proportion", featureProportionKind);
     const std::string_view text(value->GetString(), value->GetStringLength());
-    if (text == "sqrt") return {0.0f, tProportionKeyword::sqrt};
-    if (text == "log") return {0.0f, tProportionKeyword::log};
-    if (text == "log2") return {0.0f, tProportionKeyword::log2};
-    if (text == "golden") return {0.0f, tProportionKeyword::golden};
-    koTerminal::exitProgram("Unknown feature_proportion settings: " + koTerminal::escapeControl(text));
+    const std::optional<tProportionName> name = parseProportionName(text);
+    if (!name) koTerminal::exitProgram("Unknown feature_proportion settings: " + koTerminal::escapeControl(text));
+    return {0.0f, name};
 }
 
-// The keyword's share of F features: the root or logarithm of F in double, rounded to float, then
-// divided by F in float.
 float evaluateFeatureProportion(const tFeatureProportion& proportion, std::uint64_t featureCount) {
-    const double f = static_cast<double>(featureCount);
-    const float divisor = static_cast<float>(featureCount);
-    switch (proportion.keyword) {
-    case tProportionKeyword::sqrt: return static_cast<float>(std::sqrt(f)) / divisor;
-    case tProportionKeyword::log: return static_cast<float>(std::log(f)) / divisor;
-    case tProportionKeyword::log2: return static_cast<float>(std::log2(f)) / divisor;
-    case tProportionKeyword::golden: return 0.618034f;
-    case tProportionKeyword::none: break;
-    }
-    return proportion.number;
+    return proportion.name ? proportionOf(*proportion.name, featureCount) : proportion.number;
 }
 
 std::uint64_t readNumberOfTrees(const rapidjson::Value& forest) {

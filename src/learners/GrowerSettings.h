@@ -1,8 +1,8 @@
 #pragma once
 
-#include "classifiers/ForestSettings.h"
+#include "core/ForestSettings.h"
 #include "core/JsonFwd.h"
-#include "growers/greedy/TreeSettings.h"
+#include "core/TreeSettings.h"
 
 #include <cstdint>
 #include <string>

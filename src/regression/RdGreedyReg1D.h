@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Random.h"
-#include "regression/GrowerSettings.h"
+#include "core/TreeSettings.h"
 #include "regression/RegressionPartitionTree.h"
 #include "regression/ValuedDataSet.h"
 
@@ -24,9 +24,9 @@ public:
 template <class R>
 class PartitionTreeRegGrower : public IPartitionTreeRegGrower<R> {
 public:
-    explicit PartitionTreeRegGrower(regression::tTreeSettings settings) : settings(settings) {}
+    explicit PartitionTreeRegGrower(tTreeSettings settings) : settings(settings) {}
 
-    regression::tTreeSettings settings;
+    tTreeSettings settings;
 };
 
 // The randomised greedy regression tree grower. At every node that passes the stop tests (total
@@ -39,7 +39,7 @@ public:
 template <class R>
 class RdGreedyReg1D final : public PartitionTreeRegGrower<R> {
 public:
-    explicit RdGreedyReg1D(regression::tTreeSettings settings) : PartitionTreeRegGrower<R>(settings) {}
+    explicit RdGreedyReg1D(tTreeSettings settings) : PartitionTreeRegGrower<R>(settings) {}
 
     std::unique_ptr<tRegressionPartitionNode<R>> grow(const ValuedDataSet<R>& data) const override;
     // Grows the subtree of a leaf node at the given depth (the root has depth 0).

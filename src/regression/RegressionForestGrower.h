@@ -1,6 +1,6 @@
 #pragma once
 
-#include "regression/GrowerSettings.h"
+#include "core/ForestSettings.h"
 #include "regression/RdGreedyReg1D.h"
 #include "regression/RegressionTree.h"
 #include "regression/ValuedDataSet.h"
@@ -24,10 +24,10 @@ public:
 template <class R>
 class RegressionForestGrower : public IRegressionForestGrower<R> {
 public:
-    RegressionForestGrower(regression::tForestSettings settings, std::unique_ptr<IPartitionTreeRegGrower<R>> treeGrower)
+    RegressionForestGrower(tForestSettings settings, std::unique_ptr<IPartitionTreeRegGrower<R>> treeGrower)
         : settings(settings), treeGrower(std::move(treeGrower)) {}
 
-    regression::tForestSettings settings;
+    tForestSettings settings;
     std::unique_ptr<IPartitionTreeRegGrower<R>> treeGrower;
 };
 

@@ -1,5 +1,6 @@
 #include "regression/RegressionLearner.h"
 
+#include "core/FeatureProportion.h"
 #include "core/FeatureTable.h"
 #include "core/Json.h"
 #include "core/Numbers.h"
@@ -8,7 +9,7 @@
 #include "regression/SimpleOOBRegForest.h"
 #include "regression/SimpleRegForest.h"
 
-#include <cmath>
+#include <optional>
 
 namespace koML {
 
@@ -42,14 +43,8 @@ float featureProportion(const json::Value& treeSettings, std::size_t featureCoun
     }
     if (!value.IsString()) json::memberError(growerSettingsName, "feature-proportion", "a number or a proportion name");
     const std::string name = value.GetString();
-    const auto count = static_cast<std::uint64_t>(featureCount);
-    const auto perFeature = [count](double named) {
-        return static_cast<float>(named) / static_cast<float>(count);
-    };
-    if (name == "sqrt") return perFeature(std::sqrt(static_cast<double>(count)));
-    if (name == "log") return perFeature(std::log(static_cast<double>(count)));
-    if (name == "log2") return perFeature(std::log2(static_cast<double>(count)));
-    if (name == "golden") return 0.618034f;
+    if (const std::optional<tProportionName> named = parseProportionName(name))
+        return proportionOf(*named, static_cast<std::uint64_t>(featureCount));
     koTerminal::exitProgram("Unknown feature_proportion settings: " + koTerminal::escapeControl(name));
 }
 

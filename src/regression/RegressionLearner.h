@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/ForestSettings.h"
 #include "core/JsonFwd.h"
-#include "regression/GrowerSettings.h"
+#include "core/TreeSettings.h"
 #include "regression/RegressionForestGrower.h"
 #include "regression/Regressor.h"
 #include "regression/ValuedDataSet.h"
@@ -15,9 +16,9 @@ namespace koML {
 // The "grower-settings" of a regression learner, read and checked.
 struct tRegressionGrowerSettings {
     std::string treeType;
-    regression::tTreeSettings tree;
+    tTreeSettings tree;
     std::string forestType;
-    regression::tForestSettings forest;
+    tForestSettings forest;
 };
 
 // Reads "grower-settings" ("tree-settings": "type", "max-depth", "desired-leaf-size",

@@ -59,12 +59,12 @@ TEST(BootstrapSample, EveryRowCanBeDrawnTheLastIncluded) {
     EXPECT_EQ(sampleOf(one, 1.0f)->rows.size(), 1u);
 }
 
-koML::regression::tForestSettings forestSettings(std::uint64_t trees, float sampling, float oob) {
+koML::tForestSettings forestSettings(std::uint64_t trees, float sampling, float oob) {
     return {trees, sampling, oob};
 }
 
 std::unique_ptr<koML::IPartitionTreeRegGrower<float>> treeGrower() {
-    return std::make_unique<koML::RdGreedyReg1D<float>>(koML::regression::tTreeSettings{16, 2, 1.0f});
+    return std::make_unique<koML::RdGreedyReg1D<float>>(koML::tTreeSettings{16, 2, 1.0f});
 }
 
 RegressionProblem<float> lineProblem(std::size_t n) {

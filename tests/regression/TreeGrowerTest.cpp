@@ -13,7 +13,7 @@ namespace {
 using tovanTest::RegressionProblem;
 using Grower = koML::RdGreedyReg1D<float>;
 
-koML::regression::tTreeSettings settings(std::uint64_t maxDepth, std::uint64_t leafSize, float proportion) {
+koML::tTreeSettings settings(std::uint64_t maxDepth, std::uint64_t leafSize, float proportion) {
     return {maxDepth, leafSize, proportion};
 }
 
@@ -88,7 +88,7 @@ TEST(RdGreedyReg1D, StopTestsKeepTheRootALeafHoldingTheWholeView) {
     onlyUnsearchable.numericalOfType<void>("v", {});
     const struct {
         const RegressionProblem<float>* problem;
-        koML::regression::tTreeSettings settings;
+        koML::tTreeSettings settings;
         float weight;
     } cases[] = {
         {&problem, settings(0, 1, 1.0f), 1.0f},   // max depth 0

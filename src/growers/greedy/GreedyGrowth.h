@@ -2,8 +2,8 @@
 
 #include "core/PartitionTree.h"
 #include "core/Random.h"
+#include "core/TreeSettings.h"
 #include "growers/greedy/GreedySplitTables.h"
-#include "growers/greedy/TreeSettings.h"
 
 #include <cstddef>
 #include <cstdint>
