@@ -1,5 +1,6 @@
 #include "prediction/PredictDriver.h"
 
+#include "core/OutputPaths.h"
 #include "core/Terminal.h"
 #include "prediction/ClassificationPredictor.h"
 #include "prediction/ModelFiles.h"
@@ -28,6 +29,9 @@ const std::array<tPredictorPair, dataTypeCount> predictorPairs = makeDataTypeTab
 });
 
 void predictDataFile(const fs::path& modelFolder, const fs::path& dataFile, const fs::path& outputFile, bool explain) {
+    // The predictions never replace the data they are made from or a file of the model.
+    refuseOverwrites({dataFile}, {outputFile});
+    refuseOutputInside(outputFile, modelFolder);
     const tModelFiles model = readModelFiles(modelFolder);
     const tPredictorPair& pair = predictorPairs[model.outputType];
     const std::string mode = modelMode(model);

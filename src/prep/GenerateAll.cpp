@@ -5,6 +5,7 @@
 
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
+#include "core/OutputPaths.h"
 #include "core/Terminal.h"
 #include "prep/LearnSettings.h"
 #include "prep/MetadataGenerator.h"
@@ -25,7 +26,7 @@ void generateAll(std::vector<fs::path>& dataFiles, int validationMode, const fs:
     const fs::path statsFile = outputFolder / "feature-stats.json";
     const fs::path cleanMetadataFile = koPrep::cleanCopyPath(metadataFile);
     const fs::path learnSettingsFile = outputFolder / "settings.json";
-    koPrep::refuseOverwrites(dataFiles, {settingsFile, metadataFile, statsFile, cleanMetadataFile, learnSettingsFile});
+    koML::refuseOverwrites(dataFiles, {settingsFile, metadataFile, statsFile, cleanMetadataFile, learnSettingsFile});
 
     koML::createDirectories(outputFolder);
     std::cout << "Generating metadata settings..." << std::endl;

@@ -5,6 +5,7 @@
 
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
+#include "core/OutputPaths.h"
 #include "core/Terminal.h"
 #include "prep/PathRules.h"
 
@@ -96,7 +97,7 @@ void writeMainSettings(tMainSettingsInput input) {
 
     std::vector<fs::path> inputs = input.dataFiles;
     inputs.push_back(input.metadataFile);
-    koPrep::refuseOverwrites(inputs, {input.outputFile});
+    koML::refuseOverwrites(inputs, {input.outputFile});
 
     koML::createDirectories(input.outputFile.parent_path());
     std::cout << "Writing main settings in: " << koTerminal::colourBlue << input.outputFile.string() << koTerminal::colourReset

@@ -7,6 +7,7 @@
 
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
+#include "core/OutputPaths.h"
 #include "core/Parallel.h"
 #include "core/Terminal.h"
 #include "prep/CsvCells.h"
@@ -147,7 +148,7 @@ void generateMetadata(const fs::path& metadataSettingsFile, const std::vector<fs
     const fs::path statsFile = folder.empty() ? fs::path("feature-stats.json") : folder / "feature-stats.json";
     std::vector<fs::path> inputs = dataFiles;
     inputs.push_back(metadataSettingsFile);
-    koPrep::refuseOverwrites(inputs, {statsFile, outputFile});
+    koML::refuseOverwrites(inputs, {statsFile, outputFile});
 
     std::cout << "Generating metadata ..." << std::endl;
     koPrep::tMetadataGeneratorOutput output = koPrep::MetadataGenerator<16u>{}.exec({std::move(settings), dataFiles});

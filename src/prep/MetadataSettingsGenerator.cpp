@@ -7,6 +7,7 @@
 
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
+#include "core/OutputPaths.h"
 #include "core/Parallel.h"
 #include "core/Terminal.h"
 #include "prep/CsvCells.h"
@@ -94,7 +95,7 @@ rapidjson::Document MetadataSettingsGenerator<N>::exec(tMetadataSettingsGenerato
         std::vector<fs::path> copies;
         for (const fs::path& dataFile : input.dataFiles)
             copies.push_back(headerCopyPath(dataFile));
-        refuseOverwrites(input.dataFiles, copies);
+        koML::refuseOverwrites(input.dataFiles, copies);
 
         std::cout << "Adding header to data files..." << std::endl;
         auto copy = Basics::makeLambda([&names](fs::path dataFile) { return writeHeaderCopy(names, std::move(dataFile)); });
@@ -158,7 +159,7 @@ void generateMetadataSettings(const std::vector<fs::path>& dataFiles, const fs::
     if (noHeader)
         for (const fs::path& dataFile : dataFiles)
             outputs.push_back(koPrep::headerCopyPath(dataFile));
-    koPrep::refuseOverwrites(dataFiles, outputs);
+    koML::refuseOverwrites(dataFiles, outputs);
 
     rapidjson::Document document = koPrep::MetadataSettingsGenerator<16u>{}.exec({dataFiles, noHeader});
     koML::createDirectories(outputFile.parent_path());

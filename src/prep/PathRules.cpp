@@ -1,9 +1,6 @@
 #include "prep/PathRules.h"
 
-#include <map>
-#include <system_error>
-
-#include "core/Terminal.h"
+#include "core/OutputPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -24,34 +21,6 @@ fs::path cleanCopyPath(const fs::path& file) {
     return fs::path(parent + "/" + name);
 }
 
-namespace {
-
-fs::path resolved(const fs::path& path) {
-    std::error_code error;
-    fs::path result = fs::weakly_canonical(fs::absolute(path, error), error);
-    if (error)
-        result = fs::absolute(path, error).lexically_normal();
-    return result;
-}
-
-} // namespace
-
-void refuseOverwrites(const std::vector<fs::path>& inputs, const std::vector<fs::path>& outputs) {
-    std::map<fs::path, const fs::path*> inputSet;
-    for (const fs::path& input : inputs)
-        inputSet.emplace(resolved(input), &input);
-    std::map<fs::path, const fs::path*> outputSet;
-    for (const fs::path& output : outputs) {
-        fs::path key = resolved(output);
-        if (inputSet.count(key) != 0)
-            koTerminal::exitProgram("Refusing to overwrite the input file: " +
-                                    koTerminal::escapeControl(output.string()));
-        if (!outputSet.emplace(key, &output).second)
-            koTerminal::exitProgram("Two outputs of this run would be written to the same file: " +
-                                    koTerminal::escapeControl(output.string()));
-    }
-}
-
 std::string folderText(const fs::path& folder) {
     return folder.empty() ? std::string("the current directory") : folder.string();
 }
@@ -59,8 +28,8 @@ std::string folderText(const fs::path& folder) {
 } // namespace koPrep
 
 fs::path relativePathTo(const fs::path& target, const fs::path& base) {
-    const fs::path absoluteTarget = koPrep::resolved(target);
-    const fs::path absoluteBase = koPrep::resolved(base);
+    const fs::path absoluteTarget = koML::resolvedPath(target);
+    const fs::path absoluteBase = koML::resolvedPath(base);
     if (absoluteTarget.root_path() != absoluteBase.root_path())
         return absoluteTarget;
 

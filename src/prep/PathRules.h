@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace koPrep {
 
@@ -13,12 +12,6 @@ std::filesystem::path headerCopyPath(const std::filesystem::path& dataFile);
 // The cleaned copy of a file: beside it, "clean-" followed by its file name
 // ('data/train.csv' gives 'data/clean-train.csv').
 std::filesystem::path cleanCopyPath(const std::filesystem::path& file);
-
-// Ends the program when an output would replace one of the inputs or two outputs are the
-// same file, before anything is written. Paths are compared after resolving them against
-// the working directory (symbolic links of existing parts included).
-void refuseOverwrites(const std::vector<std::filesystem::path>& inputs,
-                      const std::vector<std::filesystem::path>& outputs);
 
 // The folder part of a path as it is shown in progress lines: the text of the parent
 // path, or "the current directory" when there is none.

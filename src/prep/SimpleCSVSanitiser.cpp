@@ -8,6 +8,7 @@
 
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
+#include "core/OutputPaths.h"
 #include "core/Parallel.h"
 #include "core/Terminal.h"
 #include "prep/AttributeAggregator.h"
@@ -312,7 +313,7 @@ void sanitiseDataFiles(const fs::path& metadataSettingsFile, const fs::path& fea
     outputs.push_back(newMetadataFile);
     std::vector<fs::path> inputs = dataFiles;
     inputs.insert(inputs.end(), {metadataSettingsFile, featureStatsFile, metadataFile});
-    refuseOverwrites(inputs, outputs);
+    koML::refuseOverwrites(inputs, outputs);
     for (const fs::path& dataFile : dataFiles) {
         std::ifstream file = openDataFile(dataFile);
         columnPlan(readHeader(file), replacements, dataFile);

@@ -237,6 +237,10 @@ output-refusals)
   done
   run 1 predict -o . ../model data.csv
   run 1 predict -o datasets ../model data.csv
+  run 1 predict -o data.csv ../model data.csv
+  expectText "Refusing to overwrite the input file: data.csv"
+  run 1 predict -o ../model/summary.json ../model data.csv
+  expectText "Refusing to write into the model folder: ../model/summary.json"
   run 1 gen-metadata-settings -o . data.csv
   run 1 gen-settings -o datasets metadata.json data.csv
   [ "$(snapshot ..)" = "$before" ] || problem "a refused command changed files"

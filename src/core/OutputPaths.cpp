@@ -1,0 +1,47 @@
+#include "core/OutputPaths.h"
+
+#include "core/Terminal.h"
+
+#include <algorithm>
+#include <map>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace koML {
+
+fs::path resolvedPath(const fs::path& path) {
+    std::error_code error;
+    fs::path result = fs::weakly_canonical(fs::absolute(path, error), error);
+    if (error) result = fs::absolute(path, error).lexically_normal();
+    return result;
+}
+
+void refuseOverwrites(const std::vector<fs::path>& inputs, const std::vector<fs::path>& outputs) {
+    std::map<fs::path, const fs::path*> inputSet;
+    for (const fs::path& input : inputs) inputSet.emplace(resolvedPath(input), &input);
+    std::map<fs::path, const fs::path*> outputSet;
+    for (const fs::path& output : outputs) {
+        fs::path key = resolvedPath(output);
+        if (inputSet.count(key) != 0)
+            koTerminal::exitProgram("Refusing to overwrite the input file: " +
+                                    koTerminal::escapeControl(output.string()));
+        if (!outputSet.emplace(key, &output).second)
+            koTerminal::exitProgram("Two outputs of this run would be written to the same file: " +
+                                    koTerminal::escapeControl(output.string()));
+    }
+}
+
+void refuseOutputInside(const fs::path& output, const fs::path& folder) {
+    const fs::path file = resolvedPath(output);
+    fs::path inside = resolvedPath(folder);
+    // A trailing separator leaves an empty last element, which no file path holds.
+    if (!inside.empty() && inside.filename().empty()) inside = inside.parent_path();
+    const auto fileEnd = std::distance(file.begin(), file.end());
+    const auto folderEnd = std::distance(inside.begin(), inside.end());
+    if (fileEnd > folderEnd && std::equal(inside.begin(), inside.end(), file.begin()))
+        koTerminal::exitProgram("Refusing to write into the model folder: " +
+                                koTerminal::escapeControl(output.string()));
+}
+
+} // namespace koML
