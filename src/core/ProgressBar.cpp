@@ -4,6 +4,7 @@
 
 #include <iomanip>
 #include <iostream>
+#include <mutex>
 #include <string>
 
 namespace koTerminal {
@@ -13,12 +14,12 @@ ProgressBar::ProgressBar(std::uint64_t total, std::uint64_t width) : total(total
 void ProgressBar::update(std::uint64_t done) {
     const double fraction = static_cast<double>(done) / static_cast<double>(total);
     if (fraction != 1.0 && fraction == fraction) {
-        std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
+        std::unique_lock<std::recursive_mutex> lock(consoleMutex(), std::try_to_lock);
         if (!lock.owns_lock()) return; // another thread is drawing: this update is dropped
         if (!finished) draw(fraction);
         return;
     }
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::recursive_mutex> lock(consoleMutex());
     if (finished) return;
     draw(1.0);
     std::cout << std::cout.widen('\n');

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
 namespace koTerminal {
 
 // Thread-safe text progress bar on standard output. Its owner keeps the count of finished items
 // (an atomic counter shared by its workers), calls update(0) once so the empty bar shows, and then
 // update(counter after increment) each time a worker finishes an item. Intermediate updates use a
-// try-lock and are dropped while another thread draws, so no worker waits for the terminal; the
-// update that reports done == total waits, draws the full bar and a newline exactly once.
+// try-lock of the console lock (koTerminal::consoleMutex) and are dropped while another thread
+// draws or the program is ending, so no worker waits for the terminal and nothing is drawn after
+// a fatal message; the update that reports done == total waits, draws the full bar and a newline
+// exactly once.
 // Drawing leaves standard output in fixed notation with 2 digits after the point.
 class ProgressBar {
 public:
@@ -21,15 +22,12 @@ public:
     void update(std::uint64_t done);
     // Writes "\r", yellow "[", width * fraction stars (truncated), spaces up to the width, "]",
     // reset, " (", fraction * 100 with 2 decimals, "%)" and flushes. Called by update with the
-    // mutex held.
+    // console lock held.
     void draw(double fraction);
 
     std::uint64_t total;
     std::uint64_t width;
     bool finished = false;
-
-private:
-    std::mutex mutex;
 };
 
 } // namespace koTerminal

@@ -47,13 +47,17 @@ std::ostream& colourYellow(std::ostream& stream) { return writeColour(stream, "\
 std::ostream& colourBlue(std::ostream& stream) { return writeColour(stream, "\x1b[34m"); }
 std::ostream& colourReset(std::ostream& stream) { return writeColour(stream, "\x1b[00m"); }
 
+std::recursive_mutex& consoleMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 void exitProgram(std::optional<std::string> message) {
     const int status = message ? 1 : 0;
     if (exitThrowsFlag.load()) throw ExitException{std::move(message), status};
     // The first thread to fail prints its message and ends the process; any other thread that
-    // fails meanwhile waits here until the process is gone.
-    static std::mutex exitMutex;
-    exitMutex.lock();
+    // fails or draws meanwhile waits here (or drops its drawing) until the process is gone.
+    consoleMutex().lock();
     if (message) {
         std::cout << colourRed;
         std::cout << message->c_str(); // the message ends at its first NUL

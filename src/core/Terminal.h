@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,6 +15,11 @@ namespace koTerminal {
 // static destructor races a worker that is still running. Texts taken from data (cells, names,
 // paths) must be passed through escapeControl() before they become part of a message.
 [[noreturn]] void exitProgram(std::optional<std::string> message = std::nullopt);
+
+// The console lock: held by a worker thread while it draws on standard output (the progress bar),
+// and taken by exitProgram for good, so that the fatal message is the last thing written.
+// Recursive, so that a thread that fails while drawing still reaches its message.
+std::recursive_mutex& consoleMutex();
 
 // Thrown by exitProgram instead of ending the process while the test mode is on
 // (see testing::setExitThrows). Deliberately not a std::exception, so that generic handlers of
