@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <locale>
@@ -148,15 +147,6 @@ tClassificationEvaluation readEvaluation(const std::vector<std::string>& record,
 tErrorEvaluation readEvaluation(const std::vector<std::string>& record, tErrorEvaluation) {
     return {readFigure(cellAt(record, 1)), readFigure(cellAt(record, 2)), readFigure(cellAt(record, 3)),
             readFigure(cellAt(record, 4)), readFigure(cellAt(record, 5))};
-}
-
-std::string readWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) koTerminal::exitProgram("Could not open file: " + koTerminal::escapeControl(path.string()));
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) koTerminal::exitProgram("Could not read file: " + koTerminal::escapeControl(path.string()));
-    return content.str();
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "core/DataSet.h"
 
+#include "core/FileSystem.h"
 #include "core/Metadata.h"
 #include "core/Parallel.h"
 #include "core/Terminal.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <optional>
 
 namespace koML {
@@ -46,21 +46,6 @@ constexpr auto getters = makeDataTypeTable([](auto t) -> tGetter {
         return [](const DataColumn& column, std::uint64_t row) { return DataValue{V(column.values<V>()[row])}; };
     }
 });
-
-// The whole file as text ("Could not open file: " + path when it cannot be read).
-std::string readWholeFile(const std::filesystem::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream.is_open()) koTerminal::exitProgram("Could not open file: " + escapeControl(path.string()));
-    std::string text;
-    std::vector<char> buffer(1 << 20);
-    while (stream) {
-        stream.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const std::streamsize got = stream.gcount();
-        if (got <= 0) break;
-        text.append(buffer.data(), static_cast<std::size_t>(got));
-    }
-    return text;
-}
 
 // Lines of the text: every '\n' ends one, and a last line with characters but no '\n' counts too.
 std::uint64_t countLines(const std::string& text) {

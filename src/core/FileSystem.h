@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace koML {
@@ -10,6 +11,11 @@ namespace koML {
 // which anything exists already (a folder, a file, ...), is left alone. File-system failures are
 // raised as std::filesystem::filesystem_error.
 void createDirectories(const std::filesystem::path& path);
+
+// The whole file as text. Ends the program with "Could not open file: " + path when it cannot be
+// opened and "Could not read file: " + path when reading fails part-way, so a file is never taken
+// for its first part.
+std::string readWholeFile(const std::filesystem::path& path);
 
 // The whole-or-nothing writer every file the program writes goes through. Output goes to a new
 // temporary file in the target's folder; commit() flushes and closes it, checking each step, and
