@@ -38,3 +38,28 @@ function(tovan_test_area name)
   gtest_discover_tests(${target} WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
                        DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endfunction()
+
+# A learner family's library: an area whose library the start-up list (src/families) links.
+function(tovan_family name)
+  tovan_area(${name} ${ARGN})
+  string(REPLACE "/" "_" target "tovan_${name}")
+  set_property(GLOBAL APPEND PROPERTY TOVAN_FAMILY_LIBRARIES ${target})
+endfunction()
+
+# The family folders below src/<parent>/ (those holding a CMakeLists.txt), as area names
+# "<parent>/<folder>" in name order; EXCEPT lists folders that are not families.
+function(tovan_family_folders out parent)
+  cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
+  file(GLOB children CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR}/src/${parent} ${PROJECT_SOURCE_DIR}/src/${parent}/*)
+  list(SORT children)
+  set(areas "")
+  foreach(child IN LISTS children)
+    if(child IN_LIST ARG_EXCEPT)
+      continue()
+    endif()
+    if(EXISTS ${PROJECT_SOURCE_DIR}/src/${parent}/${child}/CMakeLists.txt)
+      list(APPEND areas ${parent}/${child})
+    endif()
+  endforeach()
+  set(${out} ${areas} PARENT_SCOPE)
+endfunction()

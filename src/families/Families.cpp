@@ -1,8 +1,8 @@
 #include "families/Families.h"
 
-#include "learners/families/ClassicForestFamily.h"
-#include "learners/families/GreedyGrowersFamily.h"
-#include "learners/families/SimpleForestFamily.h"
+#include "classifiers/ClassicForestFamily.h"
+#include "classifiers/SimpleForestFamily.h"
+#include "growers/greedy/GreedyGrowersFamily.h"
 
 namespace koML {
 

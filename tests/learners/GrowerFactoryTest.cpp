@@ -1,10 +1,11 @@
 #include "LearnersTestSupport.h"
 #include "classifiers/ClassicForestGrower.h"
+#include "classifiers/ForestRegistry.h"
 #include "classifiers/SimpleForest.h"
+#include "growers/common/TreeGrowerRegistry.h"
 #include "growers/greedy/BinGN1D.h"
 #include "growers/greedy/GreedyNarrow1D.h"
 #include "learners/GrowerFactory.h"
-#include "learners/GrowerRegistry.h"
 #include "learners/GrowerSettings.h"
 #include "support/ExitTest.h"
 
@@ -163,24 +164,34 @@ TEST(GrowerFactory, RefusalsAndTheirPrecedence) {
     }
 }
 
-// Growers that later families add end with the factories' messages while their family is not in
-// the start-up list (checked through the registry, so that adding a family changes nothing here).
-TEST(GrowerFactory, GrowersOfUnregisteredFamiliesAreUnknown) {
-    for (const std::string tree : {"GreedyNarrowH1D", "SimpleTreeGrower", "DistTreeGrower", "RdGreedy1D"}) {
-        if (koML::treeGrowerTable<u8>().find(tree) != nullptr) continue;
+// The names the start-up list registers: every tree type builds a classic forest around it, every
+// forest type builds around "GreedyNarrow1D", and other names end with the factories' messages.
+// A new family adds its names here.
+const std::vector<std::string> registeredTreeTypes{"GreedyNarrow1D", "BinGN1D"};
+const std::vector<std::string> registeredForestTypes{"ClassicForest", "SimpleForest"};
+
+std::vector<std::string> forestTypesOf() {
+    std::vector<std::string> names = koML::forestGrowerTable<bool, 16u, false>().names();
+    for (const auto& name : koML::treelessGrowerTable<bool, 16u, false>().names()) names.push_back(name);
+    for (const auto& name : koML::wrappingGrowerTable<bool, 16u, false>().names()) names.push_back(name);
+    return names;
+}
+
+TEST(GrowerFactory, RegisteredNamesBuildAndOthersAreUnknown) {
+    EXPECT_EQ(koML::treeGrowerTable<bool>().names(), registeredTreeTypes);
+    EXPECT_EQ(forestTypesOf(), registeredForestTypes);
+    for (const std::string& tree : registeredTreeTypes) {
         const auto settings = changedSettings(baseGrowerSettings, {{"tree-settings", "type", "\"" + tree + "\""}});
-        EXPECT_EXIT_MESSAGE(build<u8>(settings), "Unknown tree grower settings: " + tree);
+        EXPECT_NE(build<bool>(settings), nullptr) << tree;
     }
-    for (const std::string forest : {"PsoForest", "MctsForest", "WeightingForest", "AdaBoostForest", "DCForest",
-                                     "SimpleValueForest", "CalibratedFG", "CascadeForest", "PrototypeSampleForest",
-                                     "EaForest"}) {
-        if (koML::forestGrowerTable<bool, 16u, false>().find(forest) != nullptr ||
-            koML::treelessGrowerTable<bool, 16u, false>().find(forest) != nullptr ||
-            koML::wrappingGrowerTable<bool, 16u, false>().find(forest) != nullptr)
-            continue;
+    for (const std::string& forest : registeredForestTypes) {
         const auto settings = changedSettings(baseGrowerSettings, {{"forest-settings", "type", "\"" + forest + "\""}});
-        EXPECT_EXIT_MESSAGE(build<bool>(settings), "Unknown forest grower settings: " + forest);
+        EXPECT_NE(build<u8>(settings), nullptr) << forest;
     }
+    const auto tree = changedSettings(baseGrowerSettings, {{"tree-settings", "type", "\"NoSuchTree\""}});
+    EXPECT_EXIT_MESSAGE(build<u8>(tree), "Unknown tree grower settings: NoSuchTree");
+    const auto forest = changedSettings(baseGrowerSettings, {{"forest-settings", "type", "\"NoSuchForest\""}});
+    EXPECT_EXIT_MESSAGE(build<bool>(forest), "Unknown forest grower settings: NoSuchForest");
 }
 
 TEST(GrowerFactory, NaNProportionsAreRefused) {

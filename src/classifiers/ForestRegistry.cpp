@@ -1,14 +1,8 @@
-#include "learners/GrowerRegistry.h"
+#include "classifiers/ForestRegistry.h"
 
 namespace koML {
 
 // One table object per instance, made on first use; filled at start-up, read afterwards.
-template <class T>
-tNameTable<tTreeGrowerMaker<T>>& treeGrowerTable() {
-    static tNameTable<tTreeGrowerMaker<T>> table;
-    return table;
-}
-
 template <class T, unsigned N, bool V>
 tNameTable<tForestGrowerMaker<T>>& forestGrowerTable() {
     static tNameTable<tForestGrowerMaker<T>> table;
@@ -27,19 +21,18 @@ tNameTable<tWrappingGrowerMaker<T>>& wrappingGrowerTable() {
     return table;
 }
 
-#define TOVAN_GROWER_REGISTRY_INSTANCE_NV(T, N, V)                                 \
+#define TOVAN_FOREST_REGISTRY_INSTANCE_NV(T, N, V)                                 \
     template tNameTable<tForestGrowerMaker<T>>& forestGrowerTable<T, N, V>();     \
     template tNameTable<tTreelessGrowerMaker<T>>& treelessGrowerTable<T, N, V>(); \
     template tNameTable<tWrappingGrowerMaker<T>>& wrappingGrowerTable<T, N, V>();
-#define TOVAN_GROWER_REGISTRY_INSTANCE(T)                           \
-    template tNameTable<tTreeGrowerMaker<T>>& treeGrowerTable<T>(); \
-    TOVAN_GROWER_REGISTRY_INSTANCE_NV(T, 1u, false)                 \
-    TOVAN_GROWER_REGISTRY_INSTANCE_NV(T, 16u, false)                \
-    TOVAN_GROWER_REGISTRY_INSTANCE_NV(T, 16u, true)
-TOVAN_GROWER_REGISTRY_INSTANCE(bool)
-TOVAN_GROWER_REGISTRY_INSTANCE(unsigned char)
-TOVAN_GROWER_REGISTRY_INSTANCE(unsigned short)
-TOVAN_GROWER_REGISTRY_INSTANCE(unsigned int)
-TOVAN_GROWER_REGISTRY_INSTANCE(unsigned long long)
+#define TOVAN_FOREST_REGISTRY_INSTANCE(T)             \
+    TOVAN_FOREST_REGISTRY_INSTANCE_NV(T, 1u, false)  \
+    TOVAN_FOREST_REGISTRY_INSTANCE_NV(T, 16u, false) \
+    TOVAN_FOREST_REGISTRY_INSTANCE_NV(T, 16u, true)
+TOVAN_FOREST_REGISTRY_INSTANCE(bool)
+TOVAN_FOREST_REGISTRY_INSTANCE(unsigned char)
+TOVAN_FOREST_REGISTRY_INSTANCE(unsigned short)
+TOVAN_FOREST_REGISTRY_INSTANCE(unsigned int)
+TOVAN_FOREST_REGISTRY_INSTANCE(unsigned long long)
 
 } // namespace koML

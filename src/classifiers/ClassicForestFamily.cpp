@@ -1,7 +1,7 @@
-#include "learners/families/ClassicForestFamily.h"
+#include "classifiers/ClassicForestFamily.h"
 
 #include "classifiers/ClassicForestGrower.h"
-#include "learners/GrowerRegistry.h"
+#include "classifiers/ForestRegistry.h"
 
 namespace koML {
 

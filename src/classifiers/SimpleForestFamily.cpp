@@ -1,7 +1,7 @@
-#include "learners/families/SimpleForestFamily.h"
+#include "classifiers/SimpleForestFamily.h"
 
 #include "classifiers/SimpleForest.h"
-#include "learners/GrowerRegistry.h"
+#include "classifiers/ForestRegistry.h"
 
 namespace koML {
 
