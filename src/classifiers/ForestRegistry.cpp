@@ -21,18 +21,10 @@ tNameTable<tWrappingGrowerMaker<T>>& wrappingGrowerTable() {
     return table;
 }
 
-#define TOVAN_FOREST_REGISTRY_INSTANCE_NV(T, N, V)                                 \
+#define TOVAN_FOREST_REGISTRY_INSTANCE(T, N, V)                             \
     template tNameTable<tForestGrowerMaker<T>>& forestGrowerTable<T, N, V>();     \
     template tNameTable<tTreelessGrowerMaker<T>>& treelessGrowerTable<T, N, V>(); \
     template tNameTable<tWrappingGrowerMaker<T>>& wrappingGrowerTable<T, N, V>();
-#define TOVAN_FOREST_REGISTRY_INSTANCE(T)             \
-    TOVAN_FOREST_REGISTRY_INSTANCE_NV(T, 1u, false)  \
-    TOVAN_FOREST_REGISTRY_INSTANCE_NV(T, 16u, false) \
-    TOVAN_FOREST_REGISTRY_INSTANCE_NV(T, 16u, true)
-TOVAN_FOREST_REGISTRY_INSTANCE(bool)
-TOVAN_FOREST_REGISTRY_INSTANCE(unsigned char)
-TOVAN_FOREST_REGISTRY_INSTANCE(unsigned short)
-TOVAN_FOREST_REGISTRY_INSTANCE(unsigned int)
-TOVAN_FOREST_REGISTRY_INSTANCE(unsigned long long)
+TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_FOREST_REGISTRY_INSTANCE)
 
 } // namespace koML

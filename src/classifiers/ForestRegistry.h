@@ -2,6 +2,7 @@
 
 #include "classifiers/ClassifierGrower.h"
 #include "core/ForestSettings.h"
+#include "core/Instances.h"
 #include "core/NameTable.h"
 #include "core/TreeSettings.h"
 
@@ -86,20 +87,11 @@ void registerWrappingGrowerFamily(std::string_view name) {
     });
 }
 
-#define TOVAN_FOREST_REGISTRY_EXTERN_NV(T, N, V)                                                   \
-    extern template tNameTable<tForestGrowerMaker<T>>& forestGrowerTable<T, N, V>();             \
-    extern template tNameTable<tTreelessGrowerMaker<T>>& treelessGrowerTable<T, N, V>();         \
+#define TOVAN_FOREST_REGISTRY_EXTERN(T, N, V)                                            \
+    extern template tNameTable<tForestGrowerMaker<T>>& forestGrowerTable<T, N, V>();     \
+    extern template tNameTable<tTreelessGrowerMaker<T>>& treelessGrowerTable<T, N, V>(); \
     extern template tNameTable<tWrappingGrowerMaker<T>>& wrappingGrowerTable<T, N, V>();
-#define TOVAN_FOREST_REGISTRY_EXTERN(T)             \
-    TOVAN_FOREST_REGISTRY_EXTERN_NV(T, 1u, false)  \
-    TOVAN_FOREST_REGISTRY_EXTERN_NV(T, 16u, false) \
-    TOVAN_FOREST_REGISTRY_EXTERN_NV(T, 16u, true)
-TOVAN_FOREST_REGISTRY_EXTERN(bool)
-TOVAN_FOREST_REGISTRY_EXTERN(unsigned char)
-TOVAN_FOREST_REGISTRY_EXTERN(unsigned short)
-TOVAN_FOREST_REGISTRY_EXTERN(unsigned int)
-TOVAN_FOREST_REGISTRY_EXTERN(unsigned long long)
+TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_FOREST_REGISTRY_EXTERN)
 #undef TOVAN_FOREST_REGISTRY_EXTERN
-#undef TOVAN_FOREST_REGISTRY_EXTERN_NV
 
 } // namespace koML

@@ -9,10 +9,7 @@ tNameTable<tTreeGrowerMaker<T>>& treeGrowerTable() {
     return table;
 }
 
-template tNameTable<tTreeGrowerMaker<bool>>& treeGrowerTable<bool>();
-template tNameTable<tTreeGrowerMaker<unsigned char>>& treeGrowerTable<unsigned char>();
-template tNameTable<tTreeGrowerMaker<unsigned short>>& treeGrowerTable<unsigned short>();
-template tNameTable<tTreeGrowerMaker<unsigned int>>& treeGrowerTable<unsigned int>();
-template tNameTable<tTreeGrowerMaker<unsigned long long>>& treeGrowerTable<unsigned long long>();
+#define TOVAN_TREE_GROWER_REGISTRY_INSTANCE(T) template tNameTable<tTreeGrowerMaker<T>>& treeGrowerTable<T>();
+TOVAN_EACH_LABEL_TYPE(TOVAN_TREE_GROWER_REGISTRY_INSTANCE)
 
 } // namespace koML

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Instances.h"
 #include "core/NameTable.h"
 #include "core/PartitionTree.h"
 #include "core/TreeSettings.h"
@@ -38,10 +39,8 @@ void registerTreeGrowerMaker(std::string_view name) {
     forEachLabelType([name]<class T>() { treeGrowerTable<T>().add(name, &Maker<T>::make); });
 }
 
-extern template tNameTable<tTreeGrowerMaker<bool>>& treeGrowerTable<bool>();
-extern template tNameTable<tTreeGrowerMaker<unsigned char>>& treeGrowerTable<unsigned char>();
-extern template tNameTable<tTreeGrowerMaker<unsigned short>>& treeGrowerTable<unsigned short>();
-extern template tNameTable<tTreeGrowerMaker<unsigned int>>& treeGrowerTable<unsigned int>();
-extern template tNameTable<tTreeGrowerMaker<unsigned long long>>& treeGrowerTable<unsigned long long>();
+#define TOVAN_TREE_GROWER_REGISTRY_EXTERN(T) extern template tNameTable<tTreeGrowerMaker<T>>& treeGrowerTable<T>();
+TOVAN_EACH_LABEL_TYPE(TOVAN_TREE_GROWER_REGISTRY_EXTERN)
+#undef TOVAN_TREE_GROWER_REGISTRY_EXTERN
 
 } // namespace koML
