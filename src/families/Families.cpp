@@ -3,6 +3,7 @@
 #include "classifiers/ClassicForestFamily.h"
 #include "classifiers/SimpleForestFamily.h"
 #include "growers/greedy/GreedyGrowersFamily.h"
+#include "regression/RegressionFamilies.h"
 
 namespace koML {
 
@@ -11,6 +12,7 @@ void registerFamilies() {
     registerGreedyGrowers();
     registerClassicForest();
     registerSimpleForest();
+    registerRegressionFamilies();
 }
 
 } // namespace koML

@@ -3,7 +3,6 @@
 #include "classifiers/ForestRegistry.h"
 #include "core/Terminal.h"
 #include "growers/common/TreeGrowerRegistry.h"
-#include "learners/GrowerSettings.h"
 
 namespace koML {
 
@@ -24,9 +23,7 @@ std::unique_ptr<IClassifierGrower<T>> makeForestGrower(const std::string& type, 
 }
 
 template <class T, unsigned N, bool V>
-std::unique_ptr<IClassifierGrower<T>> makeClassifierGrower(const rapidjson::Value& growerSettings,
-                                                           std::uint64_t featureCount) {
-    const tGrowerSettings settings = readGrowerSettings(growerSettings, featureCount);
+std::unique_ptr<IClassifierGrower<T>> makeClassifierGrower(const tGrowerSettings& settings) {
     if (const tTreelessGrowerMaker<T>* treeless = treelessGrowerTable<T, N, V>().find(settings.forestType))
         return (*treeless)(settings.forest, settings.tree);
     std::unique_ptr<PartitionTreeGrower<T>> treeGrower = makeTreeGrower<T>(settings.treeType, settings.tree);
@@ -36,8 +33,7 @@ std::unique_ptr<IClassifierGrower<T>> makeClassifierGrower(const rapidjson::Valu
 }
 
 #define TOVAN_GROWER_FACTORY_INSTANCE_NV(T, N, V)                                                              \
-    template std::unique_ptr<IClassifierGrower<T>> makeClassifierGrower<T, N, V>(const rapidjson::Value&,      \
-                                                                                  std::uint64_t);              \
+    template std::unique_ptr<IClassifierGrower<T>> makeClassifierGrower<T, N, V>(const tGrowerSettings&);     \
     template std::unique_ptr<IClassifierGrower<T>> makeForestGrower<T, N, V>(                                  \
         const std::string&, const tForestSettings&, std::unique_ptr<PartitionTreeGrower<T>>&&);
 #define TOVAN_GROWER_FACTORY_INSTANCE(T)                                                                        \

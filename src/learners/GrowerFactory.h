@@ -2,7 +2,7 @@
 
 #include "classifiers/ClassifierGrower.h"
 #include "core/ForestSettings.h"
-#include "core/JsonFwd.h"
+#include "core/GrowerSettings.h"
 #include "core/TreeSettings.h"
 
 #include <cstdint>
@@ -11,15 +11,12 @@
 
 namespace koML {
 
-// Turns "grower-settings" into a ready classifier grower that owns its tree grower. F is the number
-// of input features of the learning problem (for the feature-proportion keywords). The settings are
-// read and checked first (readGrowerSettings); then a forest that grows its own kind of trees is
-// built without looking at the tree type; otherwise the tree grower is built by name ("Unknown tree
-// grower settings: " + name when unknown), wrapped by a forest that embeds it, or handed with the
-// forest settings to makeForestGrower. Never returns an empty pointer.
+// Turns the grower settings into a ready classifier grower that owns its tree grower: a forest that
+// grows its own kind of trees is built without looking at the tree type; otherwise the tree grower is
+// built by name ("Unknown tree grower settings: " + name when unknown), wrapped by a forest that
+// embeds it, or handed with the forest settings to makeForestGrower. Never returns an empty pointer.
 template <class T, unsigned N, bool V>
-std::unique_ptr<IClassifierGrower<T>> makeClassifierGrower(const rapidjson::Value& growerSettings,
-                                                           std::uint64_t featureCount);
+std::unique_ptr<IClassifierGrower<T>> makeClassifierGrower(const tGrowerSettings& settings);
 
 // The forest grower of that name, holding a copy of the settings and the tree grower (taken out of
 // the caller's holder only when the name is known). Any other name ends the program with
@@ -34,8 +31,7 @@ template <class T>
 std::unique_ptr<PartitionTreeGrower<T>> makeTreeGrower(const std::string& type, const tTreeSettings& settings);
 
 #define TOVAN_GROWER_FACTORY_EXTERN_NV(T, N, V)                                                               \
-    extern template std::unique_ptr<IClassifierGrower<T>> makeClassifierGrower<T, N, V>(const rapidjson::Value&, \
-                                                                                         std::uint64_t);     \
+    extern template std::unique_ptr<IClassifierGrower<T>> makeClassifierGrower<T, N, V>(const tGrowerSettings&); \
     extern template std::unique_ptr<IClassifierGrower<T>> makeForestGrower<T, N, V>(                           \
         const std::string&, const tForestSettings&, std::unique_ptr<PartitionTreeGrower<T>>&&);
 #define TOVAN_GROWER_FACTORY_EXTERN(T)                                                                             \

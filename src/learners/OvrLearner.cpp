@@ -4,7 +4,6 @@
 #include "core/FeatureTable.h"
 #include "learners/BoolReduction.h"
 #include "learners/GrowerFactory.h"
-#include "learners/GrowerSettings.h"
 
 #include <iostream>
 #include <string>
@@ -36,20 +35,20 @@ std::unique_ptr<Classifier<T>> learnOneVsRest(IClassifierGrower<bool>& grower, c
 }
 
 template <class T, unsigned N, bool V>
-std::unique_ptr<Classifier<T>> learnOvrClassifier(const rapidjson::Value& learnerSettings, const LabeledDataSet<T>& data) {
+std::unique_ptr<Classifier<T>> learnOvrClassifier(const tGrowerSettings& settings, const LabeledDataSet<T>& data) {
     std::unique_ptr<IClassifierGrower<bool>> grower =
-        makeClassifierGrower<bool, N, V>(getGrowerSettings(learnerSettings), data.data->inputs.size());
+        makeClassifierGrower<bool, N, V>(settings);
     return learnOneVsRest<T>(*grower, data, V);
 }
 
 #define TOVAN_OVR_LEARNER_INSTANCE(T)                                                                          \
     template std::unique_ptr<Classifier<T>> learnOneVsRest<T>(IClassifierGrower<bool>&, const LabeledDataSet<T>&, \
                                                               bool);                                           \
-    template std::unique_ptr<Classifier<T>> learnOvrClassifier<T, 1u, false>(const rapidjson::Value&,          \
+    template std::unique_ptr<Classifier<T>> learnOvrClassifier<T, 1u, false>(const tGrowerSettings&,          \
                                                                              const LabeledDataSet<T>&);        \
-    template std::unique_ptr<Classifier<T>> learnOvrClassifier<T, 16u, false>(const rapidjson::Value&,         \
+    template std::unique_ptr<Classifier<T>> learnOvrClassifier<T, 16u, false>(const tGrowerSettings&,         \
                                                                               const LabeledDataSet<T>&);       \
-    template std::unique_ptr<Classifier<T>> learnOvrClassifier<T, 16u, true>(const rapidjson::Value&,          \
+    template std::unique_ptr<Classifier<T>> learnOvrClassifier<T, 16u, true>(const tGrowerSettings&,          \
                                                                              const LabeledDataSet<T>&);
 TOVAN_OVR_LEARNER_INSTANCE(unsigned char)
 TOVAN_OVR_LEARNER_INSTANCE(unsigned short)

@@ -4,6 +4,7 @@
 #include "core/Terminal.h"
 #include "core/Timer.h"
 #include "learners/LearnClassifier.h"
+#include "learning/ClassificationLearnerOnce.h"
 #include "learning/ClassificationEvaluation.h"
 #include "learning/ClassificationReport.h"
 #include "learning/CrossValidationFolds.h"
@@ -13,6 +14,7 @@
 #include <iomanip>
 #include <iostream>
 #include <limits>
+#include <type_traits>
 
 namespace koML {
 
@@ -38,16 +40,16 @@ void printFinalReport(const tRunningStatistics& accuracy, const tRunningStatisti
 }
 
 template <class T>
-void saveOverallClassifier(const tCrossValidationInput& input, bool verbose) {
+void saveOverallClassifier(const tCrossValidationInput& input, ClassificationLearnerOnce& settings, bool verbose) {
     std::cout << std::endl;
     LabeledDataSet<T> everyRow(input.features);
     addEveryRow(everyRow);
     std::unique_ptr<Classifier<T>> classifier;
     if (verbose) {
         std::cout << "Building and saving an overall classifier..." << std::endl;
-        classifier = learnClassifier<T, 16u, true>(*input.learnerSettings, everyRow);
+        classifier = learnClassifier<T, 16u, true>(settings.get(), everyRow);
     } else {
-        classifier = learnClassifier<T, 16u, false>(*input.learnerSettings, everyRow);
+        classifier = learnClassifier<T, 16u, false>(settings.get(), everyRow);
     }
     ClassifierToJson<T, 16u, true>().exec(tClassifierToJsonInput<T>{
         classifier.get(), input.features->output->attribute, input.metadataFile, &*input.modelFolder});
@@ -63,12 +65,12 @@ float meanOf(const tRunningStatistics& statistics) {
 template <class T>
 std::unique_ptr<Classifier<T>> crossValidationRunClassification(bool verbose, std::uint64_t run,
                                                                 std::uint64_t partition,
-                                                                const tCrossValidationInput& input,
+                                                                ClassificationLearnerOnce& settings,
                                                                 const LabeledDataSet<T>& training) {
-    if (!verbose) return learnClassifier<T, 16u, false>(*input.learnerSettings, training);
+    if (!verbose) return learnClassifier<T, 16u, false>(settings.get(), training);
     printFoldHeader(run, partition);
     Basics::Timer timer("growing classifier");
-    return learnClassifier<T, 16u, true>(*input.learnerSettings, training);
+    return learnClassifier<T, 16u, true>(settings.get(), training);
 }
 
 template <class T>
@@ -80,6 +82,7 @@ tLearningResult crossValidateClassification(const tCrossValidationInput& input, 
     tRunningStatistics accuracy;
     tRunningStatistics rocAuc;
     std::vector<std::string> names;
+    ClassificationLearnerOnce settings(*input.learnerSettings, input.features->inputs.size(), std::is_same_v<T, bool>);
     if (verbose) {
         const Feature& output = *input.features->output;
         names = classNames<T>(*output.attribute, output.attributeData().valueCount());
@@ -93,7 +96,7 @@ tLearningResult crossValidateClassification(const tCrossValidationInput& input, 
             LabeledDataSet<T> holdOut(input.features);
             splitFold(rows, parts[partition], training, holdOut);
             const std::unique_ptr<Classifier<T>> classifier =
-                crossValidationRunClassification(verbose, run, partition, input, training);
+                crossValidationRunClassification(verbose, run, partition, settings, training);
             if (verbose) std::cout << "Computing performance on hold-out data instances..." << std::endl;
             const tClassificationFigures figures = evaluateClassifier(*classifier, holdOut, computeAuc);
             if (verbose) printFoldReport(names, figures, computeAuc);
@@ -103,14 +106,14 @@ tLearningResult crossValidateClassification(const tCrossValidationInput& input, 
         }
     }
     if (verbose) printFinalReport(accuracy, rocAuc, computeAuc);
-    if (input.modelFolder) saveOverallClassifier<T>(input, verbose);
+    if (input.modelFolder) saveOverallClassifier<T>(input, settings, verbose);
     return tClassificationEvaluation{computeAuc ? meanOf(rocAuc) : 0.0f, meanOf(accuracy)};
 }
 
 #define TOVAN_CROSS_VALIDATION(T)                                                                            \
     template tLearningResult crossValidateClassification<T>(const tCrossValidationInput&, bool, bool);      \
     template std::unique_ptr<Classifier<T>> crossValidationRunClassification<T>(                            \
-        bool, std::uint64_t, std::uint64_t, const tCrossValidationInput&, const LabeledDataSet<T>&);
+        bool, std::uint64_t, std::uint64_t, ClassificationLearnerOnce&, const LabeledDataSet<T>&);
 TOVAN_CROSS_VALIDATION(bool)
 TOVAN_CROSS_VALIDATION(unsigned char)
 TOVAN_CROSS_VALIDATION(unsigned short)

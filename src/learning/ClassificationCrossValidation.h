@@ -4,6 +4,7 @@
 #include "core/LabeledDataSet.h"
 #include "core/LearningInputs.h"
 #include "core/LearningResult.h"
+#include "learning/ClassificationLearnerOnce.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,13 +24,13 @@ tLearningResult crossValidateClassification(const tCrossValidationInput& input, 
 template <class T>
 std::unique_ptr<Classifier<T>> crossValidationRunClassification(bool verbose, std::uint64_t run,
                                                                 std::uint64_t partition,
-                                                                const tCrossValidationInput& input,
+                                                                ClassificationLearnerOnce& settings,
                                                                 const LabeledDataSet<T>& training);
 
 #define TOVAN_CROSS_VALIDATION_EXTERN(T)                                                                          \
     extern template tLearningResult crossValidateClassification<T>(const tCrossValidationInput&, bool, bool);    \
     extern template std::unique_ptr<Classifier<T>> crossValidationRunClassification<T>(                          \
-        bool, std::uint64_t, std::uint64_t, const tCrossValidationInput&, const LabeledDataSet<T>&);
+        bool, std::uint64_t, std::uint64_t, ClassificationLearnerOnce&, const LabeledDataSet<T>&);
 TOVAN_CROSS_VALIDATION_EXTERN(bool)
 TOVAN_CROSS_VALIDATION_EXTERN(unsigned char)
 TOVAN_CROSS_VALIDATION_EXTERN(unsigned short)

@@ -2,12 +2,14 @@
 
 #include "core/Timer.h"
 #include "learners/LearnClassifier.h"
+#include "learning/ClassificationLearnerOnce.h"
 #include "learning/ClassificationEvaluation.h"
 #include "learning/ClassificationReport.h"
 #include "store/classification/ClassifierToJson.h"
 
 #include <iostream>
 #include <memory>
+#include <type_traits>
 
 namespace koML {
 
@@ -16,11 +18,12 @@ namespace {
 template <class T>
 std::unique_ptr<Classifier<T>> learnTrainingClassifier(const tTrainTestInput& input, const LabeledDataSet<T>& training,
                                                        bool verbose) {
-    if (!verbose) return learnClassifier<T, 16u, false>(*input.learnerSettings, training);
+    ClassificationLearnerOnce settings(*input.learnerSettings, input.training->inputs.size(), std::is_same_v<T, bool>);
+    if (!verbose) return learnClassifier<T, 16u, false>(settings.get(), training);
     std::unique_ptr<Classifier<T>> classifier;
     {
         Basics::Timer timer("growing classifier");
-        classifier = learnClassifier<T, 16u, true>(*input.learnerSettings, training);
+        classifier = learnClassifier<T, 16u, true>(settings.get(), training);
     }
     std::cout << "Computing performance on testing data instances..." << std::endl;
     return classifier;

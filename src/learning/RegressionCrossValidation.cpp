@@ -18,15 +18,15 @@ namespace {
 
 // One regressor learnt from every row in file order, saved as the model.
 template <class R>
-void saveOverallRegressor(const tCrossValidationInput& input, bool verbose) {
+void saveOverallRegressor(const tCrossValidationInput& input, const tGrowerSettings& settings, bool verbose) {
     std::cout << std::endl;
     ValuedDataSet<R> everyRow = viewOfEveryRow<R>(*input.features);
     std::unique_ptr<Regressor<R>> regressor;
     if (verbose) {
         std::cout << "Building and saving an overall regressor..." << std::endl;
-        regressor = learnRegressor<R, 16u, true>(*input.learnerSettings, everyRow);
+        regressor = learnRegressor<R, 16u, true>(settings, everyRow);
     } else {
-        regressor = learnRegressor<R, 16u, false>(*input.learnerSettings, everyRow);
+        regressor = learnRegressor<R, 16u, false>(settings, everyRow);
     }
     RegressorToJson<R, 16u, true>().exec(tRegressorToJsonInput<R>{regressor.get(), input.features->output->attribute,
                                                                   input.metadataFile, &*input.modelFolder});
@@ -36,18 +36,18 @@ void saveOverallRegressor(const tCrossValidationInput& input, bool verbose) {
 
 template <class R>
 std::unique_ptr<Regressor<R>> crossValidationRunRegression(bool verbose, std::uint64_t run, std::uint64_t partition,
-                                                           const tCrossValidationInput& input,
+                                                           const tGrowerSettings& settings,
                                                            ValuedDataSet<R>& training) {
-    if (!verbose) return learnRegressor<R, 16u, false>(*input.learnerSettings, training);
+    if (!verbose) return learnRegressor<R, 16u, false>(settings, training);
     printFoldHeader(run, partition);
     Basics::Timer timer("growing regressor");
-    return learnRegressor<R, 16u, true>(*input.learnerSettings, training);
+    return learnRegressor<R, 16u, true>(settings, training);
 }
 
 template <class R>
 tLearningResult crossValidateRegression(const tCrossValidationInput& input, bool verbose) {
     checkCrossValidationInput(input);
-    checkRegressionRun(*input.learnerSettings, *input.features);
+    const tGrowerSettings settings = checkRegressionRun(*input.learnerSettings, *input.features);
     const std::uint64_t rowCount = input.features->output->data.rowCount();
     std::vector<tWeightedIndex> rows = unitWeightRows(rowCount);
 
@@ -64,7 +64,7 @@ tLearningResult crossValidateRegression(const tCrossValidationInput& input, bool
             ValuedDataSet<R> holdOut(input.features);
             splitFold(rows, batches[partition], training, holdOut);
             const std::unique_ptr<Regressor<R>> regressor =
-                crossValidationRunRegression<R>(verbose, run, partition, input, training);
+                crossValidationRunRegression<R>(verbose, run, partition, settings, training);
             if (verbose) std::cout << "Computing performance on hold-out data instances..." << std::endl;
             const tErrorEvaluation figures =
                 ErrorEvaluator<R, 16u>().exec(tErrorEvaluatorInput<R>{regressor.get(), &holdOut});
@@ -73,14 +73,14 @@ tLearningResult crossValidateRegression(const tCrossValidationInput& input, bool
         }
     }
     if (verbose) printRegressionAverages(statistics);
-    if (input.modelFolder) saveOverallRegressor<R>(input, verbose);
+    if (input.modelFolder) saveOverallRegressor<R>(input, settings, verbose);
     return statistics.averages();
 }
 
 #define TOVAN_REGRESSION_CROSS_VALIDATION(R)                                                          \
     template tLearningResult crossValidateRegression<R>(const tCrossValidationInput&, bool);          \
     template std::unique_ptr<Regressor<R>> crossValidationRunRegression<R>(                           \
-        bool, std::uint64_t, std::uint64_t, const tCrossValidationInput&, ValuedDataSet<R>&);
+        bool, std::uint64_t, std::uint64_t, const tGrowerSettings&, ValuedDataSet<R>&);
 TOVAN_REGRESSION_CROSS_VALIDATION(float)
 TOVAN_REGRESSION_CROSS_VALIDATION(double)
 #undef TOVAN_REGRESSION_CROSS_VALIDATION

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GrowerSettings.h"
 #include "core/LearningInputs.h"
 #include "core/LearningResult.h"
 #include "regression/Regressor.h"
@@ -22,13 +23,13 @@ tLearningResult crossValidateRegression(const tCrossValidationInput& input, bool
 // learning timed as "growing regressor".
 template <class R>
 std::unique_ptr<Regressor<R>> crossValidationRunRegression(bool verbose, std::uint64_t run, std::uint64_t partition,
-                                                           const tCrossValidationInput& input,
+                                                           const tGrowerSettings& settings,
                                                            ValuedDataSet<R>& training);
 
 #define TOVAN_REGRESSION_CROSS_VALIDATION_EXTERN(R)                                                          \
     extern template tLearningResult crossValidateRegression<R>(const tCrossValidationInput&, bool);          \
     extern template std::unique_ptr<Regressor<R>> crossValidationRunRegression<R>(                           \
-        bool, std::uint64_t, std::uint64_t, const tCrossValidationInput&, ValuedDataSet<R>&);
+        bool, std::uint64_t, std::uint64_t, const tGrowerSettings&, ValuedDataSet<R>&);
 TOVAN_REGRESSION_CROSS_VALIDATION_EXTERN(float)
 TOVAN_REGRESSION_CROSS_VALIDATION_EXTERN(double)
 #undef TOVAN_REGRESSION_CROSS_VALIDATION_EXTERN

@@ -59,8 +59,8 @@ ValuedDataSet<R> viewOfEveryRow(const tInputOutputFeatures& features) {
     return view;
 }
 
-void checkRegressionRun(const rapidjson::Value& learnerSettings, const tInputOutputFeatures& features) {
-    checkRegressionLearnerSettings(learnerSettings, features.inputs.size());
+tGrowerSettings checkRegressionRun(const rapidjson::Value& learnerSettings, const tInputOutputFeatures& features) {
+    return readRegressionLearner(learnerSettings, features.inputs.size());
 }
 
 void printRegressionFigures(const tErrorEvaluation& figures, std::string_view adjustedLabel) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ErrorEvaluation.h"
+#include "core/GrowerSettings.h"
 #include "core/LabeledDataSet.h"
 #include "core/LearningInputs.h"
 #include "core/RunningStatistics.h"
@@ -20,9 +21,10 @@ namespace koML {
 template <class R>
 ValuedDataSet<R> viewOfEveryRow(const tInputOutputFeatures& features);
 
-// Refuses, before any learning, a run that cannot be sound: the learner settings' grower settings
-// (unknown names, no trees, negative proportions) and a problem without input features.
-void checkRegressionRun(const rapidjson::Value& learnerSettings, const tInputOutputFeatures& features);
+// Reads the learner settings of a regression run once, before any learning, refusing a run that
+// cannot be sound: grower settings with unknown names, no trees or negative proportions, and a
+// problem without input features.
+tGrowerSettings checkRegressionRun(const rapidjson::Value& learnerSettings, const tInputOutputFeatures& features);
 
 // The six figure lines of one evaluation: "MSE:", "MAE:", "RMSE:" (the square root of the MSE), "R²:",
 // adjustedLabel + ":" and "RMSLE:", each label right-aligned in 18 bytes, the value green in "%f"

@@ -13,17 +13,17 @@ namespace koML {
 
 template <class R>
 tLearningResult trainTestRegression(const tTrainTestInput& input, bool verbose) {
-    checkRegressionRun(*input.learnerSettings, *input.training);
+    const tGrowerSettings settings = checkRegressionRun(*input.learnerSettings, *input.training);
     ValuedDataSet<R> training = viewOfEveryRow<R>(*input.training);
     std::unique_ptr<Regressor<R>> regressor;
     if (verbose) {
         {
             Basics::Timer timer("growing regressor");
-            regressor = learnRegressor<R, 16u, true>(*input.learnerSettings, training);
+            regressor = learnRegressor<R, 16u, true>(settings, training);
         }
         std::cout << "Computing performance on testing data instances..." << std::endl;
     } else {
-        regressor = learnRegressor<R, 16u, false>(*input.learnerSettings, training);
+        regressor = learnRegressor<R, 16u, false>(settings, training);
     }
     const ValuedDataSet<R> testing = viewOfEveryRow<R>(*input.testing);
     const tErrorEvaluation figures = ErrorEvaluator<R, 16u>().exec(tErrorEvaluatorInput<R>{regressor.get(), &testing});

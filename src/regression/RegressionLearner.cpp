@@ -1,13 +1,10 @@
 #include "regression/RegressionLearner.h"
 
-#include "core/FeatureProportion.h"
 #include "core/FeatureTable.h"
 #include "core/Json.h"
 #include "core/Numbers.h"
 #include "core/Terminal.h"
-#include "regression/RdGreedyReg1D.h"
-#include "regression/SimpleOOBRegForest.h"
-#include "regression/SimpleRegForest.h"
+#include "regression/RegressionRegistry.h"
 
 #include <optional>
 
@@ -16,84 +13,85 @@ namespace koML {
 namespace {
 
 // Member errors name the object they were looked for in.
+const std::string learnerName = "learner settings";
 const std::string growerSettingsName = "learner settings \"grower-settings\"";
 
-// A non-negative JSON integer, or 0 when the member is absent.
-std::uint64_t countOrZero(const json::Value& object, std::string_view name) {
-    if (json::findMember(object, name) == nullptr) return 0;
-    return json::uint64Member(object, name, growerSettingsName);
+[[noreturn]] void negativeProportion(std::string_view name) {
+    koTerminal::exitProgram("Proportions in the grower settings must not be negative: " + std::string(name));
 }
 
-// A JSON number as a float, or 0 when the member is absent; negative or NaN proportions are refused.
-float proportionOrZero(const json::Value& object, std::string_view name) {
-    if (json::findMember(object, name) == nullptr) return 0.0f;
-    const float value = saturatedFloat(json::numberMember(object, name, growerSettingsName));
-    if (!(value >= 0.0f))
-        koTerminal::exitProgram("Proportions in the grower settings must not be negative: " + std::string(name));
+// A proportion read as a float; negative or NaN ones are refused.
+float nonNegative(double number, std::string_view name) {
+    const float value = saturatedFloat(number);
+    if (!(value >= 0.0f)) negativeProportion(name);
     return value;
 }
 
-float featureProportion(const json::Value& treeSettings, std::size_t featureCount) {
-    const json::Value& value = json::member(treeSettings, "feature-proportion", growerSettingsName);
-    if (value.IsNumber()) { // 1 and 1.0 alike
-        const float proportion = saturatedFloat(value.GetDouble());
-        if (!(proportion >= 0.0f))
-            koTerminal::exitProgram("Proportions in the grower settings must not be negative: feature-proportion");
-        return proportion;
+// Regression reads absent numbers as 0, checks the type names against the regression tables as
+// soon as each section is read, and refuses a forest without trees after its type.
+struct tRegressionRules {
+    const json::Value& growerObject(const json::Value& learner) const {
+        return json::objectMember(learner, "grower-settings", learnerName);
     }
-    if (!value.IsString()) json::memberError(growerSettingsName, "feature-proportion", "a number or a proportion name");
-    const std::string name = value.GetString();
-    if (const std::optional<tProportionName> named = parseProportionName(name))
-        return proportionOf(*named, static_cast<std::uint64_t>(featureCount));
-    koTerminal::exitProgram("Unknown feature_proportion settings: " + koTerminal::escapeControl(name));
-}
+    const json::Value& section(const json::Value& grower, std::string_view name) const {
+        return json::objectMember(grower, name, growerSettingsName);
+    }
+    std::string typeName(const json::Value& section, bool) const {
+        return json::stringMember(section, "type", growerSettingsName);
+    }
+    std::uint64_t count(const json::Value& section, std::string_view name, bool) const {
+        if (json::findMember(section, name) == nullptr) return 0;
+        return json::uint64Member(section, name, growerSettingsName);
+    }
+    tFeatureProportionSetting featureProportion(const json::Value& tree) const {
+        const json::Value& value = json::member(tree, "feature-proportion", growerSettingsName);
+        if (value.IsNumber()) return {nonNegative(value.GetDouble(), "feature-proportion"), std::nullopt}; // 1 and 1.0 alike
+        if (!value.IsString())
+            json::memberError(growerSettingsName, "feature-proportion", "a number or a proportion name");
+        const std::string name = value.GetString();
+        if (const std::optional<tProportionName> named = parseProportionName(name)) return {0.0f, named};
+        koTerminal::exitProgram("Unknown feature_proportion settings: " + koTerminal::escapeControl(name));
+    }
+    void treeSectionRead(const tGrowerSettings& settings) const {
+        if (regressionTreeGrowerTable<float>().find(settings.treeType) == nullptr)
+            koTerminal::exitProgram("Unknown tree grower settings: " + koTerminal::escapeControl(settings.treeType));
+    }
+    std::uint64_t numberOfTrees(const json::Value& forest) const { return count(forest, "number-of-trees", false); }
+    float proportion(const json::Value& forest, std::string_view name, bool) const {
+        if (json::findMember(forest, name) == nullptr) return 0.0f;
+        return nonNegative(json::numberMember(forest, name, growerSettingsName), name);
+    }
+    void forestSectionRead(const tGrowerSettings& settings) const {
+        if (regressionForestGrowerTable<float, 16u, false>().find(settings.forestType) == nullptr)
+            koTerminal::exitProgram("Unknown forest grower settings: " +
+                                    koTerminal::escapeControl(settings.forestType));
+        // A forest without trees has nothing to predict with.
+        if (settings.forest.numberOfTrees == 0) koTerminal::exitProgram("The number of trees must be at least 1.");
+    }
+    void featuresCounted(std::uint64_t featureCount) const {
+        if (featureCount == 0) koTerminal::exitProgram("The data set has no input features.");
+    }
+};
 
 } // namespace
 
-tRegressionGrowerSettings readRegressionGrowerSettings(const json::Value& growerSettings, std::size_t featureCount) {
-    tRegressionGrowerSettings result;
-    const json::Value& tree = json::objectMember(growerSettings, "tree-settings", growerSettingsName);
-    result.treeType = json::stringMember(tree, "type", growerSettingsName);
-    result.tree.maxDepth = countOrZero(tree, "max-depth");
-    result.tree.desiredLeafSize = countOrZero(tree, "desired-leaf-size");
-    result.tree.featureProportion = featureProportion(tree, featureCount);
-    if (result.treeType != "RdGreedyReg1D")
-        koTerminal::exitProgram("Unknown tree grower settings: " + koTerminal::escapeControl(result.treeType));
-
-    const json::Value& forest = json::objectMember(growerSettings, "forest-settings", growerSettingsName);
-    result.forestType = json::stringMember(forest, "type", growerSettingsName);
-    result.forest.numberOfTrees = countOrZero(forest, "number-of-trees");
-    result.forest.samplingProportion = proportionOrZero(forest, "sampling-proportion");
-    result.forest.oobProportion = proportionOrZero(forest, "oob-proportion");
-    if (result.forestType != "SimpleRegForest" && result.forestType != "SimpleOOBRegForest")
-        koTerminal::exitProgram("Unknown forest grower settings: " + koTerminal::escapeControl(result.forestType));
-    // A forest without trees has nothing to predict with.
-    if (result.forest.numberOfTrees == 0) koTerminal::exitProgram("The number of trees must be at least 1.");
-    return result;
-}
-
-void checkRegressionLearnerSettings(const json::Value& learnerSettings, std::size_t featureCount) {
-    readRegressionGrowerSettings(json::objectMember(learnerSettings, "grower-settings", "learner settings"),
-                                 featureCount);
-    if (featureCount == 0) koTerminal::exitProgram("The data set has no input features.");
+tGrowerSettings readRegressionLearner(const json::Value& learnerSettings, std::size_t featureCount) {
+    return readGrowerSettings(learnerSettings, featureCount, tRegressionRules{});
 }
 
 template <class R, unsigned N, bool V>
-std::unique_ptr<RegressionForestGrower<R>> makeRegressionForestGrower(const json::Value& growerSettings,
-                                                                      std::size_t featureCount) {
-    const tRegressionGrowerSettings settings = readRegressionGrowerSettings(growerSettings, featureCount);
-    auto treeGrower = std::make_unique<RdGreedyReg1D<R>>(settings.tree);
-    if (settings.forestType == "SimpleRegForest")
-        return std::make_unique<SimpleRegForest<R, N, V>>(settings.forest, std::move(treeGrower));
-    return std::make_unique<SimpleOOBRegForest<R, N, V>>(settings.forest, std::move(treeGrower));
+std::unique_ptr<RegressionForestGrower<R>> makeRegressionForestGrower(const tGrowerSettings& settings) {
+    const tRegressionTreeGrowerMaker<R>* tree = regressionTreeGrowerTable<R>().find(settings.treeType);
+    const tRegressionForestGrowerMaker<R>* forest = regressionForestGrowerTable<R, N, V>().find(settings.forestType);
+    // Settings come from readRegressionLearner, which has checked both names.
+    if (tree == nullptr || forest == nullptr)
+        koTerminal::exitProgram("Unknown forest grower settings: " + koTerminal::escapeControl(settings.forestType));
+    return (*forest)(settings.forest, (*tree)(settings.tree));
 }
 
 template <class R, unsigned N, bool V>
-std::unique_ptr<Regressor<R>> learnRegressor(const json::Value& learnerSettings, ValuedDataSet<R>& data) {
-    const std::size_t featureCount = data.features->inputs.size();
-    checkRegressionLearnerSettings(learnerSettings, featureCount);
-    std::unique_ptr<RegressionForestGrower<R>> grower = makeRegressionForestGrower<R, N, V>(
-        json::objectMember(learnerSettings, "grower-settings", "learner settings"), featureCount);
+std::unique_ptr<Regressor<R>> learnRegressor(const tGrowerSettings& settings, ValuedDataSet<R>& data) {
+    std::unique_ptr<RegressionForestGrower<R>> grower = makeRegressionForestGrower<R, N, V>(settings);
     std::vector<tWeightedRegressionTree<R>> trees = grower->getRegressionForest(data);
     std::unique_ptr<Regressor<R>> regressor =
         std::make_unique<ForestRegressor<R>>(makeFeatureTable(*data.features), std::move(trees));
@@ -101,10 +99,9 @@ std::unique_ptr<Regressor<R>> learnRegressor(const json::Value& learnerSettings,
     return regressor;
 }
 
-#define TOVAN_REGRESSION_LEARNER_INSTANCES(R, N, V)                                                                 \
-    template std::unique_ptr<RegressionForestGrower<R>> makeRegressionForestGrower<R, N, V>(const json::Value&,    \
-                                                                                            std::size_t);          \
-    template std::unique_ptr<Regressor<R>> learnRegressor<R, N, V>(const json::Value&, ValuedDataSet<R>&);
+#define TOVAN_REGRESSION_LEARNER_INSTANCES(R, N, V)                                                             \
+    template std::unique_ptr<RegressionForestGrower<R>> makeRegressionForestGrower<R, N, V>(const tGrowerSettings&); \
+    template std::unique_ptr<Regressor<R>> learnRegressor<R, N, V>(const tGrowerSettings&, ValuedDataSet<R>&);
 TOVAN_REGRESSION_LEARNER_INSTANCES(float, 1u, false)
 TOVAN_REGRESSION_LEARNER_INSTANCES(float, 16u, false)
 TOVAN_REGRESSION_LEARNER_INSTANCES(float, 16u, true)

@@ -6,7 +6,7 @@
 #include "growers/greedy/BinGN1D.h"
 #include "growers/greedy/GreedyNarrow1D.h"
 #include "learners/GrowerFactory.h"
-#include "learners/GrowerSettings.h"
+#include "learners/LearnerSettings.h"
 #include "support/ExitTest.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,10 @@ using u8 = unsigned char;
 
 template <class T, unsigned N = 16u, bool V = false>
 std::unique_ptr<koML::IClassifierGrower<T>> build(const rapidjson::Value& settings, std::uint64_t featureCount = 16) {
-    return koML::makeClassifierGrower<T, N, V>(settings, featureCount);
+    rapidjson::Document learner;
+    learner.SetObject();
+    learner.AddMember("grower-settings", rapidjson::Value(settings, learner.GetAllocator()), learner.GetAllocator());
+    return koML::makeClassifierGrower<T, N, V>(koML::readClassificationGrowerSettings(learner, featureCount));
 }
 
 // The tree settings of a grower built with GreedyNarrow1D trees in a classic forest.

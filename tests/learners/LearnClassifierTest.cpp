@@ -27,11 +27,11 @@ const std::string simple = growerSettings("SimpleForest");
 TEST(LearnClassifier, ReductionStrategyIsMatchedWholeAndCaseSensitively) {
     const tSeparableFixture fixture;
     const auto view = fixture.view();
-    EXPECT_EXIT_MESSAGE((koML::learnClassifier<u8, 16u, false>(learnerSettings(classic, "None"), *view)),
+    EXPECT_EXIT_MESSAGE((learnFromJson<u8, 16u, false>(learnerSettings(classic, "None"), *view)),
                         "Unknown reduction strategy: None");
-    EXPECT_EXIT_MESSAGE((koML::learnClassifier<u8, 16u, false>(learnerSettings(classic, ""), *view)),
+    EXPECT_EXIT_MESSAGE((learnFromJson<u8, 16u, false>(learnerSettings(classic, ""), *view)),
                         "Unknown reduction strategy: ");
-    EXPECT_EXIT_MESSAGE((koML::learnClassifier<u8, 16u, false>(learnerSettings(classic, std::nullopt), *view)),
+    EXPECT_EXIT_MESSAGE((learnFromJson<u8, 16u, false>(learnerSettings(classic, std::nullopt), *view)),
                         "learner-settings: member \"reduction-strategy\" is missing or not a string.");
 }
 
@@ -40,7 +40,7 @@ TEST(LearnClassifier, BoolLabelsAreAlwaysLearnedDirectly) {
     const auto view = data.view();
     for (const std::optional<std::string>& strategy :
          {std::optional<std::string>("one-vs-one"), std::optional<std::string>("whatever"), std::optional<std::string>()}) {
-        auto classifier = koML::learnClassifier<bool, 1u, false>(learnerSettings(classic, strategy), *view);
+        auto classifier = learnFromJson<bool, 1u, false>(learnerSettings(classic, strategy), *view);
         EXPECT_NE(dynamic_cast<koML::ForestClassifier<bool>*>(classifier.get()), nullptr);
         EXPECT_EQ((trainingAccuracy<bool>(*classifier, *view)), 1.0);
     }
@@ -51,16 +51,16 @@ TEST(LearnClassifier, BinGN1DIsRefusedForU8ButServesTheReductions) {
     const auto view = fixture.view();
     const std::string settings = growerSettings("ClassicForest", "BinGN1D", "\"max-depth\": 20, \"desired-leaf-size\": 1",
                                                 "\"number-of-trees\": 5, \"sampling-proportion\": 4.0");
-    EXPECT_EXIT_MESSAGE((koML::learnClassifier<u8, 16u, false>(learnerSettings(settings, "none"), *view)),
+    EXPECT_EXIT_MESSAGE((learnFromJson<u8, 16u, false>(learnerSettings(settings, "none"), *view)),
                         "BinGN1D can only grow binary classifier.");
 
-    auto ovr = koML::learnClassifier<u8, 16u, false>(learnerSettings(settings, "one-vs-rest"), *view);
+    auto ovr = learnFromJson<u8, 16u, false>(learnerSettings(settings, "one-vs-rest"), *view);
     const auto& rest = dynamic_cast<const koML::OvrForestClassifier<u8>&>(*ovr);
     ASSERT_EQ(rest.classifiers.size(), 3u);
     for (const auto& sub : rest.classifiers) EXPECT_NE(dynamic_cast<koML::ForestClassifier<bool>*>(sub.get()), nullptr);
     EXPECT_EQ((trainingAccuracy<u8>(*ovr, *view)), 1.0);
 
-    auto ovo = koML::learnClassifier<u8, 16u, false>(learnerSettings(settings, "one-vs-one"), *view);
+    auto ovo = learnFromJson<u8, 16u, false>(learnerSettings(settings, "one-vs-one"), *view);
     const auto& pairs = dynamic_cast<const koML::OvoForestClassifier<u8>&>(*ovo);
     EXPECT_EQ(pairs.dimension, 3u);
     EXPECT_EQ(pairs.classifiers.size(), 3u);
@@ -73,7 +73,7 @@ void expectSeparated(const std::string& forest, const std::string& strategy) {
     const auto view = fixture.view();
     const tViewSnapshot<u8> before(*view);
     const std::string& settings = forest == std::string("ClassicForest") ? classic : simple;
-    auto classifier = koML::learnClassifier<u8, N, false>(learnerSettings(settings, strategy), *view);
+    auto classifier = learnFromJson<u8, N, false>(learnerSettings(settings, strategy), *view);
     EXPECT_EQ((trainingAccuracy<u8>(*classifier, *view)), 1.0) << forest << " " << strategy << " N = " << N;
     EXPECT_EQ(tViewSnapshot<u8>(*view), before) << forest << " " << strategy;
     EXPECT_EQ(classifier->features->names, (std::vector<std::string>{"x", "y"}));
@@ -103,7 +103,7 @@ TYPED_TEST(LearnEveryLabelType, SeparatesThreeBandsOfX) {
     const tLabelledData<TypeParam> data(xs, labels, twoClasses ? 2 : 3);
     const auto view = data.view();
     for (const char* strategy : {"none", "one-vs-rest", "one-vs-one"}) {
-        auto classifier = koML::learnClassifier<TypeParam, 16u, false>(learnerSettings(classic, strategy), *view);
+        auto classifier = learnFromJson<TypeParam, 16u, false>(learnerSettings(classic, strategy), *view);
         EXPECT_EQ((trainingAccuracy<TypeParam>(*classifier, *view)), 1.0) << strategy;
     }
 }
@@ -124,13 +124,13 @@ TEST(LearnClassifier, OneVsRestCarriesWeightsAndOneVsOneCountsRowsOfItsPair) {
     const tLabelledData<unsigned int> data({1, 2, 3, 4}, {0, 1, 1, 2}, 4);
     const auto view = data.view({2.5f, 1.0f, 1.0f, 0.5f});
 
-    auto ovr = koML::learnClassifier<unsigned int, 1u, false>(learnerSettings(wholeViewLeaves, "one-vs-rest"), *view);
+    auto ovr = learnFromJson<unsigned int, 1u, false>(learnerSettings(wholeViewLeaves, "one-vs-rest"), *view);
     const auto& rest = dynamic_cast<const koML::OvrForestClassifier<unsigned int>&>(*ovr);
     const std::vector<std::vector<float>> restWeights = {{2.5f, 2.5f}, {3.0f, 2.0f}, {4.5f, 0.5f}, {5.0f, 0.0f}};
     ASSERT_EQ(rest.classifiers.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(onlyLeaf(*rest.classifiers[i]), restWeights[i]) << i;
 
-    auto ovo = koML::learnClassifier<unsigned int, 1u, false>(learnerSettings(wholeViewLeaves, "one-vs-one"), *view);
+    auto ovo = learnFromJson<unsigned int, 1u, false>(learnerSettings(wholeViewLeaves, "one-vs-one"), *view);
     const auto& pairs = dynamic_cast<const koML::OvoForestClassifier<unsigned int>&>(*ovo);
     // (1,0), (2,0), (2,1), (3,0), (3,1), (3,2): "false" counts class i, "true" class j, weight 1 each.
     const std::vector<std::vector<float>> pairWeights = {{2, 1}, {1, 1}, {1, 2}, {0, 1}, {0, 2}, {0, 1}};
@@ -147,7 +147,7 @@ TEST(LearnClassifier, OneVsRestSumsWeightsWithoutLosingSmallOnes) {
     labels[0] = 0;
     rowWeights[0] = 1.0f;
     const tLabelledData<u8> data(xs, labels, 3);
-    auto ovr = koML::learnClassifier<u8, 1u, false>(learnerSettings(wholeViewLeaves, "one-vs-rest"),
+    auto ovr = learnFromJson<u8, 1u, false>(learnerSettings(wholeViewLeaves, "one-vs-rest"),
                                                     *data.view(rowWeights));
     const auto& rest = dynamic_cast<const koML::OvrForestClassifier<u8>&>(*ovr);
     EXPECT_GT(onlyLeaf(*rest.classifiers[2])[0], 1.0f);
@@ -156,9 +156,9 @@ TEST(LearnClassifier, OneVsRestSumsWeightsWithoutLosingSmallOnes) {
 TEST(LearnClassifier, EmptyViewAndClassesWithoutRowsStillGetTheirSubClassifiers) {
     const tLabelledData<unsigned short> data({}, {}, 3);
     const auto view = data.view();
-    auto ovr = koML::learnClassifier<unsigned short, 1u, false>(learnerSettings(wholeViewLeaves, "one-vs-rest"), *view);
+    auto ovr = learnFromJson<unsigned short, 1u, false>(learnerSettings(wholeViewLeaves, "one-vs-rest"), *view);
     EXPECT_EQ(dynamic_cast<const koML::OvrForestClassifier<unsigned short>&>(*ovr).classifiers.size(), 3u);
-    auto ovo = koML::learnClassifier<unsigned short, 1u, false>(learnerSettings(wholeViewLeaves, "one-vs-one"), *view);
+    auto ovo = learnFromJson<unsigned short, 1u, false>(learnerSettings(wholeViewLeaves, "one-vs-one"), *view);
     EXPECT_EQ(dynamic_cast<const koML::OvoForestClassifier<unsigned short>&>(*ovo).classifiers.size(), 3u);
 }
 
@@ -175,19 +175,19 @@ TEST(LearnClassifier, VerboseReductionsAnnounceEachSubProblemBeforeItsBar) {
     const tSeparableFixture fixture;
     const auto view = fixture.view();
     ::testing::internal::CaptureStdout();
-    koML::learnClassifier<u8, 16u, true>(learnerSettings(classic, "one-vs-rest"), *view);
+    learnFromJson<u8, 16u, true>(learnerSettings(classic, "one-vs-rest"), *view);
     const std::string rest = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(textLines(rest),
               (std::vector<std::string>{"red vs the rest...", "green vs the rest...", "blue vs the rest..."}));
     EXPECT_EQ(rest.rfind("red vs the rest...\n\r[", 0), 0u) << rest;
 
     ::testing::internal::CaptureStdout();
-    koML::learnClassifier<u8, 16u, true>(learnerSettings(classic, "one-vs-one"), *view);
+    learnFromJson<u8, 16u, true>(learnerSettings(classic, "one-vs-one"), *view);
     const std::string one = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(textLines(one), (std::vector<std::string>{"green vs red...", "blue vs red...", "blue vs green..."}));
 
     ::testing::internal::CaptureStdout();
-    koML::learnClassifier<u8, 16u, false>(learnerSettings(classic, "one-vs-one"), *view);
+    learnFromJson<u8, 16u, false>(learnerSettings(classic, "one-vs-one"), *view);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 

@@ -7,6 +7,7 @@
 #include "core/Json.h"
 #include "core/LabeledDataSet.h"
 #include "core/Metadata.h"
+#include "learners/LearnClassifier.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 
 namespace tovanTest {
 
@@ -64,6 +66,13 @@ inline rapidjson::Document learnerSettings(const std::string& growerSettings,
     if (strategy) text += "\"reduction-strategy\": \"" + *strategy + "\", ";
     text += "\"grower-settings\": " + growerSettings + "}";
     return parseJson(text);
+}
+
+// Reads the learner settings as a learning driver does, then learns the classifier.
+template <class T, unsigned N, bool V>
+std::unique_ptr<koML::Classifier<T>> learnFromJson(const rapidjson::Value& learner, const koML::LabeledDataSet<T>& view) {
+    return koML::learnClassifier<T, N, V>(
+        koML::readClassificationLearner(learner, view.data->inputs.size(), std::is_same_v<T, bool>), view);
 }
 
 inline std::string growerSettings(const std::string& forestType, const std::string& treeType = "GreedyNarrow1D",

@@ -114,7 +114,7 @@ protected:
                                 "oob-proportion": 0.2},
             "tree-settings": {"type": "RdGreedyReg1D", "feature-proportion": 1.0, "max-depth": 10,
                               "desired-leaf-size": 2}}})");
-        const std::unique_ptr<Regressor<R>> regressor = learnRegressor<R, 16u, false>(settings, view);
+        const std::unique_ptr<Regressor<R>> regressor = learnRegressor<R, 16u, false>(readRegressionLearner(settings, io.inputs.size()), view);
         const fs::path model = data.parent_path() / ("learnt-" + target);
         RegressorToJson<R, 16u, false>().exec({regressor.get(), io.output->attribute, &metadataFile, &model});
 

@@ -20,9 +20,11 @@ std::string growerSettings(const std::string& featureProportion, const std::stri
                "feature-proportion": )" + featureProportion + R"(}, "forest-settings": {)" + forest + "}}";
 }
 
+// The learner settings around the grower settings.
+rapidjson::Document learnerOf(const std::string& grower) { return parseJson(R"({"grower-settings": )" + grower + "}"); }
+
 float featureProportion(const std::string& value, std::size_t featureCount) {
-    const auto document = parseJson(growerSettings(value));
-    return koML::readRegressionGrowerSettings(document, featureCount).tree.featureProportion;
+    return koML::readRegressionLearner(learnerOf(growerSettings(value)), featureCount).tree.featureProportion;
 }
 
 TEST(RegressionGrowerSettings, NamedFeatureProportionsFollowTheFeatureCount) {
@@ -38,9 +40,9 @@ TEST(RegressionGrowerSettings, NamedFeatureProportionsFollowTheFeatureCount) {
 }
 
 TEST(RegressionGrowerSettings, ReadsTheNumbersAndTreatsAbsentOnesAsZero) {
-    const auto document = parseJson(growerSettings(
+    const auto document = learnerOf(growerSettings(
         "0.3", "RdGreedyReg1D", R"("type": "SimpleOOBRegForest", "number-of-trees": 7, "sampling-proportion": 1)"));
-    const koML::tRegressionGrowerSettings settings = koML::readRegressionGrowerSettings(document, 4);
+    const koML::tGrowerSettings settings = koML::readRegressionLearner(document, 4);
     EXPECT_EQ(settings.tree.maxDepth, 64u);
     EXPECT_EQ(settings.tree.desiredLeafSize, 4u);
     EXPECT_EQ(settings.forest.numberOfTrees, 7u);
@@ -68,8 +70,7 @@ TEST(RegressionGrowerSettings, RefusesUnknownNamesAndUnsoundSettingsInReadingOrd
          "Proportions in the grower settings must not be negative: sampling-proportion"},
     };
     for (const auto& c : cases) {
-        const auto document = parseJson(c.settings);
-        EXPECT_EXIT_MESSAGE(koML::readRegressionGrowerSettings(document, 4), c.message) << c.settings;
+        EXPECT_EXIT_MESSAGE(koML::readRegressionLearner(learnerOf(c.settings), 4), c.message) << c.settings;
     }
 }
 
@@ -77,7 +78,8 @@ TEST(LearnRegressor, RefusesAProblemWithoutInputFeatures) {
     RegressionProblem<float> problem({1, 2, 3});
     koML::ValuedDataSet<float> view = problem.view();
     const auto learner = parseJson(R"({"grower-settings": )" + growerSettings("0.5") + "}");
-    EXPECT_EXIT_MESSAGE((koML::learnRegressor<float, 1u, false>(learner, view)), "The data set has no input features.");
+    EXPECT_EXIT_MESSAGE(koML::readRegressionLearner(learner, view.features->inputs.size()),
+                        "The data set has no input features.");
 }
 
 TEST(LearnRegressor, LearnsALinearTargetWellOnUnseenRows) {
@@ -92,7 +94,8 @@ TEST(LearnRegressor, LearnsALinearTargetWellOnUnseenRows) {
                                                           R"(", "number-of-trees": 40, "sampling-proportion": 1.0,
                                                           "oob-proportion": 0.2)") +
                                        "}");
-        const std::unique_ptr<koML::Regressor<double>> model = koML::learnRegressor<double, 16u, false>(learner, view);
+        const std::unique_ptr<koML::Regressor<double>> model =
+            koML::learnRegressor<double, 16u, false>(koML::readRegressionLearner(learner, 2), view);
         EXPECT_EQ(model->featureTable().names, (std::vector<std::string>{"x1", "x2"}));
         const koML::ValuedDataSet<double> unseen = testing.view();
         const koML::tErrorEvaluation e = koML::ErrorEvaluator<double, 16u>().exec({model.get(), &unseen});

@@ -18,7 +18,8 @@ TEST(ServoExample, LoadsAndLearnsWithItsOwnSettings) {
     koML::ValuedDataSet<float> view(&io);
     for (std::uint64_t i = 0; i < servo.data->rowCount(); ++i) view.addRow(i, 1.0f);
     EXPECT_EQ(view.rows.size(), 167u);
-    const auto model = koML::learnRegressor<float, 16u, false>(servo.settings["learner-settings"], view);
+    const auto model = koML::learnRegressor<float, 16u, false>(
+        koML::readRegressionLearner(servo.settings["learner-settings"], io.inputs.size()), view);
     const koML::tErrorEvaluation e = koML::ErrorEvaluator<float, 16u>().exec({model.get(), &view});
     EXPECT_GT(e.r2, 0.7f);
 }

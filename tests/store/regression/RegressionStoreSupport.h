@@ -103,7 +103,7 @@ public:
                                 "oob-proportion": 0.0},
             "tree-settings": {"type": "RdGreedyReg1D", "feature-proportion": 1.0, "max-depth": 12,
                               "desired-leaf-size": 2}}})");
-        return koML::learnRegressor<R, 16u, false>(settings, view);
+        return koML::learnRegressor<R, 16u, false>(koML::readRegressionLearner(settings, io.inputs.size()), view);
     }
 
     std::uint64_t rowCount;

@@ -1,0 +1,105 @@
+#include "learners/LearnerSettings.h"
+
+#include "core/Json.h"
+#include "core/Numbers.h"
+#include "core/Terminal.h"
+
+#include <cmath>
+#include <string_view>
+
+namespace koML {
+
+namespace {
+
+const std::string learnerContext = "learner-settings";
+const std::string growerContext = "learner-settings/grower-settings";
+const std::string treeContext = "learner-settings/grower-settings/tree-settings";
+const std::string forestContext = "learner-settings/grower-settings/forest-settings";
+
+constexpr std::string_view proportionKind = "a non-negative number";
+constexpr std::string_view featureProportionKind =
+    "a non-negative number or one of \"sqrt\", \"log\", \"log2\", \"golden\"";
+
+// A proportion must not be negative or NaN: no grower can sample or search a negative share.
+float checkedProportion(double value, const std::string& context, std::string_view name, std::string_view kind) {
+    if (std::isnan(value) || value < 0.0) json::memberError(context, name, kind);
+    return saturatedFloat(value);
+}
+
+// Classification reads every member it needs as required, except "oob-proportion" (absent: 0), and
+// names the member in each message.
+struct tClassificationRules {
+    const json::Value& growerObject(const json::Value& learner) const {
+        return json::asObject(getGrowerSettings(learner), "grower-settings", learnerContext);
+    }
+    const json::Value& section(const json::Value& grower, std::string_view name) const {
+        return json::objectMember(grower, name, growerContext);
+    }
+    std::string typeName(const json::Value& section, bool tree) const {
+        return json::stringMember(section, "type", tree ? treeContext : forestContext);
+    }
+    std::uint64_t count(const json::Value& section, std::string_view name, bool tree) const {
+        return json::uint64Member(section, name, tree ? treeContext : forestContext);
+    }
+    tFeatureProportionSetting featureProportion(const json::Value& tree) const {
+        const json::Value* value = json::findMember(tree, "feature-proportion");
+        if (value != nullptr && value->IsNumber())
+            return {checkedProportion(value->GetDouble(), treeContext, "feature-proportion", featureProportionKind),
+                    std::nullopt};
+        if (value == nullptr || !value->IsString())
+            json::memberError(treeContext, "feature-proportion", featureProportionKind);
+        const std::string_view text(value->GetString(), value->GetStringLength());
+        const std::optional<tProportionName> name = parseProportionName(text);
+        if (!name) koTerminal::exitProgram("Unknown feature_proportion settings: " + koTerminal::escapeControl(text));
+        return {0.0f, name};
+    }
+    void treeSectionRead(const tGrowerSettings&) const {}
+    std::uint64_t numberOfTrees(const json::Value& forest) const {
+        const json::Value* value = json::findMember(forest, "number-of-trees");
+        if (value == nullptr || !value->IsUint64() || value->GetUint64() == 0)
+            json::memberError(forestContext, "number-of-trees", "a positive integer");
+        return value->GetUint64();
+    }
+    float proportion(const json::Value& forest, std::string_view name, bool required) const {
+        const json::Value* value = json::findMember(forest, name);
+        if (value == nullptr && !required) return 0.0f;
+        if (value == nullptr || !value->IsNumber()) json::memberError(forestContext, name, proportionKind);
+        return checkedProportion(value->GetDouble(), forestContext, name, proportionKind);
+    }
+    void forestSectionRead(const tGrowerSettings&) const {}
+    void featuresCounted(std::uint64_t featureCount) const {
+        // Without input features no tree can split and the keywords would divide by zero.
+        if (featureCount == 0) koTerminal::exitProgram("The learning problem has no input features.");
+    }
+};
+
+tReductionStrategy readReductionStrategy(const json::Value& learnerSettings) {
+    const std::string strategy = json::stringMember(learnerSettings, "reduction-strategy", learnerContext);
+    if (strategy == "none") return tReductionStrategy::none;
+    if (strategy == "one-vs-rest") return tReductionStrategy::oneVsRest;
+    if (strategy == "one-vs-one") return tReductionStrategy::oneVsOne;
+    koTerminal::exitProgram("Unknown reduction strategy: " + koTerminal::escapeControl(strategy));
+}
+
+} // namespace
+
+const json::Value& getGrowerSettings(const json::Value& learnerSettings) {
+    static const json::Value null;
+    const json::Value* value = json::findMember(learnerSettings, "grower-settings");
+    return value == nullptr ? null : *value;
+}
+
+tGrowerSettings readClassificationGrowerSettings(const json::Value& learnerSettings, std::uint64_t featureCount) {
+    return readGrowerSettings(learnerSettings, featureCount, tClassificationRules{});
+}
+
+tClassificationLearner readClassificationLearner(const json::Value& learnerSettings, std::uint64_t featureCount,
+                                                 bool binaryLabels) {
+    tClassificationLearner learner;
+    // A two-class problem is always learnt directly, whatever the strategy says.
+    if (!binaryLabels) learner.reduction = readReductionStrategy(learnerSettings);
+    learner.grower = readClassificationGrowerSettings(learnerSettings, featureCount);
+    return learner;
+}
+
+} // namespace koML

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/GrowerSettings.h"
+#include "core/JsonFwd.h"
+
+#include <cstdint>
+
+namespace koML {
+
+// How a problem whose labels are not bool is learnt ("reduction-strategy"): one multi-class
+// forest, one two-class learner per class, or one per pair of classes.
+enum class tReductionStrategy { none, oneVsRest, oneVsOne };
+
+// The "learner-settings" of a classification run, read once and handed to learnClassifier.
+struct tClassificationLearner {
+    tReductionStrategy reduction = tReductionStrategy::none;
+    tGrowerSettings grower;
+};
+
+// The "grower-settings" member of the learner settings (the first of that name), or a null value
+// when there is none.
+const rapidjson::Value& getGrowerSettings(const rapidjson::Value& learnerSettings);
+
+// Reads the learner settings of a classification problem with `featureCount` (F) input features.
+// Unless the labels are bool (binaryLabels: always learnt directly), "reduction-strategy" comes
+// first: a missing or non-string member ends the program with a message naming it, any name but
+// "none", "one-vs-rest" and "one-vs-one" with "Unknown reduction strategy: " + name. Then
+// "grower-settings": "tree-settings" ("type", "max-depth", "desired-leaf-size",
+// "feature-proportion") and "forest-settings" ("type", "number-of-trees", "sampling-proportion",
+// "oob-proportion"), in this order, so that the first fault found is the one reported. F turns the
+// keywords "sqrt", "log" and "log2" into sqrt(F) / F, ln(F) / F and log2(F) / F; "golden" is
+// 0.618034. A feature proportion may be any non-negative JSON number. Ends the program with
+// "Unknown feature_proportion settings: " + text for another string, and with a message naming the
+// member when a member is missing or of the wrong kind, when there are no trees, when a proportion
+// is negative or NaN, or when there is no input feature. The type names are looked up later, by the
+// factory.
+tClassificationLearner readClassificationLearner(const rapidjson::Value& learnerSettings, std::uint64_t featureCount,
+                                                 bool binaryLabels);
+
+// The "grower-settings" alone, read as above.
+tGrowerSettings readClassificationGrowerSettings(const rapidjson::Value& learnerSettings, std::uint64_t featureCount);
+
+} // namespace koML
