@@ -10,10 +10,12 @@
 
 #include "FuzzSupport.h"
 #include "core/Random.h"
+#include "families/Families.h"
 #include "prediction/PredictDriver.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tovanFuzz::setUp();
+    koML::registerFamilies(); // the model kinds the store reads
     return 0;
 }
 

@@ -32,6 +32,13 @@ public:
             if (known.first == name) return &known.second;
         return nullptr;
     }
+    // The first entry for which the predicate holds, or nullptr.
+    template <class Predicate>
+    const std::pair<std::string, Entry>* findIf(Predicate predicate) const {
+        for (const auto& known : entries)
+            if (predicate(known.second)) return &known;
+        return nullptr;
+    }
     // The registered names, in registration order.
     std::vector<std::string> names() const {
         std::vector<std::string> result;

@@ -4,6 +4,8 @@
 #include "classifiers/SimpleForestFamily.h"
 #include "growers/greedy/GreedyGrowersFamily.h"
 #include "regression/RegressionFamilies.h"
+#include "store/classification/ForestModelJson.h"
+#include "store/classification/ReductionModelJson.h"
 
 namespace koML {
 
@@ -13,6 +15,8 @@ void registerFamilies() {
     registerClassicForest();
     registerSimpleForest();
     registerRegressionFamilies();
+    registerForestModelKind();
+    registerReductionModelKinds();
 }
 
 } // namespace koML

@@ -8,7 +8,7 @@
 #include "learning/ClassificationTrainTest.h"
 #include "learning/RegressionCrossValidation.h"
 #include "learning/RegressionTrainTest.h"
-#include "store/classification/ModelFolder.h"
+#include "store/common/ModelFolder.h"
 
 #include <iostream>
 #include <memory>

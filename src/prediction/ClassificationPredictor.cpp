@@ -1,15 +1,14 @@
 #include "prediction/ClassificationPredictor.h"
 
-#include "classifiers/ForestClassifier.h"
 #include "core/CsvCell.h"
 #include "core/RunningStatistics.h"
 #include "core/Terminal.h"
 #include "prediction/Explanation.h"
 #include "store/classification/JsonToClassifier.h"
-#include "store/classification/ModelFolder.h"
+#include "store/classification/ModelKinds.h"
+#include "store/common/ModelFolder.h"
 
 #include <iostream>
-#include <typeinfo>
 
 namespace koML {
 
@@ -69,22 +68,21 @@ void predictClassification(tPredictorInput input) {
         JsonToClassifier<T, 16u, true>().exec({input.modelFolder, input.metadata, input.summary});
     const tFeatureTable& features = *classifier->features;
 
-    const ForestClassifier<T>* forest = nullptr;
+    // Explanations follow the paths of weighted trees: only kinds that predict with such trees alone.
+    const std::vector<tWeightedClassificationTree>* trees = nullptr;
     if (input.explain) {
-        // Only a plain forest: classifiers derived from it combine their trees otherwise.
-        const Classifier<T>& loaded = *classifier;
-        if (typeid(loaded) == typeid(ForestClassifier<T>))
-            forest = static_cast<const ForestClassifier<T>*>(classifier.get());
-        else
+        const tNamedClassifierKind<T>* kind = findClassifierKind(*classifier);
+        if (kind != nullptr && kind->second.trees != nullptr) trees = kind->second.trees(*classifier);
+        if (trees == nullptr)
             koTerminal::exitProgram(std::string("Prediction explanation is available only for standard classification forest"));
     }
 
     const std::string summaryFile = (*input.modelFolder / summaryFileName).string();
-    tPredictionSteps steps{&features, classificationHeader(*input.summary, summaryFile, forest ? &features : nullptr),
+    tPredictionSteps steps{&features, classificationHeader(*input.summary, summaryFile, trees ? &features : nullptr),
                            nullptr};
     steps.row = [&](const tInstance& instance, std::string& line) {
         appendProbabilities(classifier->getDistribution(instance), line);
-        if (forest != nullptr) appendExplanation(features, explainInstance(features, instance, forest->trees), line);
+        if (trees != nullptr) appendExplanation(features, explainInstance(features, instance, *trees), line);
     };
     runPrediction(input, steps);
 }

@@ -1,7 +1,7 @@
 #include "prediction/ModelFiles.h"
 
 #include "core/Terminal.h"
-#include "store/classification/ModelFolder.h"
+#include "store/common/ModelFolder.h"
 
 #include <optional>
 

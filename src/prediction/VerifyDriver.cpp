@@ -1,16 +1,15 @@
 #include "prediction/VerifyDriver.h"
 
-#include "classifiers/ForestClassifier.h"
 #include "core/Terminal.h"
 #include "prediction/ModelFiles.h"
 #include "prediction/RuleSet.h"
 #include "store/classification/JsonToClassifier.h"
+#include "store/classification/ModelKinds.h"
 
 #include <array>
 #include <iostream>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 
 namespace koML {
 
@@ -77,14 +76,13 @@ void printRuleCounts(const tFeatureTable& features, const std::vector<tWeightedC
 template <class T>
 void verifyForestClassifier(const fs::path& modelFolder, const tMetadata& metadata, const rapidjson::Document& summary) {
     const std::unique_ptr<Classifier<T>> classifier = JsonToClassifier<T, 16u, true>().exec({&modelFolder, &metadata, &summary});
-    const Classifier<T>* loaded = classifier.get();
-    // Only a plain forest: classifiers derived from it combine their trees otherwise.
-    if (loaded == nullptr || typeid(*loaded) != typeid(ForestClassifier<T>)) {
+    // Rules come from the leaves of weighted trees: only kinds that predict with such trees alone.
+    const tNamedClassifierKind<T>* kind = classifier ? findClassifierKind(*classifier) : nullptr;
+    if (kind == nullptr || kind->second.trees == nullptr) {
         std::cout << "Verification module is only enabled for classification forests" << std::endl;
         return;
     }
-    const auto& forest = static_cast<const ForestClassifier<T>&>(*loaded);
-    printRuleCounts(*forest.features, forest.trees);
+    printRuleCounts(*classifier->features, *kind->second.trees(*classifier));
 }
 
 void verifyModel(const fs::path& modelFolder) {

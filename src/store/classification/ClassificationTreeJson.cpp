@@ -1,7 +1,7 @@
 #include "store/classification/ClassificationTreeJson.h"
 
-#include "store/classification/ModelFolder.h"
-#include "store/classification/TreeNodeJson.h"
+#include "store/common/ModelFolder.h"
+#include "store/common/TreeNodeJson.h"
 
 namespace koML {
 

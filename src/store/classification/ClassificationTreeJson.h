@@ -9,7 +9,7 @@
 
 #include "core/ClassificationTree.h"
 #include "core/FeatureTable.h"
-#include "store/classification/TreeStore.h"
+#include "store/common/TreeStore.h"
 
 #include <cstdint>
 #include <memory>

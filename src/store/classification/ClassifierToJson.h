@@ -18,18 +18,19 @@ struct tClassifierToJsonInput {
     const std::filesystem::path* modelFolder;
 };
 
-// Saves a forest, one-vs-rest or one-vs-one classifier as a model folder:
+// Saves a classifier of a registered kind (ModelKinds.h) as a model folder:
 //   "metadata.json"    a copy of the metadata file;
-//   "summary.json"     "mode", "output-type", "output-labels", "template", "type", then by type
-//                      "size" and "trees" (forest), "classifiers" (one-vs-rest), or "dimension"
-//                      and "classifiers" (one-vs-one), written compact;
-//   "tree-store/"      one tree file per tree (forest), named by 16 random characters;
-//   "classifier-store/" one complete bool model folder per sub-classifier, in the classifier's
-//                      order (one-vs-rest and one-vs-one).
+//   "summary.json"     "mode", "output-type", "output-labels", "template", "type", then the kind's
+//                      members, written compact;
+// and the kind's files: for a forest ("ForestClassifier") "size" and "trees" in the summary and one
+// tree file per tree in "tree-store/", named by 16 random characters; for one-vs-rest
+// ("OvrForestClassifier") and one-vs-one ("OvoForestClassifier", with "dimension") "classifiers" in
+// the summary and one complete bool model folder per sub-classifier in "classifier-store/", in the
+// classifier's order.
 // The folder is written beside the target and swapped in when complete; only an absent path, an
 // empty folder or a model folder is replaced (see ModelFolderStage). Any failure leaves the
-// previous model intact and ends the program with a message; another kind of classifier ends it
-// with "ClassifierToJson: Unknown classifier." and a forest without trees with "ClassifierToJson: a
+// previous model intact and ends the program with a message; a classifier of no registered kind
+// ends it with "ClassifierToJson: Unknown classifier." before anything is touched, and a forest without trees with "ClassifierToJson: a
 // forest without trees cannot be saved.". N is the task-arena concurrency of the tree
 // files; V prints "Saving classifier to: " + the folder and progress bars.
 template <class T, unsigned N, bool V>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "classifiers/Classifier.h"
-#include "store/classification/ModelFolder.h"
+#include "store/common/ModelFolder.h"
 
 #include <memory>
 

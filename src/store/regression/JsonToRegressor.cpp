@@ -1,8 +1,8 @@
 #include "store/regression/JsonToRegressor.h"
 
 #include "core/Terminal.h"
-#include "store/classification/TreeNodeJson.h"
-#include "store/classification/TreeStore.h"
+#include "store/common/TreeNodeJson.h"
+#include "store/common/TreeStore.h"
 #include "store/regression/RegressionTreeJson.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "regression/Regressor.h"
-#include "store/classification/ModelFolder.h"
+#include "store/common/ModelFolder.h"
 
 #include <memory>
 

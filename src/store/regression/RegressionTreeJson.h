@@ -3,7 +3,7 @@
 // The JSON form of one regression tree, as a tree file holds it:
 //   leaf:  {"predictedValue": {"value", "confidenceScore"}}
 //   split: {"weight", "featureIndex", "threshold" or "partition", "left", "right"}
-// Splits share the node objects of every tree file (store/classification/TreeNodeJson.h). The
+// Splits share the node objects of every tree file (store/common/TreeNodeJson.h). The
 // leaf's value and confidence score are widened to double when written; "f32" values and every
 // confidence score are narrowed back to float when read, "f64" values are read as the double they
 // are, so a saved tree predicts exactly what it did before. Both directions walk the tree with an
@@ -11,7 +11,7 @@
 
 #include "core/FeatureTable.h"
 #include "regression/RegressionTree.h"
-#include "store/classification/TreeStore.h"
+#include "store/common/TreeStore.h"
 
 #include <memory>
 #include <optional>

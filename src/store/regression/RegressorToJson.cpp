@@ -2,8 +2,8 @@
 
 #include "core/JsonFile.h"
 #include "core/Terminal.h"
-#include "store/classification/ModelFolder.h"
-#include "store/classification/TreeStore.h"
+#include "store/common/ModelFolder.h"
+#include "store/common/TreeStore.h"
 #include "store/regression/RegressionTreeJson.h"
 
 #include <iostream>

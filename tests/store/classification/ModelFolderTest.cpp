@@ -1,5 +1,5 @@
 #include "store/classification/ClassifierToJson.h"
-#include "store/classification/ModelFolder.h"
+#include "store/common/ModelFolder.h"
 
 #include "StoreTestSupport.h"
 #include "classifiers/TreeClassifier.h"

@@ -14,7 +14,7 @@
 #include "core/FeatureTable.h"
 #include "core/Json.h"
 #include "core/SplitCondition.h"
-#include "store/classification/ModelFolder.h"
+#include "store/common/ModelFolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -118,9 +118,6 @@ bool writeTreeNodes(const Node& root, Handler& out, const tTreeNodeWriting<Node,
 }
 
 // ---- reading ---------------------------------------------------------------------------------
-
-// Ends the program with file + ": " + what (a damaged model file).
-[[noreturn]] void damagedModelFile(const std::string& file, const std::string& what);
 
 // The members of a split object before its children, read against the model's features.
 struct tSplitHead {

@@ -51,6 +51,9 @@ struct tModelStoreFailure {
 // "Could not <what>: <path>, errno:<number>" as a tModelStoreFailure.
 [[noreturn]] void throwFileSystemFailure(std::string_view what, const std::filesystem::path& path, int error);
 
+// Ends the program with file + ": " + what (a damaged model file).
+[[noreturn]] void damagedModelFile(const std::string& file, const std::string& what);
+
 // `relative` joined below `folder`, for a path read from a model file. It must be a relative path
 // of non-empty segments, none of them "." or "..", and without NUL characters, so that it always
 // names something strictly inside the folder. Anything else ends the program with

@@ -1,9 +1,9 @@
-#include "store/classification/TreeStore.h"
+#include "store/common/TreeStore.h"
 
 #include "core/FileSystem.h"
 #include "core/Parallel.h"
 #include "core/ProgressBar.h"
-#include "store/classification/ModelFolder.h"
+#include "store/common/ModelFolder.h"
 
 #include <atomic>
 #include <cmath>

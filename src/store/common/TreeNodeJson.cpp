@@ -1,4 +1,4 @@
-#include "store/classification/TreeNodeJson.h"
+#include "store/common/TreeNodeJson.h"
 
 #include "core/Terminal.h"
 
@@ -60,9 +60,6 @@ SplitCondition readPartition(const rapidjson::Value& node, const Attribute& attr
 
 } // namespace
 
-void damagedModelFile(const std::string& file, const std::string& what) {
-    koTerminal::exitProgram(koTerminal::escapeControl(file) + ": " + what);
-}
 
 tSplitHead readSplitHead(const rapidjson::Value& node, const tFeatureTable& features, const std::string& file) {
     tSplitHead head;

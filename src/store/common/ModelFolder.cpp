@@ -1,4 +1,4 @@
-#include "store/classification/ModelFolder.h"
+#include "store/common/ModelFolder.h"
 
 #include "core/FileSystem.h"
 #include "core/Numbers.h"
@@ -325,6 +325,10 @@ void createModelSubFolder(const fs::path& folder) {
     std::error_code error;
     if (!fs::create_directory(folder, error) || error)
         throwFileSystemFailure("create folder", folder, error ? error.value() : EEXIST);
+}
+
+void damagedModelFile(const std::string& file, const std::string& what) {
+    koTerminal::exitProgram(koTerminal::escapeControl(file) + ": " + what);
 }
 
 } // namespace koML
