@@ -30,7 +30,7 @@ namespace Basics {
 
 // Wraps a caller's one-argument lambda for Batch and Repeat. Calling it calls the lambda and
 // yields its result, or true when the lambda returns nothing.
-template <unsigned Arity, class L>
+template <class L>
 class Lambda {
 public:
     explicit Lambda(L lambda) : lambda(std::move(lambda)) {}
@@ -49,8 +49,8 @@ private:
     L lambda;
 };
 
-template <unsigned Arity = 1u, class L>
-Lambda<Arity, L> makeLambda(L lambda) { return Lambda<Arity, L>(std::move(lambda)); }
+template <class L>
+Lambda<L> makeLambda(L lambda) { return Lambda<L>(std::move(lambda)); }
 
 namespace detail {
 // ThreadSanitizer builds: the ordering that oneTBB gives a parallel loop, declared to the sanitizer.

@@ -16,11 +16,6 @@ tPartitionSplit<T>::~tPartitionSplit() {
 }
 
 template <class T>
-std::unique_ptr<tPartitionNode<T>> PartitionTreeGrower<T>::makeRoot(const LabeledDataSet<T>& data) {
-    return makePartitionLeaf<T>(data.clone());
-}
-
-template <class T>
 std::unique_ptr<tPartitionNode<T>> makePartitionLeaf(std::unique_ptr<LabeledDataSet<T>>&& view) {
     return std::make_unique<tPartitionNode<T>>(std::in_place_index<2>, std::move(view));
 }
@@ -38,25 +33,13 @@ void deletePartitionNode(std::unique_ptr<tPartitionNode<T>> node) {
     node.reset();
 }
 
-template <class T>
-void deletePartitionSplit(std::unique_ptr<tPartitionSplit<T>> split) {
-    split.reset();
-}
-
-template <class T>
-void deletePartitionLeaf(std::unique_ptr<LabeledDataSet<T>> leaf) {
-    leaf.reset();
-}
-
 #define TOVAN_CORE_PARTITION_INSTANCE(T)                                                                       \
     template struct tPartitionSplit<T>;                                                                       \
     template class PartitionTreeGrower<T>;                                                                    \
     template std::unique_ptr<tPartitionNode<T>> makePartitionLeaf<T>(std::unique_ptr<LabeledDataSet<T>>&&);   \
     template std::unique_ptr<tPartitionSplit<T>> makePartitionSplit<T>(                                       \
         const tSplitCandidate&, std::unique_ptr<tPartitionNode<T>>&&, std::unique_ptr<tPartitionNode<T>>&&);  \
-    template void deletePartitionNode<T>(std::unique_ptr<tPartitionNode<T>>);                                  \
-    template void deletePartitionSplit<T>(std::unique_ptr<tPartitionSplit<T>>);                                \
-    template void deletePartitionLeaf<T>(std::unique_ptr<LabeledDataSet<T>>);
+    template void deletePartitionNode<T>(std::unique_ptr<tPartitionNode<T>>);
 TOVAN_CORE_PARTITION_INSTANCE(bool)
 TOVAN_CORE_PARTITION_INSTANCE(unsigned char)
 TOVAN_CORE_PARTITION_INSTANCE(unsigned short)

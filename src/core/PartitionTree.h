@@ -89,11 +89,7 @@ public:
 
 // The common base of the classification tree growers.
 template <class T>
-class PartitionTreeGrower : public IPartitionTreeGrower<T> {
-protected:
-    // The first steps every grow shares: a root leaf holding a copy of the view.
-    static std::unique_ptr<tPartitionNode<T>> makeRoot(const LabeledDataSet<T>& data);
-};
+class PartitionTreeGrower : public IPartitionTreeGrower<T> {};
 
 // A new node holding the view as its leaf (moved in, not copied).
 template <class T>
@@ -106,14 +102,10 @@ std::unique_ptr<tPartitionSplit<T>> makePartitionSplit(const tSplitCandidate& ca
                                                        std::unique_ptr<tPartitionNode<T>>&& first,
                                                        std::unique_ptr<tPartitionNode<T>>&& second);
 
-// Free a node / split / leaf view and everything below (a null pointer is ignored). Iterative:
-// any depth is safe. The same happens when the owning pointers are destroyed or reset.
+// Frees a node and everything below (a null pointer is ignored). Iterative: any depth is safe. The
+// same happens when the owning pointer is destroyed or reset.
 template <class T>
 void deletePartitionNode(std::unique_ptr<tPartitionNode<T>> node);
-template <class T>
-void deletePartitionSplit(std::unique_ptr<tPartitionSplit<T>> split);
-template <class T>
-void deletePartitionLeaf(std::unique_ptr<LabeledDataSet<T>> leaf);
 
 #define TOVAN_CORE_PARTITION_EXTERN(T)                                                                        \
     extern template struct tPartitionSplit<T>;                                                               \
@@ -121,9 +113,7 @@ void deletePartitionLeaf(std::unique_ptr<LabeledDataSet<T>> leaf);
     extern template std::unique_ptr<tPartitionNode<T>> makePartitionLeaf<T>(std::unique_ptr<LabeledDataSet<T>>&&); \
     extern template std::unique_ptr<tPartitionSplit<T>> makePartitionSplit<T>(                               \
         const tSplitCandidate&, std::unique_ptr<tPartitionNode<T>>&&, std::unique_ptr<tPartitionNode<T>>&&); \
-    extern template void deletePartitionNode<T>(std::unique_ptr<tPartitionNode<T>>);                          \
-    extern template void deletePartitionSplit<T>(std::unique_ptr<tPartitionSplit<T>>);                        \
-    extern template void deletePartitionLeaf<T>(std::unique_ptr<LabeledDataSet<T>>);
+    extern template void deletePartitionNode<T>(std::unique_ptr<tPartitionNode<T>>);
 TOVAN_CORE_PARTITION_EXTERN(bool)
 TOVAN_CORE_PARTITION_EXTERN(unsigned char)
 TOVAN_CORE_PARTITION_EXTERN(unsigned short)

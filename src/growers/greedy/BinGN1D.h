@@ -25,10 +25,6 @@ public:
 
     tTreeSettings settings;
     ReservoirSampler sampler;
-
-    static constexpr const tSplitSearchTable<bool>& unorderedSplitTable = tGreedySplitTables<bool>::unordered;
-    static constexpr const tSplitSearchTable<bool>& orderedSplitTable = tGreedySplitTables<bool>::ordered;
-    static constexpr const tPartitionTable<bool>& partitionTable = tGreedySplitTables<bool>::partition;
 };
 
 } // namespace koML

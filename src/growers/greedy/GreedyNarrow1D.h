@@ -34,10 +34,6 @@ public:
 
     tTreeSettings settings;
     ReservoirSampler sampler;
-
-    static constexpr const tSplitSearchTable<T>& unorderedSplitTable = tGreedySplitTables<T>::unordered;
-    static constexpr const tSplitSearchTable<T>& orderedSplitTable = tGreedySplitTables<T>::ordered;
-    static constexpr const tPartitionTable<T>& partitionTable = tGreedySplitTables<T>::partition;
 };
 
 extern template class GreedyNarrow1D<bool>;

@@ -1,6 +1,7 @@
 #include "growers/greedy/BinGN1D.h"
 #include "growers/greedy/GreedyGrowth.h"
 #include "growers/greedy/GreedyNarrow1D.h"
+#include "growers/greedy/GreedySplitTables.h"
 
 #include "Problem.h"
 #include "core/Random.h"
@@ -15,6 +16,7 @@ using namespace greedyTest;
 using koML::BinGN1D;
 using koML::GreedyNarrow1D;
 using koML::tTreeSettings;
+using koML::tGreedySplitTables;
 
 namespace {
 
@@ -258,12 +260,12 @@ TEST(GreedyNarrow1D, VoidPartitionEndsTheProgram) {
     problem.voidInput("nothing");
     problem.output<bool>(2, {false, true});
     auto view = problem.view<bool>();
-    EXPECT_EXIT_MESSAGE((GreedyNarrow1D<bool>::partitionTable[koML::dataTypeVoid](
+    EXPECT_EXIT_MESSAGE((tGreedySplitTables<bool>::partition[koML::dataTypeVoid](
                             {view.get(), 0, koML::SplitCondition{}, 0.0f})),
                         "Cannot split on feature of type void.");
-    EXPECT_FALSE(GreedyNarrow1D<bool>::orderedSplitTable[koML::dataTypeVoid]({view.get(), 0, nullptr}));
-    EXPECT_FALSE(GreedyNarrow1D<bool>::unorderedSplitTable[koML::dataTypeF32]({view.get(), 0, nullptr}));
-    EXPECT_FALSE(BinGN1D::unorderedSplitTable[koML::dataTypeI8]({view.get(), 0, nullptr}));
+    EXPECT_FALSE(tGreedySplitTables<bool>::ordered[koML::dataTypeVoid]({view.get(), 0, nullptr}));
+    EXPECT_FALSE(tGreedySplitTables<bool>::unordered[koML::dataTypeF32]({view.get(), 0, nullptr}));
+    EXPECT_FALSE(tGreedySplitTables<bool>::unordered[koML::dataTypeI8]({view.get(), 0, nullptr}));
 }
 
 TEST(GreedyNarrow1D, GrowNodeNeedsALeaf) {
