@@ -1,5 +1,6 @@
 #include "classifiers/Classifier.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <variant>
 
@@ -11,14 +12,18 @@ namespace {
 const tClassificationNode* childOf(const tFeatureTable& features, const tInstance& instance,
                                    const tClassificationNode& node) {
     const tClassificationSplit& split = *std::get<1>(node);
-    const IAttribute* attribute = features.attributes.at(split.featureIndex);
-    const bool second = attribute->test(split.condition, instance.at(split.featureIndex));
+    const bool second = takesSecondChild(features, instance, split.featureIndex, split.condition);
     const tClassificationNode* child = second ? split.second.get() : split.first.get();
     if (child == nullptr) throw std::invalid_argument("classification split without a child");
     return child;
 }
 
 } // namespace
+
+bool takesSecondChild(const tFeatureTable& features, const tInstance& instance, std::uint64_t featureIndex,
+                      const SplitCondition& condition) {
+    return features.attributes.at(featureIndex)->test(condition, instance.at(featureIndex));
+}
 
 const tClassificationLeaf& reachedLeaf(const tFeatureTable& features, const tInstance& instance,
                                        const tClassificationNode& node) {
@@ -37,6 +42,13 @@ void reachLeaves(const tFeatureTable& features, const tInstance& instance, std::
             moved = true;
         }
     }
+}
+
+void addWeightedLeaf(tClassWeights& sums, const tClassificationLeaf& leaf, float weight, bool first) {
+    if (first) sums.resize(leaf.classCount, 0.0f);
+    if (!leaf.classWeights) return;
+    const std::size_t n = std::min<std::size_t>(sums.size(), leaf.classCount);
+    for (std::size_t c = 0; c < n; ++c) sums[c] += leaf.classWeights[c] * weight;
 }
 
 tClassWeights getLeafAggregate(const tFeatureTable& features, const tInstance& instance,

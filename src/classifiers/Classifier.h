@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ClassificationTree.h"
+#include "core/CompiledForest.h"
 #include "core/DataValue.h"
 #include "core/FeatureTable.h"
 
@@ -40,6 +41,13 @@ public:
 
     ~Classifier() override { deleteFeatureTable(features); }
 
+    // The prediction rule of every classifier, applied to its class weights.
+    std::pair<T, float> predict(const tInstance& instance) const override;
+
+    // The compiled form, for classifiers whose class weights are a weighted sum of tree leaves and
+    // that have one; its walk gives exactly what getDistribution gives. nullptr otherwise.
+    virtual const tCompiledForest* compiledForest() const { return nullptr; }
+
 protected:
     explicit Classifier(std::unique_ptr<tFeatureTable>&& features) : features(std::move(features)) {}
 };
@@ -58,19 +66,39 @@ T labelOfClass(std::size_t index) {
 // the running maximum (which starts at 0, so an entry must be positive to win; index 0 otherwise),
 // converted to T, and that maximum over the sum of all weights as confidence (NaN when the sum is
 // 0, also for an empty distribution, which is never read out of range).
-template <class T>
-std::pair<T, float> predictFromDistribution(const tClassWeights& distribution) {
+// firstMaximumClass gives that class index alone, for callers that read class weights in place.
+inline std::size_t firstMaximumClass(std::span<const float> weights) {
     std::size_t best = 0;
     float maximum = 0.0f;
-    float sum = 0.0f;
-    for (std::size_t c = 0; c < distribution.size(); ++c) {
-        const float weight = distribution[c];
-        if (weight > maximum) best = c;
-        maximum = weight > maximum ? weight : maximum;
-        sum += weight;
+    for (std::size_t c = 0; c < weights.size(); ++c) {
+        if (weights[c] > maximum) {
+            best = c;
+            maximum = weights[c];
+        }
     }
+    return best;
+}
+
+template <class T>
+std::pair<T, float> predictFromDistribution(const tClassWeights& distribution) {
+    const std::span<const float> weights(std::begin(distribution), distribution.size());
+    const std::size_t best = firstMaximumClass(weights);
+    const float maximum = weights.empty() || !(weights[best] > 0.0f) ? 0.0f : weights[best];
+    float sum = 0.0f;
+    for (const float weight : weights) sum += weight;
     return {labelOfClass<T>(best), maximum / sum};
 }
+
+template <class T>
+std::pair<T, float> Classifier<T>::predict(const tInstance& instance) const {
+    return predictFromDistribution<T>(this->getDistribution(instance));
+}
+
+// Whether the instance takes the second child of a split on input feature `featureIndex` with
+// `condition`: the feature's attribute tests the instance's value there. A feature index beyond the
+// table or the instance raises std::out_of_range.
+bool takesSecondChild(const tFeatureTable& features, const tInstance& instance, std::uint64_t featureIndex,
+                      const SplitCondition& condition);
 
 // The leaf that the instance reaches from `node`, read in place: at a split the attribute of the
 // split feature tests the instance's value (true leads to the second child). A loop, not a
@@ -83,6 +111,11 @@ const tClassificationLeaf& reachedLeaf(const tFeatureTable& features, const tIns
 // does, the walks taking their steps side by side: the nodes of a large forest are rarely in the
 // cache, and independent walks wait for memory together rather than one after another.
 void reachLeaves(const tFeatureTable& features, const tInstance& instance, std::span<const tClassificationNode*> nodes);
+
+// Adds the leaf's class weights times `weight` into `sums`, one tree of a weighted forest at a
+// time: the first tree (`first`) sets the length to the leaf's class count; later leaves add only
+// what both hold (leaves of one forest have one length). A leaf without an array adds nothing.
+void addWeightedLeaf(tClassWeights& sums, const tClassificationLeaf& leaf, float weight, bool first);
 
 // The class weights of the leaf that the instance reaches from `node`, copied.
 tClassWeights getLeafAggregate(const tFeatureTable& features, const tInstance& instance,

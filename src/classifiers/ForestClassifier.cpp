@@ -13,39 +13,47 @@ ForestClassifier<T>::ForestClassifier(std::unique_ptr<tFeatureTable>&& features,
                                       std::vector<tWeightedClassificationTree>&& trees)
     : Classifier<T>(std::move(features)), trees(std::move(trees)) {
     if (this->trees.empty()) koTerminal::exitProgram("A forest classifier needs at least one tree.");
+    compiled = tCompiledForest::compile(*this->features, this->trees);
 }
 
 template <class T>
-tClassWeights ForestClassifier<T>::getDistribution(const tInstance& instance) const {
-    if (trees.empty()) return tClassWeights();
+ForestClassifier<T>::ForestClassifier(std::unique_ptr<tFeatureTable>&& features,
+                                      std::unique_ptr<const tCompiledForest>&& compiled)
+    : Classifier<T>(std::move(features)), compiled(std::move(compiled)) {
+    if (!this->compiled || this->compiled->treeCount() == 0)
+        koTerminal::exitProgram("A forest classifier needs at least one tree.");
+}
+
+template <class T>
+void ForestClassifier<T>::sumLeaves(const tInstance& instance, tClassWeights& weights) const {
+    if (trees.empty()) {
+        // A forest loaded for prediction alone holds only its compiled form.
+        if (!compiled) {
+            weights.resize(0);
+            return;
+        }
+        weights.resize(compiled->width()); // every weight 0
+        compiled->walkValues(instance, std::begin(weights));
+        return;
+    }
     // The trees are walked a group at a time (reachLeaves), and their leaves read in place and
     // added in tree order.
     constexpr std::size_t group = 16;
     std::array<const tClassificationNode*, group> nodes;
-    tClassWeights result;
     for (std::size_t start = 0; start < trees.size(); start += group) {
         const std::size_t count = std::min(group, trees.size() - start);
         for (std::size_t i = 0; i < count; ++i) nodes[i] = trees[start + i].root.get();
         reachLeaves(*this->features, instance, std::span(nodes.data(), count));
-        for (std::size_t i = 0; i < count; ++i) {
-            const tClassificationLeaf& leaf = std::get<2>(*nodes[i]);
-            const float weight = trees[start + i].weight;
-            if (start + i == 0) {
-                result = tClassWeights(leaf.classWeights.get(), leaf.classCount);
-                result *= weight;
-                continue;
-            }
-            // Leaves of one forest have one length; a shorter or longer one adds only what both hold.
-            const std::size_t n = std::min<std::size_t>(result.size(), leaf.classCount);
-            for (std::size_t c = 0; c < n; ++c) result[c] += leaf.classWeights[c] * weight;
-        }
+        for (std::size_t i = 0; i < count; ++i)
+            addWeightedLeaf(weights, std::get<2>(*nodes[i]), trees[start + i].weight, start + i == 0);
     }
-    return result;
 }
 
 template <class T>
-std::pair<T, float> ForestClassifier<T>::predict(const tInstance& instance) const {
-    return predictFromDistribution<T>(getDistribution(instance));
+tClassWeights ForestClassifier<T>::getDistribution(const tInstance& instance) const {
+    tClassWeights weights;
+    sumLeaves(instance, weights);
+    return weights;
 }
 
 template <class T>

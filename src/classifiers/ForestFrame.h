@@ -5,9 +5,14 @@
 #include "core/LabeledDataSet.h"
 #include "core/PartitionTree.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+namespace koTerminal {
+class ProgressBar;
+}
 
 namespace koML {
 
@@ -17,9 +22,30 @@ namespace koML {
 template <class T>
 using tTreeSampler = std::unique_ptr<LabeledDataSet<T>> (*)(const float* rate, std::unique_ptr<LabeledDataSet<T>>&& view);
 
+// The sampler of the simple forests: below 1 a plain random subsample (randomSubsample); at 1,
+// above, or NaN the whole copy, without a draw.
+template <class T>
+std::unique_ptr<LabeledDataSet<T>> subsampleBelowOne(const float* rate, std::unique_ptr<LabeledDataSet<T>>&& view) {
+    if (*rate < 1.0f) return randomSubsample<T>(rate, std::move(view));
+    return std::move(view);
+}
+
+// The count of the trees that several runs of the frame grow for one forest (a forest grown in
+// stages or rounds), and the progress bar that shows it, if any: every converted tree adds one
+// with an atomic increment and then shows the new count. Read by the owner between runs.
+struct tTreeCount {
+    std::atomic<std::uint64_t> grown{0};
+    koTerminal::ProgressBar* bar = nullptr;
+};
+
+// Ends the program with a message when a forest is asked for no tree (a forest classifier always
+// holds a tree); forest growers call it before any work.
+void requireTrees(std::uint64_t numberOfTrees);
+
 // What the forest-growing frame needs: the training view (only read), the tree grower (its grow is
 // called from every thread of the arena at once), the number of trees, the sampling proportion
-// handed to the sampler, and the sampler.
+// handed to the sampler, the sampler, and optionally a count kept across runs (then the frame's
+// own progress bar is not made).
 template <class T>
 struct tForestGrowth {
     const LabeledDataSet<T>* data;
@@ -27,13 +53,17 @@ struct tForestGrowth {
     std::uint64_t numberOfTrees;
     float samplingProportion;
     tTreeSampler<T> sample;
+    tTreeCount* count = nullptr;
 };
 
 // The forest-growing frame: grows `numberOfTrees` trees in a task arena of concurrency N (N = 1:
 // one after another on the calling thread), each on its own copy of the view, sampled, grown,
-// converted to a compact tree of weight 1 and freed at once. The trees come back in the order in
-// which they were finished. With V a progress bar of width 50 shows 0 before the first tree starts
-// and k after the k-th converted tree. Nothing is locked on the growing path.
+// converted to the record the forest keeps and freed at once. The records come back in the order
+// in which they were finished. With V (and no count of the caller's) a progress bar of width 50
+// shows 0 before the first tree starts and k after the k-th converted tree. Nothing is locked on
+// the growing path. An exception of a tree reaches the caller once the running trees have ended.
+// growForestTrees keeps compact classification trees of weight 1; forests that keep their trees in
+// another form run the same frame with their own conversion (growForestRecords, ForestFrameImpl.h).
 template <class T, unsigned N, bool V>
 std::vector<tWeightedClassificationTree> growForestTrees(const tForestGrowth<T>& growth);
 

@@ -20,11 +20,6 @@ tClassWeights OvoForestClassifier<T>::getDistribution(const tInstance& instance)
 }
 
 template <class T>
-std::pair<T, float> OvoForestClassifier<T>::predict(const tInstance& instance) const {
-    return predictFromDistribution<T>(getDistribution(instance));
-}
-
-template <class T>
 std::unique_ptr<Classifier<T>> makeOvoForestClassifier(std::unique_ptr<tFeatureTable>&& features,
                                                        tPairwiseClassifiers&& pairs) {
     return std::make_unique<OvoForestClassifier<T>>(std::move(features), std::move(pairs));

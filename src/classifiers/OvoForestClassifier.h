@@ -25,7 +25,6 @@ public:
     OvoForestClassifier(std::unique_ptr<tFeatureTable>&& features, tPairwiseClassifiers&& pairs)
         : Classifier<T>(std::move(features)), dimension(pairs.dimension), classifiers(std::move(pairs.classifiers)) {}
 
-    std::pair<T, float> predict(const tInstance& instance) const override;
     tClassWeights getDistribution(const tInstance& instance) const override;
 
     std::uint64_t dimension;

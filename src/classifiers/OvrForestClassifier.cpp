@@ -15,11 +15,6 @@ tClassWeights OvrForestClassifier<T>::getDistribution(const tInstance& instance)
 }
 
 template <class T>
-std::pair<T, float> OvrForestClassifier<T>::predict(const tInstance& instance) const {
-    return predictFromDistribution<T>(getDistribution(instance));
-}
-
-template <class T>
 std::unique_ptr<Classifier<T>> makeOvrForestClassifier(std::unique_ptr<tFeatureTable>&& features,
                                                        std::vector<std::unique_ptr<Classifier<bool>>>&& classifiers) {
     return std::make_unique<OvrForestClassifier<T>>(std::move(features), std::move(classifiers));

@@ -19,7 +19,6 @@ public:
                         std::vector<std::unique_ptr<Classifier<bool>>>&& classifiers)
         : Classifier<T>(std::move(features)), classifiers(std::move(classifiers)) {}
 
-    std::pair<T, float> predict(const tInstance& instance) const override;
     tClassWeights getDistribution(const tInstance& instance) const override;
 
     std::vector<std::unique_ptr<Classifier<bool>>> classifiers;

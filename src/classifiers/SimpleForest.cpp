@@ -4,15 +4,6 @@
 
 namespace koML {
 
-namespace {
-// Below 1 a plain random subsample; at 1, above, or NaN the whole copy, without a draw.
-template <class T>
-std::unique_ptr<LabeledDataSet<T>> subsampleBelowOne(const float* rate, std::unique_ptr<LabeledDataSet<T>>&& view) {
-    if (*rate < 1.0f) return randomSubsample<T>(rate, std::move(view));
-    return std::move(view);
-}
-} // namespace
-
 template <class T, unsigned N, bool V>
 std::unique_ptr<Classifier<T>> SimpleForest<T, N, V>::getClassifier(const LabeledDataSet<T>& data) {
     const tForestGrowth<T> growth{&data, this->treeGrower.get(), this->settings.numberOfTrees,

@@ -8,11 +8,6 @@ tClassWeights TreeClassifier<T>::getDistribution(const tInstance& instance) cons
     return getLeafAggregate(*this->features, instance, *root);
 }
 
-template <class T>
-std::pair<T, float> TreeClassifier<T>::predict(const tInstance& instance) const {
-    return predictFromDistribution<T>(getDistribution(instance));
-}
-
 template class TreeClassifier<bool>;
 template class TreeClassifier<unsigned char>;
 template class TreeClassifier<unsigned short>;

@@ -15,7 +15,6 @@ public:
     TreeClassifier(std::unique_ptr<tFeatureTable>&& features, std::unique_ptr<tClassificationNode>&& root)
         : Classifier<T>(std::move(features)), root(std::move(root)) {}
 
-    std::pair<T, float> predict(const tInstance& instance) const override;
     tClassWeights getDistribution(const tInstance& instance) const override;
 
     std::unique_ptr<tClassificationNode> root;

@@ -225,7 +225,7 @@ tGridSearchResult gridSearch(const fs::path& gridFile, const std::vector<fs::pat
                              const std::optional<fs::path>& outputFolder, bool computeAuc, bool continueSearch) {
     const fs::path output = outputFolder.value_or(fs::path("grid-search"));
     createDirectories(output);
-    const rapidjson::Document document = loadJson(gridFile);
+    const rapidjson::Document document = loadFixedShapeJson(gridFile);
     std::cout << "Grid search settings has been read from: " << koTerminal::colourBlue
               << koTerminal::escapeControl(gridFile.string()) << koTerminal::colourReset << std::endl;
     const LearnerGrid grid(document, gridFile.string());

@@ -86,13 +86,13 @@ fs::path experimentSettingsCopy(const std::optional<fs::path>& folder) {
 tExperimentResult runExperiment(const fs::path& learnerSettingsFile, const std::vector<fs::path>& datasetSettingsFiles,
                                 const std::optional<fs::path>& folder, bool computeAuc, bool verbose) {
     createDirectories(experimentFolder(folder));
-    const rapidjson::Document learner = loadJson(learnerSettingsFile);
+    const rapidjson::Document learner = loadFixedShapeJson(learnerSettingsFile);
     if (verbose) printPathLine("Learner settings has been read from: ", learnerSettingsFile.string());
     const std::string mode = json::stringMember(learner, "mode", learnerSettingsFile.string());
     tExperimentResult result;
     result.evaluations = emptyEvaluations(mode);
     for (const fs::path& datasetSettingsFile : datasetSettingsFiles) {
-        rapidjson::Document settings = loadJson(datasetSettingsFile);
+        rapidjson::Document settings = loadFixedShapeJson(datasetSettingsFile);
         if (verbose) printPathLine("Running experiment on ", datasetSettingsFile.string());
         replaceLearnerSettings(settings, learner);
         const fs::path combined = testSettingsPath(datasetSettingsFile);

@@ -166,7 +166,7 @@ tGridEvaluations emptyEvaluations(const std::string& mode) {
 
 void writeExperimentResults(const fs::path& learnerSettingsFile, const std::vector<fs::path>& datasetSettingsFiles,
                             const tExperimentResult& result, const std::optional<fs::path>& folder) {
-    const rapidjson::Document settings = loadJson(learnerSettingsFile);
+    const rapidjson::Document settings = loadFixedShapeJson(learnerSettingsFile);
     const std::string mode = json::stringMember(settings, "mode", learnerSettingsFile.string());
     if (emptyEvaluations(mode).index() != result.evaluations.index()) inconsistentResults();
     const std::string text =

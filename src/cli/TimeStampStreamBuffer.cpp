@@ -2,8 +2,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <iomanip>
-#include <sstream>
 
 namespace koTerminal {
 
@@ -29,10 +27,10 @@ void koTimeStampStreamBuffer::writeStamp() {
         static_cast<std::time_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
     std::tm local{};
     localtime_r(&seconds, &local);
-    std::ostringstream stamp;
-    stamp << std::put_time(&local, "[%H:%M:%S] ");
-    const std::string text = stamp.str();
-    wrapped->sputn(text.data(), static_cast<std::streamsize>(text.size()));
+    // Formatted in place: the stamp of a message about an exhausted memory must not allocate.
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "[%H:%M:%S] ", &local);
+    wrapped->sputn(text, static_cast<std::streamsize>(length));
 }
 
 koTimeStampStreamBuffer::int_type koTimeStampStreamBuffer::overflow(int_type c) {

@@ -1,5 +1,6 @@
 #include "core/Attribute.h"
 
+#include "core/FixedFormat.h"
 #include "core/Random.h"
 #include "core/Terminal.h"
 
@@ -85,16 +86,6 @@ DataValue parseFloating(std::string_view text) {
     return DataValue{static_cast<T>(number)};
 }
 
-std::string formatFloating(double value) {
-    char buffer[64];
-    const int length = std::snprintf(buffer, sizeof(buffer), "%f", value);
-    if (length >= 0 && static_cast<std::size_t>(length) < sizeof(buffer)) return std::string(buffer, length);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%f", value);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
 // Truncation toward zero, clamped to T's range (NaN gives 0), so no float reaches an integer
 // conversion outside the type.
 template <class T>
@@ -120,16 +111,24 @@ auto boundsRange(T min, T max) {
     }
 }
 
+// A bound of the search box as a float: a double beyond the float range becomes the largest float
+// of its sign instead of an undefined conversion; every other type converts to the nearest float.
+template <class T>
+float boundAsFloat(T value) {
+    if constexpr (std::is_same_v<T, double>) {
+        constexpr double largest = std::numeric_limits<float>::max();
+        if (value > largest) return std::numeric_limits<float>::max();
+        if (value < -largest) return -std::numeric_limits<float>::max();
+    }
+    return static_cast<float>(value);
+}
+
 std::vector<bool> randomValueSet(std::size_t count) {
     std::vector<bool> set(count);
     for (std::size_t i = 0; i < count; ++i) set[i] = randomFloat() < 0.5f;
     return set;
 }
 
-[[noreturn]] void codeBeyondSet(unsigned long long code, std::size_t size) {
-    koTerminal::exitProgram("Value code " + std::to_string(code) + " is beyond the value set of a split (" +
-                            std::to_string(size) + " values).");
-}
 
 } // namespace
 
@@ -169,7 +168,7 @@ std::string NumericalAttribute<T>::toString(const DataValue& value) const {
     } else if constexpr (std::is_same_v<T, bool>) {
         return std::get<bool>(value) ? "1" : "0";
     } else if constexpr (std::is_floating_point_v<T>) {
-        return formatFloating(static_cast<double>(std::get<T>(value)));
+        return fixedText(static_cast<double>(std::get<T>(value)));
     } else {
         const T v = std::get<T>(value);
         if constexpr (std::is_signed_v<T>) return std::to_string(static_cast<long long>(v));
@@ -185,6 +184,8 @@ float NumericalAttribute<T>::distance(const DataValue& a, const DataValue& b) co
         const tBounds& range = bounds();
         const float span = static_cast<float>(boundsRange(std::get<T>(range.min), std::get<T>(range.max)));
         const float difference = static_cast<float>(std::get<T>(a)) - static_cast<float>(std::get<T>(b));
+        // Equal bounds give the feature no scale: it adds nothing, rather than 0 / 0.
+        if (span == 0.0f) return 0.0f;
         return std::fabs(difference) / span;
     }
 }
@@ -230,8 +231,8 @@ void NumericalAttribute<T>::appendBounds(std::vector<float>& lower, std::vector<
         lower.push_back(0.0f);
         upper.push_back(0.0f);
     } else {
-        lower.push_back(static_cast<float>(std::get<T>(bounds().min)));
-        upper.push_back(static_cast<float>(std::get<T>(bounds().max)));
+        lower.push_back(boundAsFloat(std::get<T>(bounds().min)));
+        upper.push_back(boundAsFloat(std::get<T>(bounds().max)));
     }
 }
 
@@ -246,6 +247,11 @@ NominalAttribute<T>::NominalAttribute(std::string name, std::vector<std::string>
         else code = static_cast<T>(i);
         valueCodes.emplace(values[i], code); // a name already present keeps its first code
     }
+}
+
+void codeBeyondSet(unsigned long long code, std::size_t size) {
+    koTerminal::exitProgram("Value code " + std::to_string(code) + " is beyond the value set of a split (" +
+                            std::to_string(size) + " values).");
 }
 
 template <class T>

@@ -42,7 +42,8 @@ public:
     // Numerical: decimal integers, "0"/"1" for bool, "%f" for float and double, "void" for void.
     // Nominal: the value's name, or "Unknown value: " + code when the code has no name.
     virtual std::string toString(const DataValue& value) const = 0;
-    // Numerical: |a - b| / (max - min) in single precision; nominal: 0 for equal codes, else 1.
+    // Numerical: |a - b| / (max - min) in single precision, 0 when the bounds are equal; nominal: 0
+    // for equal codes, else 1.
     virtual float distance(const DataValue& a, const DataValue& b) const = 0;
     // A random condition over the domain (threshold within the bounds, or random value set).
     virtual SplitCondition randomSplit() const = 0;
@@ -129,6 +130,10 @@ extern template class NominalAttribute<unsigned char>;
 extern template class NominalAttribute<unsigned short>;
 extern template class NominalAttribute<unsigned int>;
 extern template class NominalAttribute<unsigned long long>;
+
+// Ends the program with "Value code " + code + " is beyond the value set of a split (" + size +
+// " values).": a nominal test met a code that its value set does not hold.
+[[noreturn]] void codeBeyondSet(unsigned long long code, std::size_t size);
 
 // Factory tables indexed by data type id.
 // makeNumericalAttribute[id](name, bounds): a NumericalAttribute of that type (every id, "void"

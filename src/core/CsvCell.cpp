@@ -1,5 +1,7 @@
 #include "core/CsvCell.h"
 
+#include "core/Terminal.h"
+
 namespace koML {
 
 void appendCsvCell(std::string& line, std::string_view text) {
@@ -19,6 +21,14 @@ std::string csvCell(std::string_view text) {
     std::string cell;
     appendCsvCell(cell, text);
     return cell;
+}
+
+void refuseLoneCarriageReturns(std::string_view headerLine, const std::filesystem::path& file) {
+    const std::size_t carriageReturn = headerLine.find('\r');
+    if (carriageReturn == std::string_view::npos || carriageReturn + 1 == headerLine.size()) return;
+    koTerminal::exitProgram(koTerminal::escapeControl(file.string()) +
+                            ": its lines end with a lone carriage return (\\r), which is no line end here; save it "
+                            "with line feed (\\n) or carriage return and line feed (\\r\\n) line ends.");
 }
 
 } // namespace koML

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,12 @@ namespace koML {
 // every other cell is written exactly as it is.
 std::string csvCell(std::string_view text);
 void appendCsvCell(std::string& line, std::string_view text);
+
+// The header line of a data file (without its '\n') ends the program with
+//   file + ": its lines end with a lone carriage return (\r), which is no line end here; save it
+//   with line feed (\n) or carriage return and line feed (\r\n) line ends."
+// when a carriage return stands before its last character. Such a file is one long line: its
+// header would swallow every row.
+void refuseLoneCarriageReturns(std::string_view headerLine, const std::filesystem::path& file);
 
 } // namespace koML

@@ -1,6 +1,8 @@
 #include "core/DataSet.h"
 
+#include "core/CsvCell.h"
 #include "core/FileSystem.h"
+#include "core/HugePages.h"
 #include "core/Metadata.h"
 #include "core/Parallel.h"
 #include "core/Terminal.h"
@@ -20,7 +22,14 @@ DataColumn::tStorage makeStorage(tDataTypeId type, std::uint64_t rows) {
     return visitDataType(type, [rows](auto t) -> DataColumn::tStorage {
         using V = typename decltype(t)::type;
         if constexpr (std::is_void_v<V>) return std::monostate{};
-        else return std::vector<V>(static_cast<std::size_t>(rows));
+        else {
+            // Reserved first, so that the zeros are written on the pages the advice asks for.
+            std::vector<V> values;
+            values.reserve(static_cast<std::size_t>(rows));
+            if constexpr (!std::is_same_v<V, bool>) adviseHugePages(values.data(), values.capacity() * sizeof(V));
+            values.resize(static_cast<std::size_t>(rows));
+            return values;
+        }
     });
 }
 
@@ -62,6 +71,7 @@ struct tLineFailure {
     std::uint64_t row;
     bool tooFewCells;
     std::string badCell;
+    const Feature* feature = nullptr; // the column of the bad cell
 };
 
 // The kept columns of a file and how its cells map onto them.
@@ -86,7 +96,7 @@ std::optional<tLineFailure> readLine(char* text, std::size_t length, std::uint64
             Feature& feature = *columns.targets[kept];
             const std::string_view cellText(text + begin, end - begin);
             const DataValue value = feature.attribute->parse(cellText);
-            if (isEmptyValue(value)) return tLineFailure{row, false, std::string(cellText)};
+            if (isEmptyValue(value)) return tLineFailure{row, false, std::string(cellText), &feature};
             feature.set(row, value);
             ++kept;
         }
@@ -96,6 +106,21 @@ std::optional<tLineFailure> readLine(char* text, std::size_t length, std::uint64
     }
     if (cell < headerCells) return tLineFailure{row, true, {}};
     return std::nullopt;
+}
+
+// The second line of the message of a cell that does not parse: where it stands and why its
+// attribute refuses it. A nominal attribute takes only the values its metadata lists, which a
+// new measurement of a column described as nominal often is not.
+std::string whereValueFailed(const tLineFailure& failure, const std::filesystem::path& path) {
+    const Attribute& attribute = asAttribute(*failure.feature->attribute);
+    const std::string reason =
+        attribute.isNominal()
+            ? "the value is not among the values of its nominal attribute \"" + escapeControl(attribute.name) +
+                  "\" in the metadata."
+            : "the value does not read as a number of the data type " + std::string(dataTypeName(attribute.dataType)) +
+                  ".";
+    return "File " + escapeControl(path.string()) + ", line " + std::to_string(failure.row + 2) + ", feature \"" +
+           escapeControl(failure.feature->name) + "\": " + reason;
 }
 
 // Rows read by one task: a multiple of 64, so that no two tasks write bits of one word of a
@@ -123,7 +148,8 @@ void readDataLines(std::string& text, const std::vector<std::size_t>& starts, co
     for (const std::optional<tLineFailure>& failure : failures) {
         if (!failure) continue;
         if (failure->tooFewCells) tooFewCells(failure->row + 2, path); // the header is line 1
-        koTerminal::exitProgram("Could not parse data value: " + escapeControl(failure->badCell));
+        koTerminal::exitProgram("Could not parse data value: " + escapeControl(failure->badCell) + "\n" +
+                                whereValueFailed(*failure, path));
     }
 }
 
@@ -168,16 +194,19 @@ std::unique_ptr<DataSet> loadDataSet(const tDataSource& source) {
 std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
                                         const std::filesystem::path& path) {
     std::string text = readWholeFile(path);
+    text.erase(0, text.size() - withoutByteOrderMark(text).size());
+    const std::size_t headerEnd = text.find('\n');
+    const std::string line = text.substr(0, headerEnd);
+    refuseLoneCarriageReturns(line, path);
     const std::uint64_t lines = countLines(text);
     if (lines < 2) koTerminal::exitProgram("Could not find at least two lines: " + escapeControl(path.string()));
     const std::uint64_t rows = lines - 1;
 
     auto dataSet = std::make_unique<DataSet>();
-    const std::size_t headerEnd = text.find('\n');
-    const std::string line = text.substr(0, headerEnd);
 
     // Header: one keep flag per cell; kept cells become columns in header order.
     tCsvColumns kept;
+    std::vector<std::pair<std::string, const IAttribute*>> keptCells;
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = line.find(',', start);
@@ -190,11 +219,18 @@ std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::se
             auto found = metadata.featureMap.find(name);
             if (found == metadata.featureMap.end())
                 koTerminal::exitProgram("Unknown feature's attribute: " + escapeControl(name));
-            kept.targets.push_back(&dataSet->addColumn(std::make_unique<Feature>(std::move(name), found->second, rows)));
+            keptCells.emplace_back(std::move(name), found->second);
         }
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
+    // The columns are made in parallel: filling a new column's pages with zeros is most of the
+    // cost of making it, and the page faults of several columns proceed side by side.
+    std::vector<std::unique_ptr<Feature>> made(keptCells.size());
+    Basics::detail::parallelIndices<16u>(keptCells.size(), [&](std::size_t k) {
+        made[k] = std::make_unique<Feature>(std::move(keptCells[k].first), keptCells[k].second, rows);
+    });
+    for (std::unique_ptr<Feature>& feature : made) kept.targets.push_back(&dataSet->addColumn(std::move(feature)));
 
     // Data lines: where each starts (row r is line r + 2), then every kept cell parsed where it is
     // split, several lines at a time.
@@ -210,6 +246,11 @@ std::vector<DataValue> readInstance(const std::vector<const Feature*>& features,
     instance.reserve(features.size());
     for (const Feature* feature : features) instance.push_back(feature->get(row));
     return instance;
+}
+
+void readInstance(const std::vector<const Feature*>& features, std::size_t row, std::vector<DataValue>& instance) {
+    instance.resize(features.size());
+    for (std::size_t i = 0; i < features.size(); ++i) instance[i] = features[i]->get(row);
 }
 
 } // namespace koML

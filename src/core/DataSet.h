@@ -111,6 +111,9 @@ std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::se
 
 // One row as values, one per feature in list order (capacity reserved to the list's length).
 std::vector<DataValue> readInstance(const std::vector<const Feature*>& features, std::size_t row);
+// The same into an instance the caller keeps (resized to the list's length), so that a loop over
+// many rows reads them without an allocation per row.
+void readInstance(const std::vector<const Feature*>& features, std::size_t row, std::vector<DataValue>& instance);
 
 // True for '\r' and '"', the two characters removed from header cells (and by data preparation).
 bool isCarriageReturnOrQuote(char c);

@@ -13,3 +13,11 @@
     TOVAN_EACH_RUN_MODE_OF(M, unsigned short)  \
     TOVAN_EACH_RUN_MODE_OF(M, unsigned int)    \
     TOVAN_EACH_RUN_MODE_OF(M, unsigned long long)
+
+// M(T, D) for the value types D of the nominal value codes ("bool" .. "u64"), and for the value
+// types of every data type but "void" ("bool" .. "f64").
+#define TOVAN_EACH_CODE_TYPE_OF(M, T) \
+    M(T, bool) M(T, unsigned char) M(T, unsigned short) M(T, unsigned int) M(T, unsigned long long)
+#define TOVAN_EACH_VALUE_TYPE_OF(M, T)                                                                   \
+    TOVAN_EACH_CODE_TYPE_OF(M, T) M(T, signed char) M(T, short) M(T, int) M(T, long long) M(T, float)    \
+    M(T, double)

@@ -2,7 +2,10 @@
 
 #include "core/Terminal.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace koML {
 
@@ -93,6 +96,23 @@ std::int64_t asInt64(const Value& value, std::string_view what, const std::strin
 std::uint64_t asUint64(const Value& value, std::string_view what, const std::string& file) {
     return checkedValue(value, what, file, "an unsigned integer", [](const Value& v) { return v.IsUint64(); })
         .GetUint64();
+}
+
+std::size_t nestingDepth(const Value& value) {
+    std::size_t deepest = 0;
+    std::vector<std::pair<const Value*, std::size_t>> stack{{&value, 0}};
+    while (!stack.empty()) {
+        const auto [current, depth] = stack.back();
+        stack.pop_back();
+        if (current->IsArray()) {
+            deepest = std::max(deepest, depth + 1);
+            for (const Value& element : current->GetArray()) stack.emplace_back(&element, depth + 1);
+        } else if (current->IsObject()) {
+            deepest = std::max(deepest, depth + 1);
+            for (const auto& member : current->GetObject()) stack.emplace_back(&member.value, depth + 1);
+        }
+    }
+    return deepest;
 }
 
 std::string toJsonString(const Value& value, bool pretty) {

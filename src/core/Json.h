@@ -54,6 +54,10 @@ std::uint64_t asUint64(const Value& value, std::string_view what, const std::str
 // Ends the program with the message above (an empty kind: the presence message).
 [[noreturn]] void memberError(const std::string& file, std::string_view name, std::string_view kind);
 
+// How deep arrays and objects nest in the value: 0 for a scalar, 1 for a container of scalars.
+// Walked with an explicit stack, in time linear in the value.
+std::size_t nestingDepth(const Value& value);
+
 // Emits the SAX events of `root` into `handler` like Value::Accept, but with an explicit stack
 // instead of recursion, so any nesting depth is safe. Returns false as soon as the handler does
 // (for example a writer refusing NaN or infinity).

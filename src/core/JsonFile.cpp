@@ -3,10 +3,11 @@
 #include "core/RemoteSchemaDocumentProvider.h"
 #include "core/Terminal.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
-#include <rapidjson/filereadstream.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace koML {
 
@@ -41,22 +42,53 @@ void writeJson(const rapidjson::Value& value, const std::filesystem::path& path)
 
 } // namespace
 
-rapidjson::Document loadJson(const std::filesystem::path& path) {
-    rapidjson::Document document;
+std::string readJsonText(const std::filesystem::path& path) {
     std::FILE* file = std::fopen(path.c_str(), "r");
     if (file == nullptr) {
         const int error = errno;
         koTerminal::exitProgram("Could not open file: " + pathText(path) + ", errno:" + std::to_string(error));
     }
+    std::string text;
+    bool failed = false;
+    int error = 0;
     {
         FileCloser closer(file);
-        char buffer[65536];
-        rapidjson::FileReadStream stream(file, buffer, sizeof(buffer));
-        document.ParseStream<rapidjson::kParseIterativeFlag>(stream);
+        refuseFolder(path);
+        // Room for the whole file at once where its size is known (not for a pipe or a device).
+        struct stat status {};
+        if (::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+            text.reserve(static_cast<std::size_t>(status.st_size));
+        std::array<char, 65536> buffer;
+        std::size_t read;
+        while ((read = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) text.append(buffer.data(), read);
+        failed = std::ferror(file) != 0;
+        error = errno;
     }
+    if (failed) koTerminal::exitProgram("Could not read file: " + pathText(path) + ", errno:" + std::to_string(error));
+    const std::size_t mark = text.size() - withoutByteOrderMark(text).size();
+    text.erase(0, mark);
+    return text;
+}
+
+rapidjson::Document loadJson(const std::filesystem::path& path) {
+    const std::string text = readJsonText(path);
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (document.HasParseError())
         koTerminal::exitProgram(pathText(path) + " is not a valid JSON: " +
                                 rapidjson::GetParseError_En(document.GetParseError()));
+    return document;
+}
+
+void refuseDeepNesting(const rapidjson::Value& document, const std::filesystem::path& path) {
+    if (json::nestingDepth(document) > fixedShapeDepth)
+        koTerminal::exitProgram(pathText(path) + " nests arrays and objects more than " +
+                                std::to_string(fixedShapeDepth) + " levels deep; no file of its kind needs that many.");
+}
+
+rapidjson::Document loadFixedShapeJson(const std::filesystem::path& path) {
+    rapidjson::Document document = loadJson(path);
+    refuseDeepNesting(document, path);
     return document;
 }
 
@@ -67,7 +99,7 @@ rapidjson::Document loadValidatedJson(const tValidatedJsonInput& input) {
     const rapidjson::Document schemaJson = loadJson(schemaFolder().string() + "/" + schemaName);
     const rapidjson::SchemaDocument schema(schemaJson, &provider);
     provider.rethrowFailure();
-    rapidjson::Document document = loadJson(input.path);
+    rapidjson::Document document = loadFixedShapeJson(input.path);
     rapidjson::SchemaValidator validator(schema);
     if (!json::acceptIteratively(document, validator))
         koTerminal::exitProgram("Input JSON (" + pathText(input.path) + ") is invalid according to the schema: " +

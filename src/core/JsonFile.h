@@ -15,6 +15,24 @@ namespace koML {
 // text when it does not parse.
 rapidjson::Document loadJson(const std::filesystem::path& path);
 
+// The text of a JSON file as the loaders parse it: the whole file, without a UTF-8 byte-order
+// mark at its start. Ends the program with "Could not open file: " + path + ", errno:" + number,
+// "Could not read file: " + path + ", errno:" + number when reading fails part-way, or the
+// message of refuseFolder for a folder.
+std::string readJsonText(const std::filesystem::path& path);
+
+// How deep arrays and objects may nest in a file of fixed shape: settings, metadata, statistics,
+// grid-search settings and model summaries need a handful of levels. The bound also keeps the
+// schema validator, whose work per value grows with the depth, linear in the file.
+inline constexpr std::size_t fixedShapeDepth = 64;
+
+// Ends the program with path + " nests arrays and objects more than 64 levels deep; no file of
+// its kind needs that many." when the document is nested deeper than fixedShapeDepth.
+void refuseDeepNesting(const rapidjson::Value& document, const std::filesystem::path& path);
+
+// loadJson for a file of fixed shape, refusing deep nesting as refuseDeepNesting does.
+rapidjson::Document loadFixedShapeJson(const std::filesystem::path& path);
+
 // Arguments of loadValidatedJson: the data file and the name of a schema file of the folder
 // "json-schemata" of the current working directory (joined as "json-schemata/" + name).
 struct tValidatedJsonInput {
@@ -22,7 +40,7 @@ struct tValidatedJsonInput {
     std::string_view schemaName;
 };
 
-// loadJson plus validation against the schema. The schema (and every schema file it refers to by
+// loadFixedShapeJson plus validation against the schema. The schema (and every schema file it refers to by
 // "$ref": "file.json#/pointer") is loaded first, so a missing schema file is reported before the
 // data file. A document that violates the schema ends the program with
 // "Input JSON (" + path + ") is invalid according to the schema: " + schema name.

@@ -83,12 +83,11 @@ template <class T>
 std::unique_ptr<LabeledDataSet<T>> classBalancedSubsample(const float* rate,
                                                           std::unique_ptr<LabeledDataSet<T>>&& view) {
     std::unique_ptr<LabeledDataSet<T>> result = std::move(view);
+    const std::optional<tRarestClass> rarest = rarestClass(*result);
+    if (!rarest || !(rarest->share > 0.0f)) return result;
     const std::size_t classes = result->classCount();
-    if (classes == 0) return result;
     const float total = result->total();
-    float smallest = result->classWeight(0) / total;
-    for (std::size_t c = 1; c < classes; ++c) smallest = std::fmin(smallest, result->classWeight(c) / total);
-    if (smallest == 0.0f || std::isnan(smallest)) return result;
+    const float smallest = rarest->share;
     std::vector<float> thresholds(classes);
     for (std::size_t c = 0; c < classes; ++c) thresholds[c] = (smallest / result->classWeight(c)) * (total * *rate);
     const std::vector<tWeightedIndex> taken = result->takeRows();

@@ -2,8 +2,11 @@
 
 #include "core/DataSet.h"
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace koML {
@@ -68,6 +71,26 @@ private:
     std::unique_ptr<float[]> weights;
     std::unique_ptr<double[]> sums;
 };
+
+// The rarest class of a view: the first class of the smallest share w_c / W (single precision), with
+// that share, which is NaN when any share is (W = 0). Nothing for a view without classes. The
+// samplers that weigh classes against each other leave a view alone when the share is not above 0.
+struct tRarestClass {
+    std::size_t label;
+    float share;
+};
+
+template <class T>
+std::optional<tRarestClass> rarestClass(const LabeledDataSet<T>& view) {
+    if (view.classCount() == 0) return std::nullopt;
+    const float total = view.total();
+    tRarestClass rarest{0, view.classWeight(0) / total};
+    for (std::size_t c = 1; c < view.classCount() && !std::isnan(rarest.share); ++c) {
+        const float share = view.classWeight(c) / total;
+        if (share < rarest.share || std::isnan(share)) rarest = {c, share};
+    }
+    return rarest;
+}
 
 // Refills the view with a random part of its rows: one uniform draw u in [0, 1) per row, the row
 // kept (in order, with its weight) when u < *rate. Returns the same view object.

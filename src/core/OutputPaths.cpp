@@ -32,14 +32,17 @@ void refuseOverwrites(const std::vector<fs::path>& inputs, const std::vector<fs:
     }
 }
 
-void refuseOutputInside(const fs::path& output, const fs::path& folder) {
-    const fs::path file = resolvedPath(output);
-    fs::path inside = resolvedPath(folder);
+bool liesInside(const fs::path& path, const fs::path& folder) {
+    fs::path inside = folder;
     // A trailing separator leaves an empty last element, which no file path holds.
     if (!inside.empty() && inside.filename().empty()) inside = inside.parent_path();
-    const auto fileEnd = std::distance(file.begin(), file.end());
+    const auto pathEnd = std::distance(path.begin(), path.end());
     const auto folderEnd = std::distance(inside.begin(), inside.end());
-    if (fileEnd > folderEnd && std::equal(inside.begin(), inside.end(), file.begin()))
+    return pathEnd > folderEnd && std::equal(inside.begin(), inside.end(), path.begin());
+}
+
+void refuseOutputInside(const fs::path& output, const fs::path& folder) {
+    if (liesInside(resolvedPath(output), resolvedPath(folder)))
         koTerminal::exitProgram("Refusing to write into the model folder: " +
                                 koTerminal::escapeControl(output.string()));
 }

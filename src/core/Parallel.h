@@ -63,9 +63,24 @@ namespace detail {
 #if TOVAN_THREAD_SANITIZER
 inline void declareRelease(const void* token) { __tsan_release(const_cast<void*>(token)); }
 inline void declareAcquire(const void* token) { __tsan_acquire(const_cast<void*>(token)); }
+
+// oneTBB keeps a loop's completion counters in frames of its own beneath the caller's; the worker
+// that ends the last range counts them down, and the caller's wait for them happens inside the
+// library. The sanitizer misses that hand-off and would take the caller's next use of that stack
+// for a race with the worker. After a loop, the caller acquires whatever any thread released at a
+// word of the stack region beneath its frame (the region is generous: the library's frames take a
+// few kilobytes).
+inline void declareStackJoin(const void* top) {
+    constexpr std::uintptr_t region = 64 * 1024;
+    constexpr std::uintptr_t word = 4;
+    const std::uintptr_t high = reinterpret_cast<std::uintptr_t>(top) & ~(word - 1);
+    for (std::uintptr_t address = high - region; address < high; address += word)
+        __tsan_acquire(reinterpret_cast<void*>(address));
+}
 #else
 inline void declareRelease(const void*) {}
 inline void declareAcquire(const void*) {}
+inline void declareStackJoin(const void*) {}
 #endif
 
 // The hand-offs of one copy of a body, at the copy's address: the thread that makes a copy takes
@@ -118,7 +133,10 @@ void parallelIndices(std::size_t n, Body&& body) {
     const char joinToken = 0;
     struct tJoin {
         const char& token;
-        ~tJoin() { declareAcquire(&token); } // also when a range's exception comes through
+        ~tJoin() { // also when a range's exception comes through
+            declareAcquire(&token);
+            declareStackJoin(&token);
+        }
     } join{joinToken};
     const tRangeBody<std::remove_reference_t<Body>> rangeBody(body, joinToken);
     tbb::task_arena arena(static_cast<int>(N), 1);

@@ -27,7 +27,7 @@ void Pcg32x4::seed(const std::array<std::uint64_t, 4>& seeds, const std::array<s
     }
 }
 
-std::array<float, 4> Pcg32x4::nextFloats() {
+std::array<float, 4> Pcg32x4::nextUniform4() {
     std::array<float, 4> result;
     for (std::size_t i = 0; i < 4; ++i) {
         const std::uint64_t old = state[i];
@@ -40,15 +40,13 @@ std::array<float, 4> Pcg32x4::nextFloats() {
     return result;
 }
 
-float uniformFloat(Xoroshiro128Plus& engine) {
-    const float x = static_cast<float>(engine());
-    const float u = x * 0x1p-64f;
+float unitFloat(std::uint64_t x) {
+    const float u = static_cast<float>(x) * 0x1p-64f;
     return u >= 1.0f ? 0.99999994f : u;
 }
 
-double uniformDouble(Xoroshiro128Plus& engine) {
-    const double x = static_cast<double>(engine());
-    const double u = x * 0x1p-64;
+double unitDouble(std::uint64_t x) {
+    const double u = static_cast<double>(x) * 0x1p-64;
     return u >= 1.0 ? 0.9999999999999999 : u;
 }
 

@@ -32,15 +32,20 @@ struct Pcg32x4 {
     std::array<std::uint64_t, 4> increment{};
 
     void seed(const std::array<std::uint64_t, 4>& seeds, const std::array<std::uint64_t, 4>& streams);
-    // Advances all four generators once; four floats in [0, 1) with 23 random bits each.
-    std::array<float, 4> nextFloats();
+    // Advances all four generators once: four floats in [0, 1 - 2^-23], lane i from generator i
+    // (the top 23 bits of its PCG32 XSH-RR output as a float in [1, 2), minus 1). Callers draw
+    // from a thread's own state (tThreadRandom::pcg), seeded by threadRandom().
+    std::array<float, 4> nextUniform4();
 };
 
-// A uniform float in [0, 1) from one engine output: x = output as float (nearest) * 2^-64, or
-// 0.99999994 when the rounding reached 2^64.
-float uniformFloat(Xoroshiro128Plus& engine);
+// A float in [0, 1) from one 64-bit draw x: x as float (nearest) * 2^-64, or 0.99999994 when the
+// rounding reached 2^64.
+float unitFloat(std::uint64_t x);
 // The same in double precision (0.9999999999999999 instead of 1).
-double uniformDouble(Xoroshiro128Plus& engine);
+double unitDouble(std::uint64_t x);
+// unitFloat / unitDouble of one engine output.
+inline float uniformFloat(Xoroshiro128Plus& engine) { return unitFloat(engine()); }
+inline double uniformDouble(Xoroshiro128Plus& engine) { return unitDouble(engine()); }
 // An unbiased uniform integer in [lo, hi] (lo <= hi), by multiply-shift with rejection.
 std::uint64_t uniformInt(Xoroshiro128Plus& engine, std::uint64_t lo, std::uint64_t hi);
 

@@ -1,9 +1,9 @@
 #include "core/RunningStatistics.h"
 
+#include "core/FixedFormat.h"
 #include "core/Terminal.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace koML {
 
@@ -23,10 +23,14 @@ double tRunningStatistics::halfWidth(double z) const {
     return deviation / std::sqrt(count) * z;
 }
 
+void appendFigure(std::string& line, double value) {
+    if (std::isnan(value)) line += "nan";
+    else appendFixed(line, value);
+}
+
 std::string formatFigure(double value) {
-    if (std::isnan(value)) return "nan";
-    char text[512];
-    std::snprintf(text, sizeof text, "%f", value);
+    std::string text;
+    appendFigure(text, value);
     return text;
 }
 

@@ -32,6 +32,8 @@ struct tRunningStatistics {
 
 // A figure as the reports print it: "%f", except that every NaN prints as "nan" (never "-nan").
 std::string formatFigure(double value);
+// The same, appended to a line.
+void appendFigure(std::string& line, double value);
 
 // Writes the mean (in single precision; "nan" when nothing was added) and the half-width for
 // z = 1.96, both green, as mean " ± " half-width.

@@ -1,7 +1,10 @@
 #include "core/Startup.h"
 
+#include "core/Terminal.h"
+
 #include <tbb/global_control.h>
 #include <csignal>
+#include <exception>
 #include <xmmintrin.h>
 #include <pmmintrin.h>
 
@@ -18,6 +21,7 @@ ProcessSetup::ProcessSetup() {
     // Past a file-size limit (ulimit -f) a write then fails with EFBIG instead of ending the
     // process, so the whole-or-nothing writers report it and remove their temporary files.
     std::signal(SIGXFSZ, SIG_IGN);
+    std::set_terminate(koTerminal::exitOnUncaughtException);
     impl = std::make_unique<Impl>();
 }
 

@@ -1,8 +1,13 @@
 #include "core/Terminal.h"
 
+#include "core/FileSystem.h"
+#include "core/Utf8.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <new>
 #include <iostream>
 #include <mutex>
 #include <unistd.h>
@@ -58,6 +63,8 @@ void exitProgram(std::optional<std::string> message) {
     // The first thread to fail prints its message and ends the process; any other thread that
     // fails or draws meanwhile waits here (or drops its drawing) until the process is gone.
     consoleMutex().lock();
+    // Whatever was being written is incomplete: no half-written file stays behind.
+    koML::removeTemporaries();
     if (message) {
         std::cout << colourRed;
         std::cout << message->c_str(); // the message ends at its first NUL
@@ -68,6 +75,34 @@ void exitProgram(std::optional<std::string> message) {
     std::cerr.flush();
     std::fflush(nullptr);
     std::_Exit(status);
+}
+
+std::string unexpectedExceptionMessage(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return "Out of memory.";
+    } catch (const std::filesystem::filesystem_error& e) {
+        return "File system error: " + escapeControl(e.what());
+    } catch (const std::exception& e) {
+        // oneTBB's text when a worker thread cannot be started (no memory for its stack, a limit
+        // on threads).
+        if (std::string_view(e.what()).starts_with("pthread_create"))
+            return "Out of memory: a thread could not be started (" + escapeControl(e.what()) + ").";
+        return "Unexpected error: " + escapeControl(e.what());
+    } catch (...) {
+        return "Unexpected error.";
+    }
+}
+
+void exitOnUncaughtException() noexcept {
+    const std::exception_ptr error = std::current_exception();
+    try {
+        exitProgram(error ? unexpectedExceptionMessage(error) : std::string("Unexpected error."));
+    } catch (...) {
+        // No memory left even for the message: this one fits the string object itself.
+        exitProgram(std::string("Out of memory."));
+    }
 }
 
 namespace testing {
@@ -95,8 +130,27 @@ std::string escapeControl(std::string_view text) {
     static const char hex[] = "0123456789abcdef";
     std::string result;
     result.reserve(text.size());
-    for (char c : text) {
+    auto escapeByte = [&result](unsigned char u) {
+        result += "\\x";
+        result.push_back(hex[u >> 4]);
+        result.push_back(hex[u & 0xf]);
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
         const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80) {
+            // A well-formed UTF-8 character stays; a byte of anything else is escaped.
+            const std::size_t length = koML::utf8SequenceLength(text, at);
+            if (length == 0) {
+                escapeByte(u);
+                ++at;
+            } else {
+                result.append(text.substr(at, length));
+                at += length;
+            }
+            continue;
+        }
+        ++at;
         if (u >= 0x20 && u != 0x7f) {
             result.push_back(c);
             continue;
@@ -105,10 +159,7 @@ std::string escapeControl(std::string_view text) {
         case '\n': result += "\\n"; break;
         case '\r': result += "\\r"; break;
         case '\t': result += "\\t"; break;
-        default:
-            result += "\\x";
-            result.push_back(hex[u >> 4]);
-            result.push_back(hex[u & 0xf]);
+        default: escapeByte(u);
         }
     }
     return result;

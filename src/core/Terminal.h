@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -10,11 +11,24 @@ namespace koTerminal {
 
 // The one fatal-error path of the program. With a message: writes colour red, the message,
 // colour reset and a newline to standard output, flushes standard output and standard error
-// and ends the process with status 1. Without a message: writes nothing and ends with status 0
+// and ends the process with status 1. The temporary files and staging folders still being
+// written (koML::registerTemporary) are removed first. Without a message: writes nothing and ends with status 0
 // (an empty text is a message). Safe from any thread: the process ends with std::_Exit, so no
 // static destructor races a worker that is still running. Texts taken from data (cells, names,
 // paths) must be passed through escapeControl() before they become part of a message.
 [[noreturn]] void exitProgram(std::optional<std::string> message = std::nullopt);
+
+// The message of an exception that nothing caught: "Out of memory." for an exhausted memory,
+// "Out of memory: a thread could not be started (" + what + ")." when oneTBB could not start a
+// worker thread, "File system error: " + what, "Unexpected error: " + what for any other
+// std::exception and "Unexpected error." for anything else.
+std::string unexpectedExceptionMessage(const std::exception_ptr& error);
+
+// Ends the process through exitProgram with the message of the exception being handled (as
+// unexpectedExceptionMessage gives it); installed as the terminate handler, so that an exception
+// escaping a worker thread of oneTBB (a thread that cannot start, an exhausted memory) ends the
+// run with a message and status 1 instead of an abort.
+[[noreturn]] void exitOnUncaughtException() noexcept;
 
 // The console lock: held by a worker thread while it draws on standard output (the progress bar),
 // and taken by exitProgram for good, so that the fatal message is the last thing written.
@@ -64,8 +78,9 @@ struct tCentred {
 std::ostream& operator<<(std::ostream& stream, const tCentred& centred);
 
 // A text taken from data, made safe for the terminal: every control character (below 0x20, and
-// 0x7f) is written as an escape ("\r", "\n", "\t", "\\x1b", ...); a backslash stays as it is.
-// Texts without control characters come back unchanged.
+// 0x7f) is written as an escape ("\r", "\n", "\t", "\\x1b", ...), and so is every byte that is
+// not part of a well-formed UTF-8 character ("\\xe9"); a backslash stays as it is. Texts of
+// well-formed UTF-8 without control characters come back unchanged.
 std::string escapeControl(std::string_view text);
 
 } // namespace koTerminal

@@ -21,6 +21,19 @@ constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 // prediction rule applied to its class weights, so nothing differs from classifying it anew.
 template <class T>
 std::vector<tClassWeights> rowDistributions(const Classifier<T>& classifier, const LabeledDataSet<T>& view) {
+    // A compiled forest walks the view's columns in blocks of rows, with the same sums.
+    if (const tCompiledForest* compiled = classifier.compiledForest()) {
+        if (const auto columns = compiled->bindColumns(view.data->inputs)) {
+            std::vector<std::uint64_t> rows;
+            rows.reserve(view.rows().size());
+            for (const tWeightedIndex& index : view.rows()) rows.push_back(index.row);
+            const std::vector<float> weights = compiled->walkInParallel(*columns, rows);
+            const std::size_t width = compiled->width();
+            std::vector<tClassWeights> distributions(rows.size());
+            for (std::size_t i = 0; i < rows.size(); ++i) distributions[i] = tClassWeights(weights.data() + i * width, width);
+            return distributions;
+        }
+    }
     auto perRow = Basics::makeLambda([&](tWeightedIndex index) {
         return classifier.getDistribution(readInstance(view.data->inputs, index.row));
     });

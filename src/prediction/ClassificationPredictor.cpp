@@ -8,7 +8,11 @@
 #include "store/classification/ModelKinds.h"
 #include "store/common/ModelFolder.h"
 
+#include <cmath>
 #include <iostream>
+#include <numeric>
+#include <optional>
+#include <span>
 
 namespace koML {
 
@@ -37,14 +41,46 @@ std::string classificationHeader(const rapidjson::Value& summary, const std::str
 namespace {
 
 // The class cells of one row: each weight over the sum of all, in single precision (a row whose
-// weights sum to 0 gets nan cells).
-void appendProbabilities(const tClassWeights& distribution, std::string& line) {
+// weights sum to 0 gets nan cells). Weights or a sum beyond the float range would print as inf
+// or nan cells of a damaged model, so they end the run instead (the output file is not written).
+void appendProbabilities(std::span<const float> distribution, const std::filesystem::path& modelFolder,
+                         std::string& line) {
     float sum = 0.0f;
     for (std::size_t c = 0; c < distribution.size(); ++c) sum += distribution[c];
+    bool finite = std::isfinite(sum);
+    for (std::size_t c = 0; c < distribution.size(); ++c) finite = finite && std::isfinite(distribution[c]);
+    if (!finite)
+        koTerminal::exitProgram("The class weights of a row sum beyond the range of a float, so the model " +
+                                koTerminal::escapeControl(modelFolder.string()) + " cannot predict it.");
     for (std::size_t c = 0; c < distribution.size(); ++c) {
         if (c > 0) line.push_back(',');
-        line += formatFigure(distribution[c] / sum);
+        appendFigure(line, distribution[c] / sum);
     }
+}
+
+void appendProbabilities(const tClassWeights& distribution, const std::filesystem::path& modelFolder,
+                         std::string& line) {
+    appendProbabilities(std::span<const float>(std::begin(distribution), distribution.size()), modelFolder, line);
+}
+
+// The lines of runs of rows from the compiled forest, or an empty step when the columns do not have
+// the types its nodes compare.
+tPredictionSteps::tRowsStep compiledRows(const tCompiledForest& compiled, const std::vector<const Feature*>& columns,
+                                         const std::filesystem::path& modelFolder) {
+    std::optional<std::vector<tCompiledColumn>> bound = compiled.bindColumns(columns);
+    if (!bound) return nullptr;
+    return [&compiled, &modelFolder, bound = std::move(*bound)](std::uint64_t first, std::uint64_t count,
+                                                                std::string& text) {
+        std::vector<std::uint64_t> rows(count);
+        std::iota(rows.begin(), rows.end(), first);
+        const std::size_t width = compiled.width();
+        std::vector<float> weights(count * width);
+        compiled.walk(bound, rows, weights.data());
+        for (std::uint64_t i = 0; i < count; ++i) {
+            appendProbabilities(std::span<const float>(weights.data() + i * width, width), modelFolder, text);
+            text.push_back('\n');
+        }
+    };
 }
 
 // The weight cell and the region cell of every input feature.
@@ -64,8 +100,9 @@ template <class T>
 void predictClassification(tPredictorInput input) {
     std::cout << "Loading classifier from : " << koTerminal::colourBlue << input.modelFolder->string()
               << koTerminal::colourReset << std::endl;
+    // Without explanations no tree is needed: a forest is read straight into its compiled form.
     const std::unique_ptr<Classifier<T>> classifier =
-        JsonToClassifier<T, 16u, true>().exec({input.modelFolder, input.metadata, input.summary});
+        JsonToClassifier<T, 16u, true>().exec({input.modelFolder, input.metadata, input.summary, !input.explain});
     const tFeatureTable& features = *classifier->features;
 
     // Explanations follow the paths of weighted trees: only kinds that predict with such trees alone.
@@ -81,9 +118,14 @@ void predictClassification(tPredictorInput input) {
     tPredictionSteps steps{&features, classificationHeader(*input.summary, summaryFile, trees ? &features : nullptr),
                            nullptr};
     steps.row = [&](const tInstance& instance, std::string& line) {
-        appendProbabilities(classifier->getDistribution(instance), line);
+        appendProbabilities(classifier->getDistribution(instance), *input.modelFolder, line);
         if (trees != nullptr) appendExplanation(features, explainInstance(features, instance, *trees), line);
     };
+    if (trees == nullptr)
+        if (const tCompiledForest* compiled = classifier->compiledForest())
+            steps.rows = [compiled, &input](const std::vector<const Feature*>& columns) {
+                return compiledRows(*compiled, columns, *input.modelFolder);
+            };
     runPrediction(input, steps);
 }
 

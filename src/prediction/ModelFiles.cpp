@@ -9,9 +9,9 @@ namespace koML {
 
 tModelFiles readModelFiles(const std::filesystem::path& modelFolder) {
     tModelFiles files;
-    files.metadata = readMetadata(modelFolder / metadataFileName);
+    files.metadata = readMetadata(modelFolderFile(modelFolder, metadataFileName));
     const std::filesystem::path summaryPath = modelFolder / summaryFileName;
-    files.summary = loadModelJson(summaryPath);
+    files.summary = loadModelSummary(modelFolder);
     files.summaryFile = summaryPath.string();
     const std::optional<tDataTypeId> type = findDataType(json::stringMember(files.summary, "output-type", files.summaryFile));
     if (!type) koTerminal::exitProgram(std::string("Unknown DataColumn type."));

@@ -1,5 +1,6 @@
 #include "prediction/PredictionRun.h"
 
+#include "core/CompiledForest.h"
 #include "core/CsvCell.h"
 #include "core/FileSystem.h"
 #include "core/Parallel.h"
@@ -34,9 +35,11 @@ void appendQuotedCell(std::string& line, std::string_view text) {
 
 namespace {
 
-// Rows predicted together between two writes: enough to keep every thread busy, few enough that
-// their lines take little memory.
+// Rows predicted together between two writes when each row is predicted on its own: enough to
+// keep every thread busy, few enough that their lines take little memory.
 constexpr std::uint64_t predictionBlockRows = 4096;
+// Runs of rows made into text between two writes when the predictor reads the columns itself.
+constexpr std::uint64_t runsPerBlock = 32;
 
 // The data columns of the model's features, in model order.
 std::vector<const Feature*> resolveColumns(const DataSet& data, const tFeatureTable& features) {
@@ -73,20 +76,42 @@ void runPrediction(const tPredictorInput& input, const tPredictionSteps& steps) 
     koTerminal::ProgressBar bar(rows);
     bar.update(0);
     std::atomic<std::uint64_t> done{0};
-    // The lines of a block of rows are made in parallel (a row's text depends on that row alone),
-    // then written in file order, the bar moving one row per line written.
-    auto lineOf = Basics::makeLambda([&](std::uint64_t row) {
-        std::string text;
-        steps.row(readInstance(columns, row), text);
-        text.push_back('\n');
-        return text;
-    });
-    for (std::uint64_t first = 0; first < rows; first += predictionBlockRows) {
-        std::vector<std::uint64_t> block(std::min(predictionBlockRows, rows - first));
-        std::iota(block.begin(), block.end(), first);
-        for (const std::string& text : Basics::Batch<16u, decltype(lineOf)&>(lineOf).exec(std::move(block))) {
-            output.write(text);
-            bar.update(++done);
+    const tPredictionSteps::tRowsStep rowsStep = steps.rows ? steps.rows(columns) : nullptr;
+    if (rowsStep) {
+        // Runs of rows are made into text in parallel, then written in file order, the bar moving
+        // once per run.
+        const std::uint64_t runRows = tCompiledForest::rowsPerTask(rows);
+        auto runOf = Basics::makeLambda([&](std::uint64_t first) {
+            std::string text;
+            rowsStep(first, std::min(runRows, rows - first), text);
+            return text;
+        });
+        const std::uint64_t blockRows = runRows * runsPerBlock;
+        for (std::uint64_t first = 0; first < rows; first += blockRows) {
+            std::vector<std::uint64_t> runs;
+            for (std::uint64_t run = first; run < std::min(rows, first + blockRows); run += runRows)
+                runs.push_back(run);
+            for (const std::string& text : Basics::Batch<16u, decltype(runOf)&>(runOf).exec(runs)) {
+                output.write(text);
+                bar.update(done += std::min(runRows, rows - done));
+            }
+        }
+    } else {
+        // The lines of a block of rows are made in parallel (a row's text depends on that row alone),
+        // then written in file order, the bar moving one row per line written.
+        auto lineOf = Basics::makeLambda([&](std::uint64_t row) {
+            std::string text;
+            steps.row(readInstance(columns, row), text);
+            text.push_back('\n');
+            return text;
+        });
+        for (std::uint64_t first = 0; first < rows; first += predictionBlockRows) {
+            std::vector<std::uint64_t> block(std::min(predictionBlockRows, rows - first));
+            std::iota(block.begin(), block.end(), first);
+            for (const std::string& text : Basics::Batch<16u, decltype(lineOf)&>(lineOf).exec(std::move(block))) {
+                output.write(text);
+                bar.update(++done);
+            }
         }
     }
     output.commit();

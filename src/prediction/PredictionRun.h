@@ -12,9 +12,11 @@
 #include "core/Metadata.h"
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace koML {
 
@@ -37,6 +39,12 @@ struct tPredictionSteps {
     // Appends the cells of one row (without the line break) for the instance, one value per model
     // feature in model order.
     std::function<void(const tInstance& instance, std::string& line)> row;
+    // Appends the lines (each ended by a line break) of `count` rows from row `first` on.
+    using tRowsStep = std::function<void(std::uint64_t first, std::uint64_t count, std::string& text)>;
+    // Optional: given the data columns of the model's features (in model order), a step that makes
+    // the lines of consecutive rows straight from the columns, or an empty step when `row` must
+    // serve instead.
+    std::function<tRowsStep(const std::vector<const Feature*>& columns)> rows = nullptr;
 };
 
 // Reads the data file with only the model's columns, reports it, matches the model's features to

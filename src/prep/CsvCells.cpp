@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/CsvCell.h"
+#include "core/FileSystem.h"
 #include "core/Terminal.h"
+#include "core/Utf8.h"
 
 namespace koPrep {
 
@@ -35,7 +38,34 @@ std::ifstream openDataFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         koTerminal::exitProgram("Could not open file: " + koTerminal::escapeControl(path.string()));
+    koML::refuseFolder(path);
     return file;
+}
+
+std::string readFirstLine(std::istream& file, const std::filesystem::path& path) {
+    std::string line;
+    std::getline(file, line);
+    line.erase(0, line.size() - koML::withoutByteOrderMark(line).size());
+    koML::refuseLoneCarriageReturns(line, path);
+    refuseInvalidUtf8(line, 1, path);
+    return line;
+}
+
+void refuseInvalidUtf8(std::string_view line, std::uint64_t lineNumber, const std::filesystem::path& path) {
+    if (koML::isValidUtf8(line))
+        return;
+    koTerminal::exitProgram("Line " + std::to_string(lineNumber) + " of file " + koTerminal::escapeControl(path.string()) +
+                            " is not UTF-8 text: " + koTerminal::escapeControl(line));
+}
+
+void refuseMismatchedRows(const tRowShape& shape, const std::filesystem::path& path) {
+    if (shape.rows == 0 || shape.matchingRows > 0)
+        return;
+    const std::string cells = std::to_string(shape.headerCells);
+    koTerminal::exitProgram("The rows of file " + koTerminal::escapeControl(path.string()) +
+                            " do not match its header: the header has " + cells + " cells, and none of the " +
+                            std::to_string(shape.rows) + " rows read has " + cells +
+                            " (every comma splits a cell, also inside double quotes).");
 }
 
 std::optional<double> parseFiniteNumber(std::string_view text) {

@@ -37,6 +37,18 @@ std::set<std::string> placeHolderSet(const rapidjson::Document& settings) {
     return holders;
 }
 
+// Metadata and statistics describe the values of the rows; a run without a single data row
+// would describe nothing (every column an empty set of values) and learning from it must fail.
+void refuseNoRows(const std::vector<std::uint64_t>& rows, const std::vector<fs::path>& dataFiles) {
+    for (std::uint64_t count : rows)
+        if (count > 0)
+            return;
+    std::string names;
+    for (const fs::path& file : dataFiles)
+        names += (names.empty() ? "" : ", ") + koTerminal::escapeControl(file.string());
+    koTerminal::exitProgram("No data rows to describe: the data files hold a header line only: " + names);
+}
+
 } // namespace
 
 template <unsigned N>
@@ -47,13 +59,14 @@ tMetadataGeneratorOutput MetadataGenerator<N>::exec(tMetadataGeneratorInput inpu
     const std::map<std::string, std::string> types = declaredTypes(input.metadataSettings);
     const std::set<std::string> placeHolders = placeHolderSet(input.metadataSettings);
 
-    std::vector<std::ifstream> files;
-    files.push_back(openDataFile(dataFiles.front()));
+    std::vector<std::uint64_t> rows(dataFiles.size(), 0);
+    std::vector<tOpenDataFile> files;
+    files.push_back({openDataFile(dataFiles.front()), &dataFiles.front(), 0, &rows.front()});
     std::vector<std::unique_ptr<IAttributeAggregator>> aggregators;
     std::vector<std::string> cells;
-    std::string line;
-    std::getline(files.back(), line);
+    std::string line = readFirstLine(files.back().stream, dataFiles.front());
     splitCleanCells(line, cells);
+    files.back().headerCells = cells.size();
     for (const std::string& cell : cells) {
         auto declared = types.find(cell);
         const std::string type = declared == types.end() ? std::string() : declared->second;
@@ -67,9 +80,10 @@ tMetadataGeneratorOutput MetadataGenerator<N>::exec(tMetadataGeneratorInput inpu
 
     std::cout << "Verifying dataset headers..." << std::endl;
     for (std::size_t f = 1; f < dataFiles.size(); ++f) {
-        files.push_back(openDataFile(dataFiles[f]));
-        std::getline(files.back(), line);
+        files.push_back({openDataFile(dataFiles[f]), &dataFiles[f], 0, &rows[f]});
+        line = readFirstLine(files.back().stream, dataFiles[f]);
         splitCleanCells(line, cells);
+        files.back().headerCells = cells.size();
         bool matches = cells.size() <= aggregators.size();
         for (std::size_t j = 0; matches && j < cells.size(); ++j)
             matches = cells[j] == aggregators[j]->name;
@@ -79,9 +93,10 @@ tMetadataGeneratorOutput MetadataGenerator<N>::exec(tMetadataGeneratorInput inpu
     }
 
     std::cout << "Reading data from files..." << std::endl;
-    auto read = Basics::makeLambda([&aggregators](std::ifstream file) { return readRows(std::move(file), aggregators); });
+    auto read = Basics::makeLambda([&aggregators](tOpenDataFile file) { return readRows(std::move(file), aggregators); });
     Basics::Batch<N, decltype(read)&> batch(read);
     std::vector<bool> fileIsClean = batch.exec(std::move(files));
+    refuseNoRows(rows, dataFiles);
     for (const auto& aggregator : aggregators)
         if (aggregator->missingCount > 0) {
             // A data set with missing values needs cleaning in every file.
@@ -115,17 +130,21 @@ tMetadataGeneratorOutput MetadataGenerator<N>::exec(tMetadataGeneratorInput inpu
 }
 
 template <unsigned N>
-bool MetadataGenerator<N>::readRows(std::ifstream file, const std::vector<std::unique_ptr<IAttributeAggregator>>& aggregators) {
+bool MetadataGenerator<N>::readRows(tOpenDataFile file, const std::vector<std::unique_ptr<IAttributeAggregator>>& aggregators) {
     bool clean = true;
     std::string line;
     std::vector<std::string> cells;
-    while (std::getline(file, line)) {
+    tRowShape shape{file.headerCells};
+    for (std::uint64_t lineNumber = 2; std::getline(file.stream, line); ++lineNumber) {
         if (line.empty()) {
             clean = false;
             continue;
         }
+        // Cells of nominal columns become values of the metadata.
+        refuseInvalidUtf8(line, lineNumber, *file.path);
         if (splitCleanCells(line, cells))
             clean = false;
+        shape.count(cells.size());
         // Cells beyond the header's columns have no aggregator and are ignored.
         const std::size_t kept = std::min(cells.size(), aggregators.size());
         for (std::size_t i = 0; i < kept; ++i)
@@ -133,6 +152,8 @@ bool MetadataGenerator<N>::readRows(std::ifstream file, const std::vector<std::u
         for (std::size_t i = kept; i < aggregators.size(); ++i)
             aggregators[i]->addMissing(1);
     }
+    refuseMismatchedRows(shape, *file.path);
+    *file.rows = shape.rows;
     return clean;
 }
 

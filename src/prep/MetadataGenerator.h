@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,6 +22,15 @@ struct tMetadataGeneratorOutput {
     std::vector<bool> fileIsClean;         // per data file: needs no sanitising
 };
 
+// A data file open for reading after its header line, its path (for messages), the number of
+// cells of its header, and where its reader stores the number of data rows it read.
+struct tOpenDataFile {
+    std::ifstream stream;
+    const std::filesystem::path* path;
+    std::size_t headerCells;
+    std::uint64_t* rows;
+};
+
 // Reads every data file once, in parallel (one task per file, N at a time), through one
 // aggregator per column, and builds the metadata and feature-statistics documents.
 template <unsigned N>
@@ -29,8 +39,10 @@ public:
     tMetadataGeneratorOutput exec(tMetadataGeneratorInput input) const;
 
     // Reads the rows of one file after its header line; true when the file is clean (no
-    // empty line, no carriage return or double quote in any cell).
-    static bool readRows(std::ifstream file, const std::vector<std::unique_ptr<IAttributeAggregator>>& aggregators);
+    // empty line, no carriage return or double quote in any cell). Ends the program when a line
+    // is not UTF-8 (refuseInvalidUtf8) or no row has the header's cell count
+    // (refuseMismatchedRows).
+    static bool readRows(tOpenDataFile file, const std::vector<std::unique_ptr<IAttributeAggregator>>& aggregators);
 };
 
 extern template class MetadataGenerator<16u>;

@@ -56,15 +56,12 @@ rapidjson::Document MetadataSettingsGenerator<N>::exec(tMetadataSettingsGenerato
         if (holder != "nan")
             placeHolders.insert(holder);
 
-    std::ifstream file(first);
-    if (!file)
-        koTerminal::exitProgram("Could not open file: " + koTerminal::escapeControl(first.string()));
+    std::ifstream file = openDataFile(first);
 
     std::vector<std::string> names;
     std::vector<std::unique_ptr<tColumnProbe>> columns;
     std::vector<std::string> cells;
-    std::string line;
-    std::getline(file, line);
+    std::string line = readFirstLine(file, first);
     splitCleanCells(line, cells);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         columns.push_back(std::make_unique<tColumnProbe>(&placeHolders));
@@ -79,10 +76,12 @@ rapidjson::Document MetadataSettingsGenerator<N>::exec(tMetadataSettingsGenerato
         koTerminal::exitProgram("Invalid data file, at least two attributes needed.");
 
     unsigned counter = 0;
+    tRowShape shape{columns.size()};
     while (std::getline(file, line)) {
         if (line.empty())
             continue;
         splitCleanCells(line, cells);
+        shape.count(cells.size());
         for (std::size_t j = 0; j < cells.size() && j < columns.size(); ++j)
             columns[j]->test(cells[j]);
         if (counter > probeLimit)
@@ -90,6 +89,7 @@ rapidjson::Document MetadataSettingsGenerator<N>::exec(tMetadataSettingsGenerato
         ++counter;
     }
     file.close();
+    refuseMismatchedRows(shape, first);
 
     if (input.noHeader) {
         std::vector<fs::path> copies;
@@ -125,9 +125,7 @@ rapidjson::Document MetadataSettingsGenerator<N>::exec(tMetadataSettingsGenerato
 
 template <unsigned N>
 fs::path MetadataSettingsGenerator<N>::writeHeaderCopy(const std::vector<std::string>& names, fs::path dataFile) {
-    std::ifstream data(dataFile, std::ios::binary);
-    if (!data)
-        koTerminal::exitProgram("Could not open file: " + koTerminal::escapeControl(dataFile.string()));
+    std::ifstream data = openDataFile(dataFile);
     const fs::path copyPath = headerCopyPath(dataFile);
     koML::AtomicFile copy(copyPath);
     std::string header;
@@ -139,8 +137,15 @@ fs::path MetadataSettingsGenerator<N>::writeHeaderCopy(const std::vector<std::st
     header.push_back('\n');
     copy.write(header);
     char buffer[65536];
-    while (data.read(buffer, sizeof buffer) || data.gcount() > 0)
-        copy.write(buffer, static_cast<std::size_t>(data.gcount()));
+    bool start = true;
+    while (data.read(buffer, sizeof buffer) || data.gcount() > 0) {
+        std::string_view chunk(buffer, static_cast<std::size_t>(data.gcount()));
+        // A byte-order mark would stand before the first cell of line 2 of the copy.
+        if (start)
+            chunk = koML::withoutByteOrderMark(chunk);
+        start = false;
+        copy.write(chunk);
+    }
     if (data.bad())
         koTerminal::exitProgram("Could not read file: " + koTerminal::escapeControl(dataFile.string()));
     copy.commit();

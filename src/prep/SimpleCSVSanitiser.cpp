@@ -107,12 +107,21 @@ std::vector<std::optional<tFeatureReplacement>> columnPlan(const std::vector<std
 
 namespace {
 
-std::vector<std::string> readHeader(std::istream& file) {
-    std::string line;
-    std::getline(file, line);
+std::vector<std::string> readHeader(std::istream& file, const fs::path& path) {
     std::vector<std::string> cells;
-    splitCleanCells(line, cells);
+    splitCleanCells(readFirstLine(file, path), cells);
     return cells;
+}
+
+// A cleaned copy without a single row of a file that has rows would pass for data and fail only
+// when learning; the run ends here instead, before the copy is in place.
+void refuseDroppingEveryRow(const tSanitisedFile& result, std::uint64_t rows, const fs::path& dataFile) {
+    if (rows == 0 || result.removedRows + result.shortRows < rows)
+        return;
+    koTerminal::exitProgram("Every row of file " + koTerminal::escapeControl(dataFile.string()) +
+                            " would be left out of its cleaned copy: of its " + std::to_string(rows) + " rows, " +
+                            std::to_string(result.removedRows) + " have a missing value under the remove strategy and " +
+                            std::to_string(result.shortRows) + " too few cells.");
 }
 
 void appendJoined(std::string& line, const std::vector<std::string>& cells) {
@@ -129,7 +138,7 @@ void appendJoined(std::string& line, const std::vector<std::string>& cells) {
 tSanitisedFile SimpleCSVSanitiser::operator()(tSimpleSanitiserInput input) const {
     std::ifstream file = openDataFile(*input.dataFile);
     tSanitisedFile result{cleanCopyPath(*input.dataFile)};
-    const std::vector<std::string> header = readHeader(file);
+    const std::vector<std::string> header = readHeader(file, *input.dataFile);
     const auto plan = columnPlan(header, *input.replacements, *input.dataFile);
 
     koML::AtomicFile copy(result.path);
@@ -144,10 +153,12 @@ tSanitisedFile SimpleCSVSanitiser::operator()(tSimpleSanitiserInput input) const
     std::string line;
     std::vector<std::string> cells;
     std::vector<std::string> produced;
+    tRowShape shape{header.size()};
     while (std::getline(file, line)) {
         if (line.empty())
             continue;
         splitCleanCells(line, cells);
+        shape.count(cells.size());
         produced.clear();
         bool removed = false;
         const std::size_t columns = std::min(cells.size(), plan.size());
@@ -176,6 +187,8 @@ tSanitisedFile SimpleCSVSanitiser::operator()(tSimpleSanitiserInput input) const
     }
     if (file.bad())
         koTerminal::exitProgram("Could not read file: " + koTerminal::escapeControl(input.dataFile->string()));
+    refuseMismatchedRows(shape, *input.dataFile);
+    refuseDroppingEveryRow(result, shape.rows, *input.dataFile);
     copy.commit();
     return result;
 }
@@ -316,7 +329,7 @@ void sanitiseDataFiles(const fs::path& metadataSettingsFile, const fs::path& fea
     koML::refuseOverwrites(inputs, outputs);
     for (const fs::path& dataFile : dataFiles) {
         std::ifstream file = openDataFile(dataFile);
-        columnPlan(readHeader(file), replacements, dataFile);
+        columnPlan(readHeader(file, dataFile), replacements, dataFile);
     }
 
     std::cout << "Starting files sanitation..." << std::endl;

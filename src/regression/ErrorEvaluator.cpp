@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace koML {
@@ -26,6 +27,25 @@ tScoredRow scoreRow(const Regressor<R>& regressor, const ValuedDataSet<R>& data,
     for (const Feature* feature : data.features->inputs) instance.push_back(feature->get(row.row));
     return tScoredRow{static_cast<float>(regressor.predict(instance).first), static_cast<float>(data.target(row.row)),
                       row.weight};
+}
+
+// The rows scored by the regressor's compiled form over the view's columns, blocks of rows in
+// parallel, or nothing when it has none or the columns are not of the types its nodes compare.
+template <class R>
+std::optional<std::vector<tScoredRow>> scoreCompiled(const Regressor<R>& regressor, const ValuedDataSet<R>& data) {
+    const tCompiledRegressionForest<R>* compiled = regressor.compiledForest();
+    if (compiled == nullptr) return std::nullopt;
+    const std::optional<std::vector<tCompiledColumn>> columns = compiled->bindColumns(data.features->inputs);
+    if (!columns) return std::nullopt;
+    std::vector<std::uint64_t> rows;
+    rows.reserve(data.rows.size());
+    for (const tWeightedIndex& row : data.rows) rows.push_back(row.row);
+    const std::vector<tValueAndScore<R>> predictions = compiled->walkInParallel(*columns, rows);
+    std::vector<tScoredRow> scored(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        scored[i] = tScoredRow{static_cast<float>(predictions[i].value), static_cast<float>(data.target(rows[i])),
+                               data.rows[i].weight};
+    return scored;
 }
 
 // The figures from the scored rows, in row order; one pass for the weighted target mean, one for
@@ -97,6 +117,8 @@ tErrorEvaluation evaluateErrors(tErrorEvaluatorInput<R> input) {
 template <class R, unsigned N>
 tErrorEvaluation ErrorEvaluator<R, N>::exec(tErrorEvaluatorInput<R> input) const {
     const ValuedDataSet<R>& data = *input.data;
+    if (std::optional<std::vector<tScoredRow>> scored = scoreCompiled(*input.regressor, data))
+        return summarise(*scored, data.totalWeight, data.features->inputs.size());
     const std::size_t n = data.rows.size();
     std::vector<tScoredRow> scored(n);
     // Rows go out in contiguous batches, a few per thread, so each batch reuses one instance

@@ -26,7 +26,8 @@ struct tErrorEvaluatorInput {
 template <class R>
 tErrorEvaluation evaluateErrors(tErrorEvaluatorInput<R> input);
 
-// The same figures, with the predictions made in parallel in a task arena of concurrency N; the
+// The same figures, with the predictions made in parallel in a task arena of concurrency N (a
+// regressor with a compiled form walks it over the view's columns in blocks of rows instead); the
 // result is identical to evaluateErrors on the same rows, whatever the thread timing.
 template <class R, unsigned N>
 class ErrorEvaluator {

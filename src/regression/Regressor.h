@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CompiledForest.h"
 #include "core/DataValue.h"
 #include "core/FeatureTable.h"
 #include "regression/RegressionTree.h"
@@ -32,26 +33,46 @@ public:
 
     const tFeatureTable& featureTable() const { return *table; }
 
+    // The compiled form, for regressors that predict as a forest of regression trees and have one
+    // (predictions over the typed columns of blocks of rows, the same as predict's); nullptr
+    // otherwise.
+    virtual const tCompiledRegressionForest<R>* compiledForest() const { return nullptr; }
+
 private:
     std::unique_ptr<tFeatureTable> table;
 };
 
-// A forest of regression trees: the prediction is the plain mean of the reached leaves' values and
-// of their confidence scores (tree weights take no part). A forest without trees predicts NaN for
-// both (the learner never builds one).
+// A forest of regression trees, with its compiled form: the prediction is the plain mean of the
+// reached leaves' values and of their confidence scores (tree weights take no part). A forest
+// without trees predicts NaN for both (the learner never builds one).
 template <class R>
 class ForestRegressor final : public Regressor<R> {
 public:
-    ForestRegressor(std::unique_ptr<tFeatureTable> featureTable, std::vector<tWeightedRegressionTree<R>> trees)
-        : Regressor<R>(std::move(featureTable)), forest(std::move(trees)) {}
+    // The compiled form is built from the trees (none when they hold what it does not take).
+    ForestRegressor(std::unique_ptr<tFeatureTable> featureTable, std::vector<tWeightedRegressionTree<R>> trees);
+    // A forest held in compiled form alone (loaded for prediction): no trees to save.
+    static std::unique_ptr<ForestRegressor> fromCompiled(std::unique_ptr<tFeatureTable> featureTable,
+                                                         std::unique_ptr<const tCompiledRegressionForest<R>> compiled);
 
     std::pair<R, float> predict(const std::vector<DataValue>& instance) const override;
+    const tCompiledRegressionForest<R>* compiledForest() const override { return compiled.get(); }
 
     const std::vector<tWeightedRegressionTree<R>>& trees() const { return forest; }
 
 private:
+    ForestRegressor(std::unique_ptr<const tCompiledRegressionForest<R>> compiled,
+                    std::unique_ptr<tFeatureTable> featureTable);
+
     std::vector<tWeightedRegressionTree<R>> forest;
+    std::unique_ptr<const tCompiledRegressionForest<R>> compiled;
 };
+
+// The compiled form of the trees, or nullptr when there are none or one holds what the compiled
+// form does not take (an empty node, a condition of another kind than its attribute tests, too
+// many nodes): the pointer form then serves alone.
+template <class R>
+std::unique_ptr<tCompiledRegressionForest<R>> compileRegressionForest(const tFeatureTable& features,
+                                                                      const std::vector<tWeightedRegressionTree<R>>& trees);
 
 // A single tree, used by the out-of-bag forest to score a fresh tree before it joins the forest.
 template <class R>
@@ -76,5 +97,9 @@ extern template class ForestRegressor<float>;
 extern template class ForestRegressor<double>;
 extern template class TreeRegressor<float>;
 extern template class TreeRegressor<double>;
+extern template std::unique_ptr<tCompiledRegressionForest<float>> compileRegressionForest<float>(
+    const tFeatureTable&, const std::vector<tWeightedRegressionTree<float>>&);
+extern template std::unique_ptr<tCompiledRegressionForest<double>> compileRegressionForest<double>(
+    const tFeatureTable&, const std::vector<tWeightedRegressionTree<double>>&);
 
 } // namespace koML

@@ -3,17 +3,23 @@
 // Hand-made trees, feature tables and labelled data for the classifier tests.
 
 #include "classifiers/Classifier.h"
+#include "classifiers/ForestClassifier.h"
 #include "core/Attribute.h"
 #include "core/ClassificationTree.h"
 #include "core/DataSet.h"
 #include "core/LabeledDataSet.h"
+#include "core/PartitionTree.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -116,5 +122,39 @@ struct tViewSnapshot {
     }
     bool operator==(const tViewSnapshot&) const = default;
 };
+
+// A tree grower whose tree is one leaf holding the view it was given, so that every leaf of the
+// forest shows the class weights of that tree's sample. It notes the threads it ran on and its own
+// destruction (a real grower keeps no such state).
+template <class T>
+class SampleLeafGrower : public koML::PartitionTreeGrower<T> {
+public:
+    explicit SampleLeafGrower(std::atomic<int>* destroyed = nullptr) : destroyed(destroyed) {}
+    ~SampleLeafGrower() override {
+        if (destroyed) ++*destroyed;
+    }
+    std::unique_ptr<koML::tPartitionNode<T>> grow(const koML::LabeledDataSet<T>& data) const override {
+        {
+            std::lock_guard lock(mutex);
+            threads.insert(std::this_thread::get_id());
+        }
+        return koML::makePartitionLeaf<T>(data.clone());
+    }
+
+    mutable std::mutex mutex;
+    mutable std::set<std::thread::id> threads;
+    std::atomic<int>* destroyed;
+};
+
+// The class weights of the leaf of every tree of a forest of single-leaf trees, in tree order.
+template <class T>
+std::vector<std::vector<float>> leafWeights(const koML::Classifier<T>& classifier) {
+    std::vector<std::vector<float>> result;
+    for (const auto& tree : dynamic_cast<const koML::ForestClassifier<T>&>(classifier).trees) {
+        const auto& leaf = std::get<2>(*tree.root);
+        result.emplace_back(leaf.classWeights.get(), leaf.classWeights.get() + leaf.classCount);
+    }
+    return result;
+}
 
 } // namespace tovanTest

@@ -19,29 +19,6 @@ namespace {
 
 using namespace tovanTest;
 
-// A tree grower whose tree is one leaf holding the view it was given, so that every leaf of the
-// forest shows the class weights of that tree's sample. It notes the threads it ran on and its own
-// destruction (a real grower keeps no such state).
-template <class T>
-class SampleLeafGrower : public koML::PartitionTreeGrower<T> {
-public:
-    explicit SampleLeafGrower(std::atomic<int>* destroyed = nullptr) : destroyed(destroyed) {}
-    ~SampleLeafGrower() override {
-        if (destroyed) ++*destroyed;
-    }
-    std::unique_ptr<koML::tPartitionNode<T>> grow(const koML::LabeledDataSet<T>& data) const override {
-        {
-            std::lock_guard lock(mutex);
-            threads.insert(std::this_thread::get_id());
-        }
-        return koML::makePartitionLeaf<T>(data.clone());
-    }
-
-    mutable std::mutex mutex;
-    mutable std::set<std::thread::id> threads;
-    std::atomic<int>* destroyed;
-};
-
 // 30 rows of class 0 and 10 rows of class 1 (of two or, for the wider types, three classes).
 template <class T>
 tLabelledData<T> thirtyTen() {
@@ -64,12 +41,7 @@ protected:
     }
     // The class weights of every tree's leaf (the tree's sample).
     static std::vector<std::vector<float>> samples(const koML::Classifier<T>& classifier) {
-        std::vector<std::vector<float>> result;
-        for (const auto& tree : dynamic_cast<const koML::ForestClassifier<T>&>(classifier).trees) {
-            const auto& leaf = std::get<2>(*tree.root);
-            result.emplace_back(leaf.classWeights.get(), leaf.classWeights.get() + leaf.classCount);
-        }
-        return result;
+        return leafWeights(classifier);
     }
 };
 TYPED_TEST_SUITE(ForestGrowers, LabelTypes);

@@ -17,6 +17,10 @@ TEST(HandlerFrame, EscapingExceptionsEndTheProgramWithAMessage) {
     const std::streambuf* before = std::cout.rdbuf();
     EXPECT_EXIT_MESSAGE(koTerminal::runHandler([] { throw std::runtime_error("boom"); }), "Unexpected error: boom");
     EXPECT_EXIT_MESSAGE(koTerminal::runHandler([] { throw std::bad_alloc(); }), "Out of memory.");
+    // oneTBB's text when a thread cannot be started.
+    EXPECT_EXIT_MESSAGE(
+        koTerminal::runHandler([] { throw std::runtime_error("pthread_create has failed: Resource temporarily unavailable"); }),
+        "Out of memory: a thread could not be started (pthread_create has failed: Resource temporarily unavailable).");
     EXPECT_EXIT_MESSAGE(koTerminal::runHandler([] { throw "whoops"; }), "Unexpected error.");
     EXPECT_EXIT_MESSAGE(koTerminal::runHandler([] { throw 3; }, false), "Unexpected error.");
     const std::string fileSystem = tovanTest::exitMessage([] {

@@ -3,11 +3,15 @@
 # train-and-test split saving the model, learn with cross-validation, predict with and without
 # explanations, verify.
 # Usage: family-learn.sh <tovan> <build-dir> <example-dir> <tree type> <forest type> <reduction> [model kind]
+#                       [abstains|decides]
 # The model kind says what the saved model supports: "forest" (predict -e and verify, the default),
 # "plain" (neither: predict -e and verify print their messages) or "none" (no model folder form:
 # learn -o ends with status 1 after the evaluation and leaves an earlier model as it was).
+# "abstains": the model may give a row no class weight, whose probability cells are then all nan
+# (the default, "decides": every cell is a number).
 set -u
 tovan="$1"; build="$2"; example="$3"; tree="$4"; forest="$5"; reduction="$6"; kind="${7:-forest}"
+abstains="${8:-decides}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp -r "$build/json-schemata" "$work/"
@@ -48,7 +52,12 @@ expect "Saving classifier to: model"
 run 0 predict model iris-test.csv -o predictions.csv
 check "one line per row and a header" test "$(wc -l < predictions.csv)" -eq 31
 check "the class header" test "$(head -1 predictions.csv)" = "setosa,versicolor,virginica"
-check "probabilities are numbers" sh -c "! grep -q nan predictions.csv"
+if [ "$abstains" = abstains ]; then
+  check "a row's probabilities are all numbers or all nan" \
+    sh -c "tail -n +2 predictions.csv | grep -qvE '^([0-9.]+,[0-9.]+,[0-9.]+|nan,nan,nan)\$' && exit 1 || exit 0"
+else
+  check "probabilities are numbers" sh -c "! grep -q nan predictions.csv"
+fi
 if [ "$kind" = forest ]; then
   run 0 predict -e model iris-test.csv -o explained.csv
   check "explanation columns" sh -c "head -1 explained.csv | grep -q ',w_Petal.Length,r_Petal.Length'"

@@ -18,3 +18,27 @@ tovan_command_test(gridsearch-missing-grid STATUS 1
   FIXTURE ${grid_fixture}
   EXPECT "Could not open file: missing.json"
   ARGS gridsearch missing.json tt-settings.json)
+
+# The classification grid that gen-gridsearch-settings writes by default runs every point on iris,
+# in three parts that together hold the whole grid (a slice of each in the sanitizer builds): the
+# simple and classic forests with the simple and random tree growers, the same forests with
+# "GreedyNarrow1D", and the cascade forest with every tree type. The simple and classic forests
+# stay well above chance (an accuracy above 0.5) at every point; a few cascade points may fall to
+# chance on the testing rows, so there the accuracy only has to be a number from 0 to 1.
+set(default_grid_slice "")
+if(TOVAN_SANITIZE)
+  set(default_grid_slice slice)
+endif()
+foreach(part "default-grid|SimpleForest ClassicForest|RdGreedy1D SimpleTreeGrower|0.51"
+             "default-grid-greedy|SimpleForest ClassicForest|GreedyNarrow1D|0.51"
+             "default-grid-cascade|CascadeForest|all|0")
+  string(REPLACE "|" ";" fields "${part}")
+  list(GET fields 0 name)
+  list(GET fields 1 forests)
+  list(GET fields 2 trees)
+  list(GET fields 3 lowest)
+  add_test(NAME command.gridsearch-${name}
+           COMMAND bash ${grid_fixture}/default-grid.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR}
+                   ${PROJECT_SOURCE_DIR}/examples/iris ${forests} ${trees} ${lowest} ${default_grid_slice})
+  set_tests_properties(command.gridsearch-${name} PROPERTIES TIMEOUT 1200)
+endforeach()

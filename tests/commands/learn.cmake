@@ -75,6 +75,31 @@ foreach(case
     ARGS learn ${settings})
 endforeach()
 
+# "CalibratedFG" without "oob-proportion" (read as 0) would calibrate every leaf from no rows.
+tovan_command_test(learn-refuses-calibrated-without-oob STATUS 1 FIXTURE ${learn_fixture}
+  EXPECT "member \"oob-proportion\" must be above 0 for \"CalibratedFG\""
+  ABSENT "Accuracy" "Saving classifier"
+  ARGS learn -o model calibrated-without-oob.json)
+
+# "AdaBoostForest" on a separable problem: deep trees get every row right, every round's error is 0
+# (shown in the bar's two-decimal format), and the clamped error gives the trees the finite weight
+# log((1 - 1e-6) / 1e-6) + log(2); the model is saved and predicts numbers.
+add_test(NAME command.learn-adaboost-flawless-rounds
+         COMMAND bash -c [[
+           work="$(mktemp -d)" && trap 'rm -rf "$work"' EXIT && cp -r "$2/json-schemata" "$1"/. "$work/" &&
+           cd "$work" && source "$3/steps.sh" && tovan="$0"
+           run 0 learn -o model adaboost-tt.json
+           expect "(0.00%)0.00"
+           expect "(50.00%)0.00"
+           expect "Saving classifier to: model"
+           check "32 trees of weight 14.508657" test "$(grep -o '"weight":14.50865[0-9]*' model/summary.json | wc -l)" -eq 32
+           run 0 predict model test.csv -o predictions.csv
+           check "every probability is a number" sh -c "! grep -qiE 'nan|inf' predictions.csv"
+           check "a line per row and a header" test "$(wc -l < predictions.csv)" -eq 10
+           exit "$fail"]]
+                 $<TARGET_FILE:tovan> ${learn_fixture} ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+set_tests_properties(command.learn-adaboost-flawless-rounds PROPERTIES TIMEOUT 120)
+
 # A model folder that may not be replaced is refused before the metadata, the data or any learning,
 # for classification and regression alike.
 foreach(case

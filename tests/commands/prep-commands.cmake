@@ -48,3 +48,9 @@ tovan_command_test(prep-gen-metadata-settings-headerless FIXTURE ${prep_fixtures
 add_test(NAME command.prep-stages
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/prep-stages.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR} ${prep_fixtures})
 set_tests_properties(command.prep-stages PROPERTIES TIMEOUT 300)
+
+# The README's "Using your own data": a new value of a column described as nominal, then the
+# column described as numerical.
+add_test(NAME command.own-data
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/own-data.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+set_tests_properties(command.own-data PROPERTIES TIMEOUT 120)

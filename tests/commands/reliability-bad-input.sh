@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Bad input at command level, one subcommand per run: data files, JSON files and model folders
-# that are empty, truncated, binary, of the wrong type, with CRLF line ends, quoted cells, a
-# header only, duplicate names, huge numbers, NaN and infinity cells, or a damaged or missing
-# file. Every case must end within the time bound with its expected status (1 and a message
+# that are empty, truncated, binary, of the wrong type, with CRLF or lone carriage-return line
+# ends, a byte-order mark, quoted cells, a quoted header cell holding a comma, a header name that
+# is not UTF-8, a header only, duplicate names, huge numbers, NaN and infinity cells, nesting a
+# million levels deep, a folder where a file belongs, or a damaged, missing or linked-out file. Every case must end within the time bound with its expected status (1 and a message
 # where the input is refused, 0 where it is valid) and without a sanitizer report. Prints one
 # table line per case: subcommand | input | status | last line of the output.
 # Usage: reliability-bad-input.sh <tovan> <build-dir> <subcommand>
@@ -60,6 +61,18 @@ expect() {
 binary() { cp "$work/binary" "$1"; }
 truncated() { head -c "$(( $(stat -c %s "$1") / 2 ))" "$1" > "$1.cut" && mv "$1.cut" "$1"; }
 crlf() { sed -i 's/$/\r/' "$1"; }
+loneCr() { tr '\n' '\r' < "$1" > "$1.cr" && mv "$1.cr" "$1"; }
+byteOrderMark() { { printf '\357\273\277'; cat "$1"; } > "$1.bom" && mv "$1.bom" "$1"; }
+asFolder() { rm -f "$1" && mkdir "$1"; }
+# The first header cell quoted with a comma in it, which splits it in two.
+commaInHeader() { sed -i '1s/^[^,]*/"&,1"/' "$1"; }
+# A header cell renamed to a name in Latin-1, not UTF-8.
+latin1Header() { sed -i "1s/\\b$2\\b/esp\xe8ce/" "$1"; }
+# A member (or, in an array, an element) nested a million arrays deep after the root's first
+# bracket: two megabytes that every reader must answer in time linear in the file.
+deepen() {
+  perl -0777 -pi -e 'my $n = 1000000; s/^(\s*)([\[{])/$1 . $2 . ($2 eq "{" ? "\"deep\": " : "") . ("[" x $n) . ("]" x $n) . ","/e' "$1"
+}
 quoted() { sed -i 's/[^,]*/"&"/g' "$1"; }
 headerOnly() { head -n 1 "$1" > "$1.head" && mv "$1.head" "$1"; }
 # setCell <file> <column name> <text>: the column's cell in the first data row becomes text.
@@ -80,10 +93,13 @@ firstTree() { find "$1/tree-store" -type f | sort | head -n 1; }
 # ---- data-file cases shared by the subcommands that read data. The expected statuses are given
 # in the order of the cases: empty, truncated in a line, binary, text in a numerical column, a
 # nominal value the metadata does not know, CRLF line ends, quoted cells, a header only, two
-# columns of one name, 1e999, a number of 30 digits, nan, -inf. The preparation commands take
-# text as nominal and treat neither line ends nor quotes as errors; learn and predict hand every
-# kept cell as it is to its attribute.
-# dataCases <file> <numerical column> <nominal column> <13 statuses> <tovan arguments...>
+# columns of one name, 1e999, a number of 30 digits, nan, -inf, a byte-order mark, lone carriage
+# returns as line ends, a quoted header cell holding a comma, a header name in Latin-1, a folder
+# in the file's place. The preparation commands take text as nominal and treat neither line ends
+# nor quotes as errors, but refuse rows that none match the header's cell count, and names that
+# would make their JSON files invalid; learn and predict hand every kept cell as it is to its
+# attribute.
+# dataCases <file> <numerical column> <nominal column> <18 statuses> <tovan arguments...>
 dataCases() {
   local file="$1" numeric="$2" nominal="$3"; shift 3
   local -a s=($1); shift
@@ -100,6 +116,14 @@ dataCases() {
   fresh; setCell "$file" "$numeric" 123456789012345678901234567890; expect "$file huge number of 30 digits" "${s[10]}" "" "$@"
   fresh; setCell "$file" "$numeric" nan; expect "$file NaN cell" "${s[11]}" "" "$@"
   fresh; setCell "$file" "$numeric" -inf; expect "$file infinity cell" "${s[12]}" "" "$@"
+  fresh; byteOrderMark "$file"; expect "$file with a byte-order mark" "${s[13]}" "" "$@"
+  local loneCrText="" folderText=""
+  [ "${s[14]}" -eq 1 ] && loneCrText="$file: its lines end with a lone carriage return (\r), which is no line end here"
+  [ "${s[17]}" -eq 1 ] && folderText="Could not open file: $file: it is a folder, not a file."
+  fresh; loneCr "$file"; expect "$file lone carriage-return line ends" "${s[14]}" "$loneCrText" "$@"
+  fresh; commaInHeader "$file"; expect "$file quoted header cell with a comma" "${s[15]}" "" "$@"
+  fresh; latin1Header "$file" "$nominal"; expect "$file header name in Latin-1" "${s[16]}" "" "$@"
+  fresh; asFolder "$file"; expect "$file a folder" "${s[17]}" "$folderText" "$@"
 }
 # jsonCases <file> <description of a wrong type> <pattern> <replacement> <number pattern or -> <tovan arguments...>
 # A file without numbers (number pattern -) has no huge-number or NaN case.
@@ -109,6 +133,9 @@ jsonCases() {
   fresh; truncated "$file"; expect "$file truncated" 1 "is not a valid JSON" "$@"
   fresh; binary "$file"; expect "$file binary" 1 "is not a valid JSON" "$@"
   fresh; setJson "$file" "$pattern" "$replacement"; expect "$file $wrong" 1 "" "$@"
+  fresh; byteOrderMark "$file"; expect "$file with a byte-order mark" 0 "" "$@"
+  fresh; deepen "$file"; expect "$file nested a million levels deep" 1 "nests arrays and objects more than 64 levels" "$@"
+  fresh; asFolder "$file"; expect "$file a folder" 1 "it is a folder, not a file" "$@"
   [ "$number" = - ] && return
   fresh; setJson "$file" "$number" ': 1e400'; expect "$file huge number 1e400" 1 "is not a valid JSON" "$@"
   fresh; setJson "$file" "$number" ': NaN'; expect "$file NaN literal" 1 "is not a valid JSON" "$@"
@@ -127,30 +154,55 @@ modelCases() {
   fresh; setJson "$(firstTree "$model")" '"featureIndex":[0-9]*' '"featureIndex":99999999999999999999'
   expect "$model tree with a huge feature index" 1 "featureIndex" "$@"
   fresh; setJson "$model/summary.json" '"weight":[0-9.]*' '"weight":1e39'; expect "$model tree weight beyond a float" 1 "" "$@"
+  fresh; deepen "$model/summary.json"; expect "$model summary.json nested a million levels deep" 1 "nests arrays" "$@"
+  # Tree files nest as deep as their trees and have no bound; a member they do not hold is skipped.
+  fresh; deepen "$(firstTree "$model")"; expect "$model tree file nested a million levels deep" 0 "" "$@"
+  fresh; ln -sf "$work/binary" "$(firstTree "$model")"
+  expect "$model tree file linked out of the folder" 1 "leads out of the model folder through a symbolic link" "$@"
+  fresh; ln -sf "$work/binary" "$model/metadata.json"
+  expect "$model metadata.json linked out of the folder" 1 "leads out of the model folder through a symbolic link" "$@"
 }
 
 case "$subcommand" in
 gen-metadata-settings)
-  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0" gen-metadata-settings -o out.json data.csv
+  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0 0 1 1 1 1" gen-metadata-settings -o out.json data.csv
   fresh; expect "missing data file" 105 "" gen-metadata-settings -o out.json absent.csv
   fresh; cut -d, -f1 data.csv > one.csv; expect "one column" 1 "at least two attributes" gen-metadata-settings -o out.json one.csv
   ;;
 gen-metadata)
-  dataCases data.csv x species "1 0 1 1 0 0 0 0 1 1 0 0 1" gen-metadata -o out.json settings.json data.csv
+  dataCases data.csv x species "1 0 1 1 0 0 0 1 1 1 0 0 1 0 1 1 1 1" gen-metadata -o out.json settings.json data.csv
   jsonCases settings.json "type not a text" '"type": "numerical"' '"type": 7' - gen-metadata -o out.json settings.json data.csv
   ;;
 gen-settings)
   # The data files are only named in the settings, not read.
-  dataCases data.csv x species "0 0 0 0 0 0 0 0 0 0 0 0 0" gen-settings -v cv -o learn.json generated.json data.csv
+  dataCases data.csv x species "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" gen-settings -v cv -o learn.json generated.json data.csv
   jsonCases generated.json "data type not a text" '"data-type": "u8"' '"data-type": 8' - gen-settings -v cv -o learn.json generated.json data.csv
   ;;
 gen-all)
-  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0" gen-all -v cv -o generated data.csv
+  dataCases data.csv x species "1 0 1 0 0 0 0 1 0 0 0 0 0 0 1 1 1 1" gen-all -v cv -o generated data.csv
+  # What the run says instead of "Done." when it cannot describe the rows.
+  fresh; printf '"x,1",y\n1,a\n2,b\n3,a\n' > comma.csv
+  expect "comma.csv quoted header cell holding a comma, named" 1 \
+    "The rows of file comma.csv do not match its header: the header has 3 cells, and none of the 3 rows read has 3" \
+    gen-all -v cv -o generated comma.csv
+  fresh; headerOnly data.csv
+  expect "data.csv header only, named" 1 "No data rows to describe: the data files hold a header line only: data.csv" \
+    gen-all -v cv -o generated data.csv
+  fresh; latin1Header data.csv species
+  expect "data.csv header name in Latin-1, named" 1 "Line 1 of file data.csv is not UTF-8 text: a,x,flag,esp\\xe8ce,count" \
+    gen-all -v cv -o generated data.csv
   ;;
 sanitise)
-  dataCases data.csv x species "1 0 1 0 0 0 0 0 1 0 0 0 0" sanitise settings.json feature-stats.json generated.json data.csv
+  dataCases data.csv x species "1 0 1 0 0 0 0 0 1 0 0 0 0 0 1 1 1 1" sanitise settings.json feature-stats.json generated.json data.csv
   jsonCases feature-stats.json "count not a number" '"number-of-missing-values": 0' '"number-of-missing-values": "none"' \
     ': [0-9]\+' sanitise settings.json feature-stats.json generated.json data.csv
+  # Every row has a missing value and the strategies remove such rows: no cleaned copy without rows.
+  fresh; printf 'a,b,c\n1,?,p\nNA,y,q\n2,x,?\n' > gaps.csv
+  prepare gen-metadata-settings -o gaps-settings.json gaps.csv
+  prepare gen-metadata -o gaps-metadata.json gaps-settings.json gaps.csv
+  expect "gaps.csv every row removed" 1 "Every row of file gaps.csv would be left out of its cleaned copy: of its 3 rows, 3 have a missing value under the remove strategy and 0 too few cells." \
+    sanitise -c remove -n remove gaps-settings.json feature-stats.json gaps-metadata.json gaps.csv
+  [ -z "$(find . -name 'clean-gaps.csv' -o -name '.clean-gaps.csv.*')" ] || { echo "FAILED: a cleaned copy without rows was left"; fail=1; }
   ;;
 draw)
   jsonCases feature-stats.json "count not a number" '"number-of-missing-values": 0' '"number-of-missing-values": "none"' \
@@ -159,7 +211,7 @@ draw)
   ;;
 learn)
   # The CRLF case passes: its carriage returns end the ignored column "count".
-  dataCases train.csv x species "1 1 1 1 1 0 1 1 1 1 0 0 0" learn --na tt.json
+  dataCases train.csv x species "1 1 1 1 1 0 1 1 1 1 0 0 0 0 1 1 1 1" learn --na tt.json
   jsonCases tt.json "number of trees as text" '"number-of-trees": 3' '"number-of-trees": "3"' ': [0-9.]\+' learn --na tt.json
   jsonCases metadata.json "bounds as text" '"min": 0.0' '"min": "0"' ': [0-9.]\+' learn --na tt.json
   fresh; crlf tt.json; expect "tt.json CRLF line ends" 0 "Accuracy" learn --na tt.json
@@ -170,10 +222,18 @@ learn)
   ;;
 predict)
   # The model reads "x" only: the unknown value in "species" is never parsed.
-  dataCases data.csv x species "1 1 1 1 0 0 1 1 1 1 0 0 0" predict -o out.csv model data.csv
+  dataCases data.csv x species "1 1 1 1 0 0 1 1 1 1 0 0 0 0 1 1 0 1" predict -o out.csv model data.csv
   modelCases model predict -o out.csv model data.csv
   modelCases regression-model predict -o out.csv regression-model data.csv
   fresh; expect "empty model folder" 1 "" predict -o out.csv empty-model data.csv
+  # Leaf class weights that are negative, or sum beyond the float range, never reach the output.
+  fresh; perl -pi -e 's/"aggregate":\[[-0-9.e+]*/"aggregate":[-1e30/g' model/tree-store/*.json
+  expect "model leaf with a negative class weight" 1 "a leaf's \"aggregate\" holds a negative class weight: -1e30" \
+    predict -o out.csv model data.csv
+  fresh; perl -pi -e 's/"aggregate":\[[-0-9.e+]*/"aggregate":[3e38/g' model/tree-store/*.json
+  expect "model leaves whose class weights sum beyond a float" 1 "The class weights of a row sum beyond the range of a float" \
+    predict -o out.csv model data.csv
+  [ ! -e out.csv ] || { echo "FAILED: predictions of a damaged model were written"; fail=1; }
   ;;
 verify)
   fresh; expect "valid model" 0 "" verify model

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Fault tests of tovan's writers: saves and outputs that fail part-way (a file-size limit, a
-# read-only folder), processes killed with SIGKILL before every step of writing, and output paths
-# that must be refused. Whatever happens, a previous model folder or output file stays whole and
-# loadable, a new one appears only complete, and a failure ends with status 1 and a message.
+# read-only folder, a memory limit), processes killed with SIGKILL before every step of writing
+# (and the next run removing what they left), outputs that are devices, links or FIFOs, and
+# output paths that must be refused. Whatever happens, a previous model folder or output file
+# stays whole and loadable, a new one appears only complete, and a failure ends with status 1
+# and a message.
 # Usage: reliability-faults.sh <tovan> <build-dir> <kill-shim> <case>
 # Exits 77 (skipped) where a case cannot be set up on this machine.
 set -u
@@ -111,13 +113,25 @@ learn-file-size-limit)
   ;;
 
 learn-read-only)
-  [ "$(id -u)" -ne 0 ] || { echo "skipped: folder permissions do not bind root"; exit 77; }
+  # A model folder whose folder cannot be written is refused before anything is learnt.
   mkdir models
   run 0 learn -o models/model tt.json
   before="$(snapshot models)"
   chmod a-w models
-  run 1 learn -o models/model tt.json
-  expectText "Could not"
+  if [ "$(id -u)" -eq 0 ]; then
+    # Folder permissions do not bind root: the run is made as nobody.
+    chmod 755 "$work"
+    asNobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    "${asNobody[@]}" "$tovan" -h > /dev/null 2>&1 || { echo "skipped: tovan cannot run as nobody"; exit 77; }
+    output="$(timeout 120 "${asNobody[@]}" "$tovan" learn -o models/model tt.json 2>&1)"
+    status=$?
+  else
+    output="$(timeout 120 "$tovan" learn -o models/model tt.json 2>&1)"
+    status=$?
+  fi
+  [ "$status" -eq 1 ] || problem "learn -o into a read-only folder ended with $status, expected 1"
+  expectText "Cannot save the model to models/model: no folder can be made in models, errno:13"
+  grep -qF "Timer(growing classifier)" <<<"$output" && problem "the forest was learnt before the refusal"
   chmod u+w models
   [ "$(snapshot models)" = "$before" ] || problem "the previous model changed"
   expectWholeModel models/model data.csv
@@ -136,9 +150,15 @@ learn-killed)
     expectWholeModel model data.csv
     [ "$(snapshot model)" = "$before" ] || echo "step $step: the new model is in place"
   done
-  # What a kill leaves beside the model never stops the next save.
+  # What a kill leaves beside the model never stops the next save, which removes it, and only it:
+  # hidden entries of a live process, of another target or of other names stay.
+  decoys=(".model.new-$$-x" ".other.new-99999999-x" ".model.new-notapid-x" ".model.newer-1-x" ".model.old-1-x")
+  mkdir "${decoys[@]}"
   run 0 learn -o model tt.json
   expectWholeModel model data.csv
+  for decoy in "${decoys[@]}"; do [ -d "$decoy" ] || problem "a save removed $decoy, which it did not make"; done
+  rmdir "${decoys[@]}"
+  expectNoLitter
   ;;
 
 predict-faults)
@@ -161,6 +181,56 @@ predict-faults)
     killedAt "$step" predict -o out.csv model big.csv
     expectPreviousOrWhole reference out.csv
   done
+  # The next run removes the temporary files the killed runs left.
+  run 0 predict -o out.csv model big.csv
+  expectNoLitter
+  ;;
+
+output-devices)
+  # An output that exists and is not a regular file is written into, never replaced.
+  run 0 learn -o model tt.json
+  run 0 predict -o reference.csv model data.csv
+  ln -s /dev/null null-link
+  run 0 predict -o null-link model data.csv
+  [ -L null-link ] && [ -c /dev/null ] || problem "the link to /dev/null or the device was replaced"
+  if mknod null-device c 1 3 2> /dev/null; then
+    run 0 predict -o null-device model data.csv
+    [ -c null-device ] || problem "the character device was replaced by a file"
+  fi
+  mkfifo fifo
+  timeout 60 cat fifo > received.csv &
+  reader=$!
+  run 0 predict -o fifo model data.csv
+  wait "$reader"
+  [ -p fifo ] || problem "the FIFO was replaced by a file"
+  cmp -s received.csv reference.csv || problem "the FIFO's reader did not get the predictions"
+  mkdir folder
+  run 1 predict -o folder model data.csv
+  expectText "Could not write file: folder"
+  rm -f null-device
+  expectNoLitter
+  ;;
+
+learn-memory-limit)
+  # Under a memory limit, threads that cannot start and allocations that fail end the run with a
+  # message and status 1, never an abort, and the previous model stays whole. Where the limit
+  # falls depends on the machine, so a range of limits is tried; every run must end either way.
+  run 0 learn -o model tt.json
+  (ulimit -v 1000000 && "$tovan" -h > /dev/null 2>&1) || { echo "skipped: tovan cannot start under a memory limit (sanitizer build)"; exit 77; }
+  # A run may also fail after its model is in place; the folder then holds the new model, whole.
+  for limit in 30000 50000 70000 90000 110000 150000 200000 300000; do
+    output="$(ulimit -v "$limit" && timeout 120 "$tovan" learn -o model tt.json 2>&1)"
+    status=$?
+    case "$status" in
+      0) ;;
+      1) expectText "Out of memory" ;;
+      *) problem "learn -o under ulimit -v $limit ended with $status" ;;
+    esac
+    expectWholeModel model data.csv
+  done
+  # Whatever a run short of memory could not remove, the next save does.
+  run 0 learn -o model tt.json
+  expectNoLitter
   ;;
 
 gen-metadata-faults)
@@ -243,6 +313,10 @@ output-refusals)
   expectText "Refusing to write into the model folder: ../model/summary.json"
   run 1 gen-metadata-settings -o . data.csv
   run 1 gen-settings -o datasets metadata.json data.csv
+  # A model folder inside a file cannot be made, which is known before learning.
+  run 1 learn -o data.csv/model tt.json
+  expectText "Cannot save the model to data.csv/model: no folder can be made in data.csv, errno:20"
+  grep -qF "Timer(growing classifier)" <<<"$output" && problem "the forest was learnt before the refusal"
   [ "$(snapshot ..)" = "$before" ] || problem "a refused command changed files"
   cd ..
   expectNoLitter

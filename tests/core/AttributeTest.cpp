@@ -162,6 +162,9 @@ TEST(Attribute, DistanceAndBounds) {
     // int bounds spanning the whole type: the range wraps to -1 in 32 bits, without undefined behaviour.
     const auto i32 = numerical(8, {DataValue{std::numeric_limits<int>::min()}, DataValue{std::numeric_limits<int>::max()}});
     EXPECT_EQ(i32->distance(DataValue{0}, DataValue{1}), -1.0f);
+    // Equal bounds give the feature no scale: it adds 0 rather than 0 / 0.
+    const auto flat = numerical(10, {DataValue{2.0f}, DataValue{2.0f}});
+    EXPECT_EQ(flat->distance(DataValue{2.0f}, DataValue{2.0f}), 0.0f);
 
     std::vector<float> lower, upper;
     koML::makeNominalAttribute[2]("n", {"a", "b", "c"}, false)->appendBounds(lower, upper);
@@ -169,6 +172,12 @@ TEST(Attribute, DistanceAndBounds) {
     numerical(0)->appendBounds(lower, upper);
     EXPECT_EQ(lower, (std::vector<float>{0, 0, 0, -1.5f, 0}));
     EXPECT_EQ(upper, (std::vector<float>{1, 1, 1, 2.5f, 0}));
+    // f64 bounds beyond the float range become the largest finite floats, not an undefined conversion.
+    lower.clear();
+    upper.clear();
+    numerical(11, {DataValue{-1e300}, DataValue{1e300}})->appendBounds(lower, upper);
+    EXPECT_EQ(lower, (std::vector<float>{-std::numeric_limits<float>::max()}));
+    EXPECT_EQ(upper, (std::vector<float>{std::numeric_limits<float>::max()}));
 }
 
 TEST(Attribute, RandomSplitsStayInTheDomain) {

@@ -135,6 +135,10 @@ TEST(DataSet, LineCountingAndDuplicateColumns) {
     // A header cell with a leading space is another name, skipped unless asked for.
     const auto spaced = koML::readCsvDataSet(*metadata, width, work.files().write("c.csv", " width,width\nx,1\n"));
     EXPECT_EQ(spaced->columns.size(), 1u);
+    // A byte-order mark is no part of the first name.
+    const auto marked = koML::readCsvDataSet(*metadata, width, work.files().write("e.csv", "\xEF\xBB\xBFwidth\n7\n"));
+    ASSERT_EQ(marked->columns.size(), 1u);
+    EXPECT_EQ(marked->columns[0]->data.values<float>(), (std::vector<float>{7}));
     // Cells beyond the header's are ignored.
     EXPECT_EQ(koML::readCsvDataSet(*metadata, width, work.files().write("d.csv", "width\n1,extra\n"))->rowCount(), 1u);
 }
@@ -152,6 +156,11 @@ TEST(DataSet, MalformedFiles) {
                         "Could not open file: " + (folder / "none.csv").string());
     EXPECT_EXIT_MESSAGE(read("x.csv", "width,colour\n"), "Could not find at least two lines: " + path);
     EXPECT_EXIT_MESSAGE(read("x.csv", ""), "Could not find at least two lines: " + path);
+    EXPECT_EXIT_MESSAGE(read("x.csv", "width,colour\r1,red\r2,blue\r"),
+                        path + ": its lines end with a lone carriage return (\\r), which is no line end here; save it "
+                               "with line feed (\\n) or carriage return and line feed (\\r\\n) line ends.");
+    EXPECT_EXIT_MESSAGE(koML::readCsvDataSet(*metadata, two, folder.path()),
+                        "Could not open file: " + folder.path().string() + ": it is a folder, not a file.");
 }
 
 TEST(DataSet, MalformedCells) {
@@ -160,15 +169,23 @@ TEST(DataSet, MalformedCells) {
     const TempFolder& folder = work.files();
     const std::set<std::string> two{"width", "colour", "size"};
     const std::string path = (folder / "x.csv").string();
+    // The second line says where the cell stands and why its attribute refuses it.
+    auto unparsable = [&path](const std::string& cell, int line, const std::string& feature) {
+        const std::string reason =
+            feature == "colour" ? "the value is not among the values of its nominal attribute \"colour\" in the metadata."
+                                : "the value does not read as a number of the data type f32.";
+        return "Could not parse data value: " + cell + "\nFile " + path + ", line " + std::to_string(line) +
+               ", feature \"" + feature + "\": " + reason;
+    };
     const struct {
         std::string text;
         std::string message;
     } cases[] = {
         {"width,size\n1,2\n", "Unknown feature's attribute: size"},
-        {"width,colour\n1,red\n2,purple\n", "Could not parse data value: purple"},
-        {"width,colour\n1,red\r\n", "Could not parse data value: red\\r"},
-        {"width,colour\n\"1\",red\n", "Could not parse data value: \"1\""},
-        {"width,colour\n1\x1b,red\n", "Could not parse data value: 1\\x1b"},
+        {"width,colour\n1,red\n2,purple\n", unparsable("purple", 3, "colour")},
+        {"width,colour\n1,red\r\n", unparsable("red\\r", 2, "colour")},
+        {"width,colour\n\"1\",red\n", unparsable("\"1\"", 2, "width")},
+        {"width,colour\n1\x1b,red\n", unparsable("1\\x1b", 2, "width")},
         // Short lines and empty lines are reported instead of leaving zeros in the row.
         {"width,colour\n1,red\n2\n", "Too few cells in line 3: " + path},
         {"width,colour\n1,red\n\n2,red\n", "Too few cells in line 3: " + path},

@@ -8,8 +8,13 @@
 
 #include <cmath>
 #include <csignal>
+#include <fstream>
 #include <limits>
+#include <set>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -153,6 +158,66 @@ TEST(AtomicFile, ReplacesWholeAndCleansUpWhenAbandoned) {
     }
     EXPECT_EQ(tovanTest::readFile(target), "new !");
     EXPECT_EQ(files(folder.path()), "out.txt;");
+}
+
+// A process id that no process holds: one above the largest the kernel hands out.
+long endedProcess() {
+    long largest = 0;
+    std::ifstream("/proc/sys/kernel/pid_max") >> largest;
+    return largest + 1;
+}
+
+std::set<std::string> entryNames(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Temporary files of the same target that killed runs left are swept before a new one is made;
+// those of live processes, of other targets, of other names and of other kinds stay.
+TEST(AtomicFile, RemovesLeftoversOfEndedRunsOnly) {
+    TempFolder folder;
+    const std::string ended = std::to_string(endedProcess());
+    const std::string live = std::to_string(::getpid());
+    std::set<std::string> kept{".out.csv.tmp-" + live + "-0-7",  ".other.csv.tmp-" + ended + "-0-7",
+                               ".out.csv.tmp-x" + ended + "-0-7", "out.csv.tmp-" + ended + "-0-7",
+                               ".out.csv.tmp-" + ended + "-a.b", "out.csv"};
+    for (const std::string& name : kept) folder.write(name, "kept");
+    kept.insert(".out.csv.tmp-" + ended + "-4-1");
+    std::filesystem::create_directory(folder / (".out.csv.tmp-" + ended + "-4-1"));
+    folder.write(".out.csv.tmp-" + ended + "-3-12345", "left by a killed run");
+    koML::writeFileAtomically(folder / "out.csv", "new");
+    EXPECT_EQ(entryNames(folder.path()), kept);
+    EXPECT_EQ(tovanTest::readFile(folder / "out.csv"), "new");
+}
+
+// A target that exists and is not a regular file is written through: a link stays a link to the
+// file it names, a device is written to (and stays a device), a FIFO's reader gets the text.
+TEST(AtomicFile, WritesThroughLinksDevicesAndFifos) {
+    TempFolder folder;
+    const auto real = folder.write("real.csv", "old");
+    std::filesystem::create_symlink("real.csv", folder / "link.csv");
+    koML::writeFileAtomically(folder / "link.csv", "through the link");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.csv"));
+    EXPECT_EQ(tovanTest::readFile(real), "through the link");
+
+    std::filesystem::create_symlink("/dev/null", folder / "null");
+    koML::writeFileAtomically(folder / "null", "discarded");
+    EXPECT_TRUE(std::filesystem::is_character_file(folder / "null"));
+
+    const auto fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = tovanTest::readFile(fifo); });
+    koML::writeFileAtomically(fifo, "to the reader");
+    reader.join();
+    EXPECT_EQ(received, "to the reader");
+    EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(entryNames(folder.path()), (std::set<std::string>{"fifo", "link.csv", "null", "real.csv"}));
+
+    std::filesystem::create_directory(folder / "folder");
+    EXPECT_EXIT_MESSAGE(koML::writeFileAtomically(folder / "folder", "x"),
+                        "Could not write file: " + (folder / "folder").string() + ", errno:21");
 }
 
 TEST(CreateDirectories, CreatesMissingAncestorsOnly) {

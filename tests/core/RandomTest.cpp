@@ -49,8 +49,8 @@ TEST(Random, Pcg32LanesMatchThePcg32Generator) {
     // PCG32 seeded with state 42 and stream 54 starts 0xa15c02b7, 0x7b47f409.
     koML::Pcg32x4 pcg;
     pcg.seed({42, 42, 42, 42}, {54, 55, 56, 57});
-    const auto first = pcg.nextFloats();
-    const auto second = pcg.nextFloats();
+    const auto first = pcg.nextUniform4();
+    const auto second = pcg.nextUniform4();
     EXPECT_EQ(first[0], static_cast<float>(0xa15c02b7u >> 9) * 0x1p-23f);
     EXPECT_EQ(second[0], static_cast<float>(0x7b47f409u >> 9) * 0x1p-23f);
     for (float f : first) {

@@ -1,6 +1,7 @@
 #include "core/CsvCell.h"
 #include "core/ProgressBar.h"
 #include "core/Terminal.h"
+#include "core/Utf8.h"
 #include "support/CaptureStdout.h"
 #include "support/ExitTest.h"
 #include "support/TempFolder.h"
@@ -150,6 +151,21 @@ TEST(EscapeControl, ControlCharactersBecomeVisible) {
     EXPECT_EQ(koTerminal::escapeControl("plain text, with \\ and \"quotes\""), "plain text, with \\ and \"quotes\"");
     EXPECT_EQ(koTerminal::escapeControl(std::string("a\rb\n\t\x1b[31m\x7f", 11)), "a\\rb\\n\\t\\x1b[31m\\x7f");
     EXPECT_EQ(koTerminal::escapeControl(std::string("\0z", 2)), "\\x00z");
+}
+
+TEST(EscapeControl, BytesOutsideWellFormedUtf8BecomeVisible) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\xb8", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\xb8"}, // é € 🌸 stay
+        {"caf\xe9", "caf\\xe9"},                   // Latin-1
+        {"\xc0\xaf", "\\xc0\\xaf"},                 // overlong '/'
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},         // a surrogate
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"}, // above U+10FFFF
+        {"\xe2\x82", "\\xe2\\x82"},                 // cut short
+    };
+    for (const auto& [text, shown] : cases) {
+        EXPECT_EQ(koTerminal::escapeControl(text), shown);
+        EXPECT_EQ(koML::isValidUtf8(text), text == shown);
+    }
 }
 
 TEST(CsvCell, QuotesOnlyWhereNeeded) {

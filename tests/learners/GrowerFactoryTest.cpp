@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -170,8 +171,11 @@ TEST(GrowerFactory, RefusalsAndTheirPrecedence) {
 // The names the start-up list registers: every tree type builds a classic forest around it, every
 // forest type builds around "GreedyNarrow1D", and other names end with the factories' messages.
 // A new family adds its names here.
-const std::vector<std::string> registeredTreeTypes{"GreedyNarrow1D", "BinGN1D"};
-const std::vector<std::string> registeredForestTypes{"ClassicForest", "SimpleForest"};
+const std::vector<std::string> registeredTreeTypes{"GreedyNarrow1D", "BinGN1D", "SimpleTreeGrower", "RdGreedy1D",
+                                                    "GreedyNarrowH1D", "DistTreeGrower"};
+const std::vector<std::string> registeredForestTypes{
+    "ClassicForest", "SimpleForest", "CalibratedFG", "CascadeForest",     "DCForest",          "AdaBoostForest",
+    "PsoForest",     "EaForest",     "MctsForest",   "SimpleValueForest", "WeightingForest", "PrototypeSampleForest"};
 
 std::vector<std::string> forestTypesOf() {
     std::vector<std::string> names = koML::forestGrowerTable<bool, 16u, false>().names();
@@ -180,9 +184,15 @@ std::vector<std::string> forestTypesOf() {
     return names;
 }
 
+// The names as a set: the order of the start-up list is not part of what the tables promise.
+std::vector<std::string> sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(GrowerFactory, RegisteredNamesBuildAndOthersAreUnknown) {
-    EXPECT_EQ(koML::treeGrowerTable<bool>().names(), registeredTreeTypes);
-    EXPECT_EQ(forestTypesOf(), registeredForestTypes);
+    EXPECT_EQ(sorted(koML::treeGrowerTable<bool>().names()), sorted(registeredTreeTypes));
+    EXPECT_EQ(sorted(forestTypesOf()), sorted(registeredForestTypes));
     for (const std::string& tree : registeredTreeTypes) {
         const auto settings = changedSettings(baseGrowerSettings, {{"tree-settings", "type", "\"" + tree + "\""}});
         EXPECT_NE(build<bool>(settings), nullptr) << tree;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -112,6 +113,31 @@ TEST_F(Predict, ExplanationsAddQuotedWeightAndRegionCells) {
               "0.333333,0.666667,0.000000,\"1.500000\",\"5.000000 \u2264 x < 7.000000\",\"0.250000\",\"hue \u2209 {blue}\"\n"
               "0.833333,0.166667,0.000000,\"1.500000\",\"0.000000 \u2264 x < 5.000000\",\"0.000000\",\"hue \u2209 {}\"\n"
               "0.125000,0.625000,0.250000,\"1.500000\",\"7.000000 \u2264 x < 11.000000\",\"0.250000\",\"hue \u2208 {blue}\"\n");
+}
+
+// Without explanations the lines come from the compiled forest in runs of rows made in parallel;
+// with them, from the trees one row at a time: over more rows than one block, with a ragged end,
+// the class cells agree line for line.
+TEST_F(Predict, CompiledLinesEqualTheTreeWalksLinesInFileOrder) {
+    const fs::path model = saveForest();
+    std::string rows = "x,colour\n";
+    const char* colours[] = {"red", "green", "blue"};
+    for (int r = 0; r < 4096 + 700 + 13; ++r)
+        rows += std::to_string((r * 37) % 101 / 10.0) + "," + colours[(r / 7) % 3] + "\n";
+    const fs::path data = folder.write("many.csv", rows);
+    const std::string compiled = predict(model, data, false, folder / "compiled.csv");
+    const std::string explained = predict(model, data, true, folder / "explained.csv");
+    std::istringstream compiledLines(compiled);
+    std::istringstream explainedLines(explained);
+    std::string a, b;
+    std::size_t lines = 0;
+    while (std::getline(compiledLines, a)) {
+        ASSERT_TRUE(std::getline(explainedLines, b));
+        // The class cells (the header's class names) come before the first explanation cell.
+        ASSERT_EQ(a, b.substr(0, b.find(lines == 0 ? ",w_" : ",\""))) << "line " << lines;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 4096u + 700u + 13u + 1u);
 }
 
 // Values are matched by name: column order and columns the model does not use change nothing.

@@ -79,6 +79,11 @@ protected:
     // Tree 1: depth < 0 -> 0.1 (score 0.25); else 1234567.1234567 (score 2).
     template <class R>
     fs::path saveStumps(const std::string& name) const {
+        return save(stumps<R>(), name);
+    }
+
+    template <class R>
+    ForestRegressor<R> stumps() const {
         std::vector<tWeightedRegressionTree<R>> trees;
         trees.push_back({split<R>(0, makeThresholdCondition(DataValue(5.0f)), leaf<R>(R(0.1), 1.0f),
                                   split<R>(2, makeValueSetCondition({false, false, true}), leaf<R>(R(2), 0.0f),
@@ -87,7 +92,7 @@ protected:
         trees.push_back({split<R>(1, makeThresholdCondition(DataValue(0.0)), leaf<R>(R(0.1), 0.25f),
                                   leaf<R>(R(1234567.1234567), 2.0f)),
                          3.0f});
-        return save(ForestRegressor<R>(table(), std::move(trees)), name);
+        return ForestRegressor<R>(table(), std::move(trees));
     }
 
     std::string predict(const fs::path& model, const fs::path& data, bool explain = false) {
@@ -117,13 +122,20 @@ protected:
         const std::unique_ptr<Regressor<R>> regressor = learnRegressor<R, 16u, false>(readRegressionLearner(settings, io.inputs.size()), view);
         const fs::path model = data.parent_path() / ("learnt-" + target);
         RegressorToJson<R, 16u, false>().exec({regressor.get(), io.output->attribute, &metadataFile, &model});
+        EXPECT_EQ(predict(model, data), pointerLines(*regressor, *rows));
+    }
 
-        std::string expected = "Output Value,Confidence Score (SD)\n";
-        for (std::uint64_t row = 0; row < rows->rowCount(); ++row) {
-            const auto [value, score] = regressor->predict(readInstance(io.inputs, row));
-            expected += formatFigure(static_cast<double>(value)) + "," + formatFigure(static_cast<double>(score)) + "\n";
+    // The lines of the regressor's tree walk, one row at a time, over the rows of a data set.
+    template <class R>
+    std::string pointerLines(const Regressor<R>& regressor, const DataSet& rows) const {
+        std::vector<const Feature*> inputs;
+        for (const char* name : {"x", "depth", "colour"}) inputs.push_back(rows.find(name));
+        std::string lines = "Output Value,Confidence Score (SD)\n";
+        for (std::uint64_t row = 0; row < rows.rowCount(); ++row) {
+            const auto [value, score] = regressor.predict(readInstance(inputs, row));
+            lines += formatFigure(static_cast<double>(value)) + "," + formatFigure(static_cast<double>(score)) + "\n";
         }
-        EXPECT_EQ(predict(model, data), expected);
+        return lines;
     }
 
     tovanTest::TempFolder folder;
@@ -154,6 +166,20 @@ TEST_F(RegressionPredict, WritesTheMeanValueAndConfidencePerRow) {
               "0.100000,0.625000\n"
               "-2.200000,0.375000\n"
               "617284.561728,1.000000\n");
+}
+
+// Predict writes runs of rows from the compiled forest, made in parallel: over more rows than one
+// block, with a ragged end and values at the thresholds, its lines are the tree walk's in file order.
+TEST_F(RegressionPredict, CompiledLinesEqualTheTreeWalksLinesInFileOrder) {
+    const char* colours[] = {"red", "green", "blue"};
+    std::string text = "x,depth,colour\n";
+    for (int r = 0; r < 4096 + 700 + 13; ++r)
+        text += std::to_string((r * 37) % 101 / 10.0) + "," + std::to_string((r * 13) % 11 - 5) + "," +
+                colours[(r / 7) % 3] + "\n";
+    const fs::path data = folder.write("many.csv", text);
+    const std::unique_ptr<DataSet> rows = loadDataSet(*metadata, {"x", "depth", "colour"}, "CSV", data);
+    EXPECT_EQ(predict(saveStumps<float>("f32"), data), pointerLines(stumps<float>(), *rows));
+    EXPECT_EQ(predict(saveStumps<double>("f64"), data), pointerLines(stumps<double>(), *rows));
 }
 
 TEST_F(RegressionPredict, ColumnsAreMatchedByNameAndExplainChangesNothing) {

@@ -92,6 +92,27 @@ TEST(MetadataGenerator, Failures) {
                         "Can't parse value: z");
 }
 
+// Rows that the metadata could not describe: a file whose rows none match its own header's cell
+// count (a second file may have a shorter header), files without a single row, a value that is
+// not UTF-8 text and would make the metadata invalid JSON.
+TEST(MetadataGenerator, RefusesRowsItCannotDescribe) {
+    TempFolder folder;
+    const fs::path d = folder / "d.csv", shifted = folder / "shifted.csv", header = folder / "header.csv",
+                   latin1 = folder / "latin1.csv";
+    writeFile(d, "a,b,c\nx,y,z\n");
+    writeFile(shifted, "a,b\nx,y,z\nw,v,u\n");
+    writeFile(header, "a,b,c\n");
+    writeFile(latin1, "a,b,c\nx,y,z\nx,caf\xe9,z\n");
+    EXPECT_EXIT_MESSAGE(generate(threeColumns, {d, shifted}),
+                        "The rows of file " + shifted.string() + " do not match its header: the header has 2 cells, and "
+                        "none of the 2 rows read has 2 (every comma splits a cell, also inside double quotes).");
+    EXPECT_EXIT_MESSAGE(generate(threeColumns, {header, header}),
+                        "No data rows to describe: the data files hold a header line only: " + header.string() + ", " +
+                            header.string());
+    EXPECT_EXIT_MESSAGE(generate(threeColumns, {latin1}),
+                        "Line 3 of file " + latin1.string() + " is not UTF-8 text: x,caf\\xe9,z");
+}
+
 TEST(MetadataGenerator, DriverWritesBothFilesAndNamesFilesToSanitise) {
     TempFolder folder;
     ScopedWorkingDirectory inside(withSchemaFolder(folder.path()));

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -101,6 +104,16 @@ TEST(LearnRegressor, LearnsALinearTargetWellOnUnseenRows) {
         const koML::tErrorEvaluation e = koML::ErrorEvaluator<double, 16u>().exec({model.get(), &unseen});
         EXPECT_GT(e.r2, 0.9f) << forest;
         EXPECT_GT(e.r2Adjusted, 0.9f) << forest;
+        // The evaluation walks the compiled forest over the view's columns; the pointer walk of the
+        // trees, row by row, gives the same figures exactly.
+        ASSERT_NE(model->compiledForest(), nullptr);
+        const koML::tErrorEvaluation pointer = koML::evaluateErrors<double>({model.get(), &unseen});
+        auto bits = [](const koML::tErrorEvaluation& f) {
+            return std::vector<std::uint32_t>{std::bit_cast<std::uint32_t>(f.mse), std::bit_cast<std::uint32_t>(f.mae),
+                                              std::bit_cast<std::uint32_t>(f.r2), std::bit_cast<std::uint32_t>(f.r2Adjusted),
+                                              std::bit_cast<std::uint32_t>(f.rmsle)};
+        };
+        EXPECT_EQ(bits(e), bits(pointer)) << forest;
     }
 }
 

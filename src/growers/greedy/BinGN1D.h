@@ -4,6 +4,7 @@
 #include "core/Random.h"
 #include "core/TreeSettings.h"
 #include "growers/greedy/GreedySplitTables.h"
+#include "growers/greedy/GrowingFrame.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,18 +14,12 @@ namespace koML {
 // The greedy grower for bool labels that stores, with each split, the share of class 1 (label
 // true) in the node instead of the information gain. Samples, searches, choice of split and the
 // shape of the tree are those of GreedyNarrow1D<bool>.
-class BinGN1D : public PartitionTreeGrower<bool> {
+class BinGN1D : public FramedTreeGrower<bool, BinGN1D> {
 public:
-    explicit BinGN1D(tTreeSettings settings);
+    using FramedTreeGrower<bool, BinGN1D>::FramedTreeGrower;
 
-    std::unique_ptr<tPartitionNode<bool>> grow(const LabeledDataSet<bool>& data) const override;
-    // The same tree with the view itself as its root leaf.
-    std::unique_ptr<tPartitionNode<bool>> growFrom(std::unique_ptr<LabeledDataSet<bool>>&& data) const override;
     // Grows the subtree below `node` (a leaf, else std::bad_variant_access) at `depth` in place.
     void growNode(tPartitionNode<bool>& node, std::uint64_t depth) const;
-
-    tTreeSettings settings;
-    ReservoirSampler sampler;
 };
 
 } // namespace koML

@@ -33,84 +33,61 @@ std::uint64_t featureSampleSize(std::size_t featureCount, float proportion) {
 namespace {
 
 template <class T>
-struct tPendingNode {
-    tPartitionNode<T>* node;
-    std::uint64_t depth;
-};
+class tGreedyGrowth : public tStatelessGrowth {
+public:
+    explicit tGreedyGrowth(tStoredScore stored) : stored(stored) {}
 
-// The best candidate of the sampled features at a node: the first strictly lowest score wins.
-template <class T>
-std::optional<tSplitCandidate> bestCandidate(const LabeledDataSet<T>& view, const std::vector<std::size_t>& positions,
-                                             const std::vector<std::size_t>& features) {
-    std::optional<tSplitCandidate> best;
-    for (std::size_t j : features) {
-        const Attribute& attribute = view.data->inputs[j]->attributeData();
-        const tSplitSearchTable<T>& table =
-            attribute.ordered ? tGreedySplitTables<T>::ordered : tGreedySplitTables<T>::unordered;
-        std::optional<tSplitCandidate> candidate = table[attribute.dataType](tSplitterInput<T>{&view, j, &positions});
-        if (candidate && (!best || candidate->score < best->score)) best = std::move(candidate);
+    float entropy(const LabeledDataSet<T>& view) const {
+        return entropyOfWeights(view.classWeights(), view.classCount(), view.total());
     }
-    return best;
-}
+    std::vector<std::size_t> rowPositions(const LabeledDataSet<T>& view, const ReservoirSampler& sampler) const {
+        return sortedRowSample(view, sampler);
+    }
+    std::optional<tSplitCandidate> search(const LabeledDataSet<T>& view, std::size_t feature,
+                                          const std::vector<std::size_t>& positions) const {
+        return searchGreedy(view, feature, positions);
+    }
+    float storedScore(const LabeledDataSet<T>& view, float entropy, float candidateScore) const {
+        return stored == tStoredScore::informationGain ? entropy - candidateScore : view.classWeight(1) / view.total();
+    }
 
-// Splits the leaf `node` when the stop rules allow it and a feature offers a split; true when
-// the node became a split.
-template <class T>
-bool splitNode(tPartitionNode<T>& node, std::uint64_t depth, const tTreeSettings& settings,
-               const ReservoirSampler& sampler, tStoredScore stored) {
-    const LabeledDataSet<T>& view = *std::get<2>(node);
-    const std::size_t classCount = view.classCount();
-    if (classCount == 0) return false;
-    const float total = view.total();
-    const float entropy = entropyOfWeights(view.classWeights(), classCount, total);
-    if (depth >= settings.maxDepth) return false;
-    if (view.size() <= settings.desiredLeafSize) return false;
-    if (!(entropy > 0.0f)) return false;
-
-    std::vector<std::size_t> positions =
-        sampler.sample(rowSampleSize(view.classWeights(), classCount, total), view.size());
-    std::sort(positions.begin(), positions.end());
-    const std::vector<std::size_t> features =
-        sampler.sample(featureSampleSize(view.data->inputs.size(), settings.featureProportion), view.data->inputs.size());
-
-    std::optional<tSplitCandidate> best = bestCandidate(view, positions, features);
-    if (!best) return false;
-
-    const float score = stored == tStoredScore::informationGain ? entropy - best->score
-                                                                : view.classWeight(1) / total;
-    const tDataTypeId type = view.data->inputs[best->featureIndex]->attributeData().dataType;
-    std::unique_ptr<tPartitionSplit<T>> split = tGreedySplitTables<T>::partition[type](
-        tPartitionInput<T>{&view, best->featureIndex, std::move(best->condition), score});
-    node = std::move(split); // frees the node's view
-    return true;
-}
+private:
+    tStoredScore stored;
+};
 
 } // namespace
 
 template <class T>
-void growGreedyTree(tPartitionNode<T>& node, std::uint64_t depth, const tTreeSettings& settings,
-                    const ReservoirSampler& sampler, tStoredScore stored) {
-    (void)std::get<2>(node); // the starting node must be a leaf
-    std::vector<tPendingNode<T>> pending{{&node, depth}};
-    while (!pending.empty()) {
-        const tPendingNode<T> current = pending.back();
-        pending.pop_back();
-        if (!splitNode(*current.node, current.depth, settings, sampler, stored)) continue;
-        tPartitionSplit<T>& split = *std::get<1>(*current.node);
-        pending.push_back({split.second.get(), current.depth + 1});
-        pending.push_back({split.first.get(), current.depth + 1});
-    }
+std::vector<std::size_t> sortedRowSample(const LabeledDataSet<T>& view, const ReservoirSampler& sampler) {
+    std::vector<std::size_t> positions =
+        sampler.sample(rowSampleSize(view.classWeights(), view.classCount(), view.total()), view.size());
+    std::sort(positions.begin(), positions.end());
+    return positions;
 }
 
-template void growGreedyTree<bool>(tPartitionNode<bool>&, std::uint64_t, const tTreeSettings&, const ReservoirSampler&,
-                                   tStoredScore);
-template void growGreedyTree<unsigned char>(tPartitionNode<unsigned char>&, std::uint64_t, const tTreeSettings&,
-                                            const ReservoirSampler&, tStoredScore);
-template void growGreedyTree<unsigned short>(tPartitionNode<unsigned short>&, std::uint64_t, const tTreeSettings&,
-                                             const ReservoirSampler&, tStoredScore);
-template void growGreedyTree<unsigned int>(tPartitionNode<unsigned int>&, std::uint64_t, const tTreeSettings&,
-                                           const ReservoirSampler&, tStoredScore);
-template void growGreedyTree<unsigned long long>(tPartitionNode<unsigned long long>&, std::uint64_t,
-                                                 const tTreeSettings&, const ReservoirSampler&, tStoredScore);
+template <class T>
+std::optional<tSplitCandidate> searchGreedy(const LabeledDataSet<T>& view, std::size_t feature,
+                                            const std::vector<std::size_t>& positions) {
+    const Attribute& attribute = view.data->inputs[feature]->attributeData();
+    const tSplitSearchTable<T>& table =
+        attribute.ordered ? tGreedySplitTables<T>::ordered : tGreedySplitTables<T>::unordered;
+    return table[attribute.dataType](tSplitterInput<T>{&view, feature, &positions});
+}
+
+template <class T>
+void growGreedyTree(tPartitionNode<T>& node, std::uint64_t depth, const tTreeSettings& settings,
+                    const ReservoirSampler& sampler, tStoredScore stored) {
+    tGreedyGrowth<T> growth(stored);
+    growFramed<T>(node, depth, {}, settings, sampler, growth);
+}
+
+#define TOVAN_GREEDY_GROWTH_INSTANCE(T)                                                                      \
+    template void growGreedyTree<T>(tPartitionNode<T>&, std::uint64_t, const tTreeSettings&,                  \
+                                    const ReservoirSampler&, tStoredScore);                                  \
+    template std::vector<std::size_t> sortedRowSample<T>(const LabeledDataSet<T>&, const ReservoirSampler&);  \
+    template std::optional<tSplitCandidate> searchGreedy<T>(const LabeledDataSet<T>&, std::size_t,            \
+                                                            const std::vector<std::size_t>&);
+TOVAN_EACH_LABEL_TYPE(TOVAN_GREEDY_GROWTH_INSTANCE)
+#undef TOVAN_GREEDY_GROWTH_INSTANCE
 
 } // namespace koML

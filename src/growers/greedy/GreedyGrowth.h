@@ -1,12 +1,15 @@
 #pragma once
 
+#include "core/Instances.h"
 #include "core/PartitionTree.h"
 #include "core/Random.h"
 #include "core/TreeSettings.h"
-#include "growers/greedy/GreedySplitTables.h"
+#include "growers/greedy/GrowingFrame.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace koML {
 
@@ -20,27 +23,32 @@ enum class tStoredScore {
 // p the smallest class share among the classes of positive weight (at most 385). 0 when no class
 // has positive weight.
 std::uint64_t rowSampleSize(const float* classWeights, std::size_t classCount, float total);
-// Features searched at a node: ceil(F * proportion) in single precision (0 for a proportion that
-// is NaN or not above 0).
-std::uint64_t featureSampleSize(std::size_t featureCount, float proportion);
 
 // The growth of the greedy growers: grows the subtree below the leaf `node` (std::bad_variant_access
-// when it is not a leaf) at `depth` in place, node by node from an explicit stack, first child
-// before second, through the dispatch of tGreedySplitTables<T>.
+// when it is not a leaf) at `depth` in place with the growing frame (GrowingFrame.h): node entropy
+// with shares w_c / W, a sorted row sample of rowSampleSize rows, the searches of
+// tGreedySplitTables<T>.
 template <class T>
 void growGreedyTree(tPartitionNode<T>& node, std::uint64_t depth, const tTreeSettings& settings,
                     const ReservoirSampler& sampler, tStoredScore stored);
 
-extern template void growGreedyTree<bool>(tPartitionNode<bool>&, std::uint64_t, const tTreeSettings&,
-                                          const ReservoirSampler&, tStoredScore);
-extern template void growGreedyTree<unsigned char>(tPartitionNode<unsigned char>&, std::uint64_t,
-                                                   const tTreeSettings&, const ReservoirSampler&, tStoredScore);
-extern template void growGreedyTree<unsigned short>(tPartitionNode<unsigned short>&, std::uint64_t,
-                                                    const tTreeSettings&, const ReservoirSampler&, tStoredScore);
-extern template void growGreedyTree<unsigned int>(tPartitionNode<unsigned int>&, std::uint64_t,
-                                                  const tTreeSettings&, const ReservoirSampler&, tStoredScore);
-extern template void growGreedyTree<unsigned long long>(tPartitionNode<unsigned long long>&, std::uint64_t,
-                                                        const tTreeSettings&, const ReservoirSampler&,
-                                                        tStoredScore);
+// The greedy growers' row sample of a node: rowSampleSize positions drawn by the sampler, sorted.
+template <class T>
+std::vector<std::size_t> sortedRowSample(const LabeledDataSet<T>& view, const ReservoirSampler& sampler);
+
+// The greedy split search of one feature at a node: the ordered table of tGreedySplitTables<T> when
+// the feature's attribute is ordered, else the unordered one, at the attribute's data type id.
+template <class T>
+std::optional<tSplitCandidate> searchGreedy(const LabeledDataSet<T>& view, std::size_t feature,
+                                            const std::vector<std::size_t>& positions);
+
+#define TOVAN_GREEDY_GROWTH_EXTERN(T)                                                                        \
+    extern template void growGreedyTree<T>(tPartitionNode<T>&, std::uint64_t, const tTreeSettings&,           \
+                                           const ReservoirSampler&, tStoredScore);                           \
+    extern template std::vector<std::size_t> sortedRowSample<T>(const LabeledDataSet<T>&, const ReservoirSampler&); \
+    extern template std::optional<tSplitCandidate> searchGreedy<T>(const LabeledDataSet<T>&, std::size_t,     \
+                                                                   const std::vector<std::size_t>&);
+TOVAN_EACH_LABEL_TYPE(TOVAN_GREEDY_GROWTH_EXTERN)
+#undef TOVAN_GREEDY_GROWTH_EXTERN
 
 } // namespace koML

@@ -4,6 +4,7 @@
 #include "core/Random.h"
 #include "core/TreeSettings.h"
 #include "growers/greedy/GreedySplitTables.h"
+#include "growers/greedy/GrowingFrame.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,20 +21,13 @@ namespace koML {
 //
 // The grower holds only its settings, so one object grows trees on several threads at once.
 template <class T>
-class GreedyNarrow1D : public PartitionTreeGrower<T> {
+class GreedyNarrow1D : public FramedTreeGrower<T, GreedyNarrow1D<T>> {
 public:
-    explicit GreedyNarrow1D(tTreeSettings settings);
+    using FramedTreeGrower<T, GreedyNarrow1D<T>>::FramedTreeGrower;
 
-    // A new tree over a copy of the view (the view is only read).
-    std::unique_ptr<tPartitionNode<T>> grow(const LabeledDataSet<T>& data) const override;
-    // The same tree with the view itself as its root leaf.
-    std::unique_ptr<tPartitionNode<T>> growFrom(std::unique_ptr<LabeledDataSet<T>>&& data) const override;
     // Grows the subtree below `node` in place; `node` must be a leaf (std::bad_variant_access
     // otherwise) at `depth` (the root has depth 0).
     void growNode(tPartitionNode<T>& node, std::uint64_t depth) const;
-
-    tTreeSettings settings;
-    ReservoirSampler sampler;
 };
 
 extern template class GreedyNarrow1D<bool>;

@@ -36,17 +36,13 @@ std::unique_ptr<tPartitionSplit<T>> partitionEntry(tPartitionInput<T> input) {
     return partitionRows<T, D>(std::move(input));
 }
 
-template <class D>
-constexpr bool isUnsignedCode = std::is_same_v<D, bool> || std::is_same_v<D, unsigned char> ||
-                                std::is_same_v<D, unsigned short> || std::is_same_v<D, unsigned int> ||
-                                std::is_same_v<D, unsigned long long>;
-
 } // namespace
 
 template <class T>
 const tSplitSearchTable<T> tGreedySplitTables<T>::unordered = makeDataTypeTable([](auto type) -> tSplitSearchFn<T> {
     using D = typename decltype(type)::type;
-    if constexpr (isUnsignedCode<D>) return &searchUnordered<T, D>;
+    // The value codes of nominal attributes: bool and the unsigned types, as the label types.
+    if constexpr (LabelType<D>) return &searchUnordered<T, D>;
     else return &noCandidate<T>;
 });
 

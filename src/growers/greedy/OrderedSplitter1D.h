@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Instances.h"
 #include "core/PartitionTree.h"
 
 #include <optional>
@@ -24,23 +25,10 @@ public:
 inline constexpr std::size_t orderedBinCount = 512;
 inline constexpr std::size_t orderedLastCut = 510; // the cut between bins 510 and 511 is never tried
 
-#define TOVAN_GREEDY_ORDERED_EXTERN(T)                                                                  \
-    extern template class OrderedSplitter1D<T, bool>;                                                   \
-    extern template class OrderedSplitter1D<T, unsigned char>;                                          \
-    extern template class OrderedSplitter1D<T, unsigned short>;                                         \
-    extern template class OrderedSplitter1D<T, unsigned int>;                                           \
-    extern template class OrderedSplitter1D<T, unsigned long long>;                                     \
-    extern template class OrderedSplitter1D<T, signed char>;                                            \
-    extern template class OrderedSplitter1D<T, short>;                                                  \
-    extern template class OrderedSplitter1D<T, int>;                                                    \
-    extern template class OrderedSplitter1D<T, long long>;                                              \
-    extern template class OrderedSplitter1D<T, float>;                                                  \
-    extern template class OrderedSplitter1D<T, double>;
-TOVAN_GREEDY_ORDERED_EXTERN(bool)
-TOVAN_GREEDY_ORDERED_EXTERN(unsigned char)
-TOVAN_GREEDY_ORDERED_EXTERN(unsigned short)
-TOVAN_GREEDY_ORDERED_EXTERN(unsigned int)
-TOVAN_GREEDY_ORDERED_EXTERN(unsigned long long)
+#define TOVAN_GREEDY_ORDERED_EXTERN1(T, D) extern template class OrderedSplitter1D<T, D>;
+#define TOVAN_GREEDY_ORDERED_EXTERN(T) TOVAN_EACH_VALUE_TYPE_OF(TOVAN_GREEDY_ORDERED_EXTERN1, T)
+TOVAN_EACH_LABEL_TYPE(TOVAN_GREEDY_ORDERED_EXTERN)
 #undef TOVAN_GREEDY_ORDERED_EXTERN
+#undef TOVAN_GREEDY_ORDERED_EXTERN1
 
 } // namespace koML

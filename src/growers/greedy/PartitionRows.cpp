@@ -75,23 +75,8 @@ std::unique_ptr<tPartitionSplit<T>> partitionRows(tPartitionInput<T> input) noex
 
 #define TOVAN_GREEDY_PARTITION_INSTANCE(T, D) \
     template std::unique_ptr<tPartitionSplit<T>> partitionRows<T, D>(tPartitionInput<T>) noexcept;
-#define TOVAN_GREEDY_PARTITION_INSTANCES(T)                                                            \
-    TOVAN_GREEDY_PARTITION_INSTANCE(T, bool)                                                           \
-    TOVAN_GREEDY_PARTITION_INSTANCE(T, unsigned char)                                                  \
-    TOVAN_GREEDY_PARTITION_INSTANCE(T, unsigned short)                                                 \
-    TOVAN_GREEDY_PARTITION_INSTANCE(T, unsigned int)                                                   \
-    TOVAN_GREEDY_PARTITION_INSTANCE(T, unsigned long long)                                             \
-    TOVAN_GREEDY_PARTITION_INSTANCE(T, signed char)                                                    \
-    TOVAN_GREEDY_PARTITION_INSTANCE(T, short)                                                          \
-    TOVAN_GREEDY_PARTITION_INSTANCE(T, int)                                                            \
-    TOVAN_GREEDY_PARTITION_INSTANCE(T, long long)                                                      \
-    TOVAN_GREEDY_PARTITION_INSTANCE(T, float)                                                          \
-    TOVAN_GREEDY_PARTITION_INSTANCE(T, double)
-TOVAN_GREEDY_PARTITION_INSTANCES(bool)
-TOVAN_GREEDY_PARTITION_INSTANCES(unsigned char)
-TOVAN_GREEDY_PARTITION_INSTANCES(unsigned short)
-TOVAN_GREEDY_PARTITION_INSTANCES(unsigned int)
-TOVAN_GREEDY_PARTITION_INSTANCES(unsigned long long)
+#define TOVAN_GREEDY_PARTITION_INSTANCES(T) TOVAN_EACH_VALUE_TYPE_OF(TOVAN_GREEDY_PARTITION_INSTANCE, T)
+TOVAN_EACH_LABEL_TYPE(TOVAN_GREEDY_PARTITION_INSTANCES)
 #undef TOVAN_GREEDY_PARTITION_INSTANCES
 #undef TOVAN_GREEDY_PARTITION_INSTANCE
 

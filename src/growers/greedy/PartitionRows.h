@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Instances.h"
 #include "core/PartitionTree.h"
 
 #include <memory>
@@ -22,23 +23,8 @@ std::unique_ptr<tPartitionSplit<T>> partitionRows(tPartitionInput<T> input) noex
 
 #define TOVAN_GREEDY_PARTITION_EXTERN1(T, D) \
     extern template std::unique_ptr<tPartitionSplit<T>> partitionRows<T, D>(tPartitionInput<T>) noexcept;
-#define TOVAN_GREEDY_PARTITION_EXTERN(T)                                                               \
-    TOVAN_GREEDY_PARTITION_EXTERN1(T, bool)                                                            \
-    TOVAN_GREEDY_PARTITION_EXTERN1(T, unsigned char)                                                   \
-    TOVAN_GREEDY_PARTITION_EXTERN1(T, unsigned short)                                                  \
-    TOVAN_GREEDY_PARTITION_EXTERN1(T, unsigned int)                                                    \
-    TOVAN_GREEDY_PARTITION_EXTERN1(T, unsigned long long)                                              \
-    TOVAN_GREEDY_PARTITION_EXTERN1(T, signed char)                                                     \
-    TOVAN_GREEDY_PARTITION_EXTERN1(T, short)                                                           \
-    TOVAN_GREEDY_PARTITION_EXTERN1(T, int)                                                             \
-    TOVAN_GREEDY_PARTITION_EXTERN1(T, long long)                                                       \
-    TOVAN_GREEDY_PARTITION_EXTERN1(T, float)                                                           \
-    TOVAN_GREEDY_PARTITION_EXTERN1(T, double)
-TOVAN_GREEDY_PARTITION_EXTERN(bool)
-TOVAN_GREEDY_PARTITION_EXTERN(unsigned char)
-TOVAN_GREEDY_PARTITION_EXTERN(unsigned short)
-TOVAN_GREEDY_PARTITION_EXTERN(unsigned int)
-TOVAN_GREEDY_PARTITION_EXTERN(unsigned long long)
+#define TOVAN_GREEDY_PARTITION_EXTERN(T) TOVAN_EACH_VALUE_TYPE_OF(TOVAN_GREEDY_PARTITION_EXTERN1, T)
+TOVAN_EACH_LABEL_TYPE(TOVAN_GREEDY_PARTITION_EXTERN)
 #undef TOVAN_GREEDY_PARTITION_EXTERN
 #undef TOVAN_GREEDY_PARTITION_EXTERN1
 

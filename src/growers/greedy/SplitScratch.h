@@ -19,6 +19,7 @@ struct tSplitScratch {
     std::vector<float> valueTotals;  // per value code
     std::vector<float> keys;         // per value code
     std::vector<std::size_t> order;  // value codes
+    std::vector<float> exponents;    // per class: the distribution-normalised searches' class exponents
     std::vector<unsigned char> sides; // per row of a node: 1 for the second child
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Instances.h"
 #include "core/PartitionTree.h"
 
 #include <optional>
@@ -18,17 +19,10 @@ public:
     std::optional<tSplitCandidate> findSplit(tSplitterInput<T> input) const;
 };
 
-#define TOVAN_GREEDY_UNORDERED_EXTERN(T)                                                                \
-    extern template class UnorderedSplitter1D<T, bool>;                                                 \
-    extern template class UnorderedSplitter1D<T, unsigned char>;                                        \
-    extern template class UnorderedSplitter1D<T, unsigned short>;                                       \
-    extern template class UnorderedSplitter1D<T, unsigned int>;                                         \
-    extern template class UnorderedSplitter1D<T, unsigned long long>;
-TOVAN_GREEDY_UNORDERED_EXTERN(bool)
-TOVAN_GREEDY_UNORDERED_EXTERN(unsigned char)
-TOVAN_GREEDY_UNORDERED_EXTERN(unsigned short)
-TOVAN_GREEDY_UNORDERED_EXTERN(unsigned int)
-TOVAN_GREEDY_UNORDERED_EXTERN(unsigned long long)
+#define TOVAN_GREEDY_UNORDERED_EXTERN1(T, D) extern template class UnorderedSplitter1D<T, D>;
+#define TOVAN_GREEDY_UNORDERED_EXTERN(T) TOVAN_EACH_CODE_TYPE_OF(TOVAN_GREEDY_UNORDERED_EXTERN1, T)
+TOVAN_EACH_LABEL_TYPE(TOVAN_GREEDY_UNORDERED_EXTERN)
 #undef TOVAN_GREEDY_UNORDERED_EXTERN
+#undef TOVAN_GREEDY_UNORDERED_EXTERN1
 
 } // namespace koML

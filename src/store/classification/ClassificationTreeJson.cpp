@@ -3,6 +3,9 @@
 #include "store/common/ModelFolder.h"
 #include "store/common/TreeNodeJson.h"
 
+#include <optional>
+#include <vector>
+
 namespace koML {
 
 namespace {
@@ -26,18 +29,29 @@ bool writeNode(const tClassificationNode& root, Handler& out) {
     return writeTreeNodes(root, out, how);
 }
 
-tClassificationLeaf readLeaf(const rapidjson::Value& aggregate, const tClassificationTreeReading& reading) {
+// Reads a leaf's "aggregate" into `weights`, which has room for the model's class count.
+void readClassWeights(const rapidjson::Value& aggregate, const tClassificationTreeReading& reading, float* weights) {
     json::asArray(aggregate, "aggregate", reading.file);
     if (aggregate.Size() != reading.classCount)
         damagedModelFile(reading.file, "a leaf's \"aggregate\" holds " + std::to_string(aggregate.Size()) +
                                           " class weights, but the model has " + std::to_string(reading.classCount) +
                                           " classes.");
+    for (rapidjson::SizeType c = 0; c < aggregate.Size(); ++c) {
+        const double weight = json::asNumber(aggregate[c], "aggregate", reading.file);
+        // Class weights are sums of row weights; a negative one makes the class shares of a
+        // prediction meaningless (and can cancel a sum to zero or below).
+        if (weight < 0)
+            damagedModelFile(reading.file, "a leaf's \"aggregate\" holds a negative class weight: " +
+                                               json::toJsonString(aggregate[c]));
+        weights[c] = modelFloat(weight, "aggregate", reading.file);
+    }
+}
+
+tClassificationLeaf readLeaf(const rapidjson::Value& aggregate, const tClassificationTreeReading& reading) {
     tClassificationLeaf leaf;
-    leaf.classCount = aggregate.Size();
+    leaf.classCount = reading.classCount;
     leaf.classWeights = std::make_unique<float[]>(leaf.classCount);
-    for (rapidjson::SizeType c = 0; c < aggregate.Size(); ++c)
-        leaf.classWeights[c] = modelFloat(json::asNumber(aggregate[c], "aggregate", reading.file), "aggregate",
-                                          reading.file);
+    readClassWeights(aggregate, reading, leaf.classWeights.get());
     return leaf;
 }
 
@@ -60,6 +74,16 @@ std::unique_ptr<tClassificationNode> jsonToClassificationNode(const rapidjson::V
     const tTreeNodeReading<tClassificationNode, decltype(leaf)> how{
         "aggregate", &tClassificationSplit::first, &tClassificationSplit::second, leaf};
     return readTreeNodes(root, reading.file, reading.features, how);
+}
+
+tCompiledTree jsonToCompiledTree(const rapidjson::Value& root, const tClassificationTreeReading& reading, float weight) {
+    std::vector<float> weights(reading.classCount);
+    auto addLeaf = [&](tCompiledTreeBuilder& builder, const rapidjson::Value& aggregate) {
+        readClassWeights(aggregate, reading, weights.data());
+        return builder.addLeaf(weights);
+    };
+    return readCompiledTreeNodes<float>(root, reading.file, reading.features, reading.classCount, "aggregate", weight,
+                                        addLeaf);
 }
 
 } // namespace koML

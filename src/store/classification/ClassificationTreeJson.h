@@ -8,6 +8,7 @@
 // widened to double. Both directions walk the tree with an explicit stack, so any depth is safe.
 
 #include "core/ClassificationTree.h"
+#include "core/CompiledForest.h"
 #include "core/FeatureTable.h"
 #include "store/common/TreeStore.h"
 
@@ -45,5 +46,9 @@ struct tClassificationTreeReading {
 // `classCount` class weights.
 std::unique_ptr<tClassificationNode> jsonToClassificationNode(const rapidjson::Value& root,
                                                               const tClassificationTreeReading& reading);
+
+// The same tree read straight into its compiled form, with the same checks in the same order and
+// the same messages; no pointer tree is made.
+tCompiledTree jsonToCompiledTree(const rapidjson::Value& root, const tClassificationTreeReading& reading, float weight);
 
 } // namespace koML

@@ -15,11 +15,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The kind of the classifier to save, found before anything is touched.
+// The kind of the classifier to save, found before anything is touched, together with the kinds
+// of all its sub-models: a classifier without a model-folder form, at the top or as a sub-model,
+// is refused before the model folder, a staging folder or a missing parent is made.
 template <class T>
 const tNamedClassifierKind<T>& savableKind(const Classifier<T>* classifier) {
     const tNamedClassifierKind<T>* kind = classifier == nullptr ? nullptr : findClassifierKind(*classifier);
     if (kind == nullptr) koTerminal::exitProgram(std::string("ClassifierToJson: Unknown classifier."));
+    std::vector<const Classifier<bool>*> pending;
+    if (kind->second.subModels != nullptr) pending = kind->second.subModels(*classifier);
+    while (!pending.empty()) {
+        const Classifier<bool>* sub = pending.back();
+        pending.pop_back();
+        const tNamedClassifierKind<bool>* subKind = sub == nullptr ? nullptr : findClassifierKind(*sub);
+        if (subKind == nullptr) koTerminal::exitProgram(std::string("ClassifierToJson: Unknown classifier."));
+        if (subKind->second.subModels == nullptr) continue;
+        const std::vector<const Classifier<bool>*> nested = subKind->second.subModels(*sub);
+        pending.insert(pending.end(), nested.begin(), nested.end());
+    }
     return *kind;
 }
 
@@ -76,12 +89,18 @@ void writeSubModel(const tModelWrite& enclosing, const Classifier<bool>& classif
 template <class T, unsigned N, bool V>
 bool ClassifierToJson<T, N, V>::exec(tClassifierToJsonInput<T> input) const {
     const fs::path& target = *input.modelFolder;
+    // What can be refused without writing is refused before anything is printed or made.
+    const auto& kind = savableKind<T>(input.classifier);
+    std::vector<std::string> labels;
+    try {
+        labels = labelTexts<T>(input.labelAttribute);
+    } catch (const tModelStoreFailure& e) {
+        koTerminal::exitProgram(e.message);
+    }
     if constexpr (V)
         std::cout << "Saving classifier to: " << koTerminal::colourBlue << target.string() << koTerminal::colourReset
                   << std::endl;
-    const auto& kind = savableKind<T>(input.classifier);
     saveModelFolder(target, [&](const fs::path& folder, const fs::path& shownFolder) {
-        const std::vector<std::string> labels = labelTexts<T>(input.labelAttribute);
         writeModel<T>({folder, shownFolder, *input.metadataFile, dataTypeName(dataTypeIdOf<T>), labels, N, V}, kind,
                       *input.classifier);
     });

@@ -27,6 +27,7 @@ struct tModelReading {
     std::uint64_t classLimit;
     // The enclosing model's feature table (sub-models only).
     const tFeatureTable* enclosingFeatures;
+    bool compiledOnly = false;
 };
 
 template <class T>
@@ -61,7 +62,7 @@ std::unique_ptr<Classifier<T>> readModel(const tModelReading& reading, const fs:
         damagedModelFile(file, "\"template\" differs from the enclosing model's.");
     const std::uint64_t classCount = readClassCount(reading, summary, file);
     tModelRead read{reading.metadata, reading.concurrency, reading.verbose, folder, summary, file, classCount,
-                    features, enclosing};
+                    features, enclosing, reading.compiledOnly};
     return kind.read(read);
 }
 
@@ -90,7 +91,7 @@ std::unique_ptr<Classifier<bool>> readSubModel(const tModelRead& enclosing, cons
     for (const fs::path& outer : enclosing.enclosing)
         if (outer == canonical)
             damagedModelFile(enclosing.file, "\"classifiers\" leads back to an enclosing model folder: " + folder.string());
-    const rapidjson::Document subSummary = loadModelJson(folder / summaryFileName);
+    const rapidjson::Document subSummary = loadModelSummary(folder);
     enclosing.enclosing.push_back(canonical);
     std::unique_ptr<Classifier<bool>> subModel = readModel<bool>(
         {enclosing.metadata, 1u, false, std::uint64_t{2}, 2, &features}, folder, subSummary, enclosing.enclosing);
@@ -101,7 +102,7 @@ std::unique_ptr<Classifier<bool>> readSubModel(const tModelRead& enclosing, cons
 template <class T, unsigned N, bool V>
 std::unique_ptr<Classifier<T>> JsonToClassifier<T, N, V>::exec(tJsonToInput input) const {
     std::vector<fs::path> enclosing{canonicalFolder(*input.modelFolder)};
-    const tModelReading reading{*input.metadata, N, V, std::nullopt, classLimit<T>(), nullptr};
+    const tModelReading reading{*input.metadata, N, V, std::nullopt, classLimit<T>(), nullptr, input.compiledOnly};
     return readModel<T>(reading, *input.modelFolder, *input.summary, enclosing);
 }
 

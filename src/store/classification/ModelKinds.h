@@ -48,6 +48,8 @@ struct tModelRead {
     std::unique_ptr<tFeatureTable>& features; // taken by the classifier that is built
     // The canonical folders of the enclosing models, innermost last (sub-models must not lead back).
     std::vector<std::filesystem::path>& enclosing;
+    // A kind that has a compiled form may build that alone (see tJsonToInput); sub-models never do.
+    bool compiledOnly = false;
 };
 
 template <class T>
@@ -62,6 +64,9 @@ struct tClassifierKind {
     // The weighted trees whose paths explain a prediction (predict -e) and whose leaves become rules
     // (verify); nullptr for a kind that combines its parts otherwise.
     const std::vector<tWeightedClassificationTree>* (*trees)(const Classifier<T>& classifier) = nullptr;
+    // The bool sub-classifiers the kind writes as model folders of their own (writeSubModel), so
+    // that a save can find every kind before it makes anything; nullptr for a kind without any.
+    std::vector<const Classifier<bool>*> (*subModels)(const Classifier<T>& classifier) = nullptr;
 };
 
 // The kinds of label type T, by type name.
@@ -81,6 +86,10 @@ template <template <class> class Kind>
 void registerClassifierKind(std::string_view name) {
     forEachLabelType([name]<class T>() { classifierKindTable<T>().add(name, Kind<T>::entry()); });
 }
+
+// The summary's "dimension" (the number of label values of a kind that stores it), which must equal
+// the model's class count; anything else ends the program with a message naming the summary.
+std::uint64_t readModelDimension(const tModelRead& read);
 
 // For the kinds made of bool sub-models: writes the sub-classifier as a complete model folder
 // (trees on the calling thread, no progress), and reads one back from a folder that the enclosing

@@ -40,6 +40,14 @@ void writeSubModels(const tModelWrite& write, const std::vector<std::unique_ptr<
     summary.AddMember("classifiers", paths, allocator);
 }
 
+// The sub-classifiers of a reduction classifier, as the save looks them over before writing.
+template <template <class> class Reduction, class T>
+std::vector<const Classifier<bool>*> subModelsOf(const Classifier<T>& classifier) {
+    std::vector<const Classifier<bool>*> subModels;
+    for (const auto& sub : static_cast<const Reduction<T>&>(classifier).classifiers) subModels.push_back(sub.get());
+    return subModels;
+}
+
 // The sub-models that "classifiers" names, `expected` of them, read one after another.
 std::vector<std::unique_ptr<Classifier<bool>>> readSubModels(const tModelRead& read, std::uint64_t expected) {
     const rapidjson::Value& paths = json::arrayMember(read.summary, "classifiers", read.file);
@@ -74,7 +82,9 @@ struct OvrModelKind {
         std::vector<std::unique_ptr<Classifier<bool>>> subModels = readSubModels(read, read.classCount);
         return makeOvrForestClassifier<T>(std::move(read.features), std::move(subModels));
     }
-    static tClassifierKind<T> entry() { return {typeid(OvrForestClassifier<T>), &write, &read, nullptr}; }
+    static tClassifierKind<T> entry() {
+        return {typeid(OvrForestClassifier<T>), &write, &read, nullptr, &subModelsOf<OvrForestClassifier, T>};
+    }
 };
 
 template <class T>
@@ -85,17 +95,16 @@ struct OvoModelKind {
         writeSubModels(write, ovo.classifiers, summary);
     }
     static std::unique_ptr<Classifier<T>> read(tModelRead& read) {
-        const std::uint64_t dimension = json::uint64Member(read.summary, "dimension", read.file);
-        if (dimension != read.classCount)
-            damagedModelFile(read.file, "\"dimension\" " + std::to_string(dimension) + " differs from the model's " +
-                                   std::to_string(read.classCount) + " classes.");
+        const std::uint64_t dimension = readModelDimension(read);
         tPairwiseClassifiers pairs;
         pairs.dimension = dimension;
         // K equals the length of an array, far below 2^32, so K(K-1)/2 cannot overflow.
         pairs.classifiers = readSubModels(read, dimension == 0 ? 0 : dimension * (dimension - 1) / 2);
         return makeOvoForestClassifier<T>(std::move(read.features), std::move(pairs));
     }
-    static tClassifierKind<T> entry() { return {typeid(OvoForestClassifier<T>), &write, &read, nullptr}; }
+    static tClassifierKind<T> entry() {
+        return {typeid(OvoForestClassifier<T>), &write, &read, nullptr, &subModelsOf<OvoForestClassifier, T>};
+    }
 };
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "store/common/ModelFolder.h"
 
 #include "core/FileSystem.h"
+#include "core/JsonFile.h"
 #include "core/Numbers.h"
+#include "core/OutputPaths.h"
 #include "core/Random.h"
 #include "core/Terminal.h"
 
@@ -12,6 +14,8 @@
 #include <limits>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -93,7 +97,19 @@ fs::path resolveModelPath(const fs::path& folder, std::string_view relative, con
         koTerminal::exitProgram(koTerminal::escapeControl(file) + ": \"" + std::string(member) +
                                 "\" must be a relative path inside the model folder: " +
                                 koTerminal::escapeControl(relative));
-    return folder / fs::path(std::string(relative));
+    const fs::path path = folder / fs::path(std::string(relative));
+    if (!liesInside(resolvedPath(path), resolvedPath(folder)))
+        koTerminal::exitProgram(koTerminal::escapeControl(file) + ": \"" + std::string(member) +
+                                "\" leads out of the model folder through a symbolic link: " +
+                                koTerminal::escapeControl(relative));
+    return path;
+}
+
+fs::path modelFolderFile(const fs::path& folder, std::string_view name) {
+    const fs::path path = folder / name;
+    if (!liesInside(resolvedPath(path), resolvedPath(folder)))
+        koTerminal::exitProgram(pathText(path) + " leads out of the model folder through a symbolic link.");
+    return path;
 }
 
 namespace {
@@ -102,6 +118,11 @@ namespace {
 // its mantissa, or nothing. RapidJSON's full-precision parser rounds such a mantissa in a 64-bit
 // word that can wrap to zero (and then normalises zero, which is undefined); the model writers
 // never write more than 17 significant digits, so only a damaged file holds one.
+// A character that may stand in a JSON number.
+constexpr bool isNumberCharacter(char c) {
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
+
 std::optional<std::string_view> overlongNumber(std::string_view text) {
     constexpr int mostSignificantDigits = 20;
     bool inString = false;
@@ -120,7 +141,7 @@ std::optional<std::string_view> overlongNumber(std::string_view text) {
         const std::size_t start = i;
         int significant = 0;
         bool exponent = false;
-        for (; i < text.size() && std::string_view("+-.0123456789eE").find(text[i]) != std::string_view::npos; ++i) {
+        for (; i < text.size() && isNumberCharacter(text[i]); ++i) {
             const char d = text[i];
             if (d == 'e' || d == 'E') exponent = true;
             else if (!exponent && d >= '0' && d <= '9' && (significant > 0 || d != '0')) ++significant;
@@ -134,19 +155,7 @@ std::optional<std::string_view> overlongNumber(std::string_view text) {
 } // namespace
 
 rapidjson::Document loadModelJson(const fs::path& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        const int error = errno;
-        koTerminal::exitProgram("Could not open file: " + pathText(path) + ", errno:" + std::to_string(error));
-    }
-    std::string text;
-    std::array<char, 65536> buffer;
-    std::size_t read;
-    while ((read = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) text.append(buffer.data(), read);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) koTerminal::exitProgram("Could not read file: " + pathText(path) + ", errno:" + std::to_string(error));
+    const std::string text = readJsonText(path);
     if (const auto number = overlongNumber(text)) {
         koTerminal::exitProgram(pathText(path) + ": a number has more significant digits than a model file holds: " +
                                 koTerminal::escapeControl(std::string(*number)));
@@ -157,6 +166,13 @@ rapidjson::Document loadModelJson(const fs::path& path) {
         koTerminal::exitProgram(pathText(path) + " is not a valid JSON: " +
                                 rapidjson::GetParseError_En(document.GetParseError()));
     return document;
+}
+
+rapidjson::Document loadModelSummary(const fs::path& folder) {
+    const fs::path path = modelFolderFile(folder, summaryFileName);
+    rapidjson::Document summary = loadModelJson(path);
+    refuseDeepNesting(summary, path);
+    return summary;
 }
 
 namespace {
@@ -225,9 +241,26 @@ std::string refusalMessage(const fs::path& target, const std::string& reason) {
            "; only a new path, an empty folder or a model folder is replaced.";
 }
 
+// The prefix of the hidden folders a save makes beside the target: "new" for the model being
+// written, "old" for the previous model while the new one moves in.
+std::string besidePrefix(const fs::path& target, std::string_view role) {
+    return "." + target.filename().string() + "." + std::string(role) + "-";
+}
+
 // A hidden name beside the target that no other save uses.
 fs::path besideTarget(const fs::path& target, std::string_view role) {
-    return target.parent_path() / ("." + target.filename().string() + "." + std::string(role) + "-" + randomName());
+    return target.parent_path() / leftoverName(besidePrefix(target, role), randomName());
+}
+
+// What saves of this target killed part-way left beside it. A staging folder never holds anything
+// but an unfinished model. A folder of the previous model is only left over when the target holds
+// a model again; otherwise it may be the only copy (a kill between the two renames of a file
+// system that cannot exchange folders), and it stays.
+void removeLeftoverStages(const fs::path& target) {
+    removeLeftovers(target.parent_path(), besidePrefix(target, "new"), fs::file_type::directory);
+    std::error_code error;
+    if (fs::symlink_status(target, error).type() == fs::file_type::directory)
+        removeLeftovers(target.parent_path(), besidePrefix(target, "old"), fs::file_type::directory);
 }
 
 // Swaps the two folders in one step, so that a crash at any moment leaves the target holding the
@@ -240,60 +273,99 @@ bool exchangeFolders(const fs::path& staging, const fs::path& target) {
     throwFileSystemFailure("move the new model into place", target, error);
 }
 
+void refuseTarget(const fs::path& target) {
+    if (const auto reason = refusal(target)) koTerminal::exitProgram(refusalMessage(target, *reason));
+}
+
+// The folder in which the save will make its first folder: the target's nearest existing ancestor.
+fs::path firstExistingAncestor(const fs::path& target) {
+    fs::path folder = target.parent_path();
+    std::error_code error;
+    while (!folder.empty() && fs::symlink_status(folder, error).type() == fs::file_type::not_found)
+        folder = folder.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+// Makes and removes a folder where the save will make its first one, so that a folder without
+// write permission, a read-only file system or a file in the way is found before any learning.
+void refuseUnwritableTarget(const fs::path& target) {
+    const fs::path folder = firstExistingAncestor(target);
+    const fs::path probe = folder / leftoverName(besidePrefix(target, "new"), randomName());
+    if (::mkdir(probe.c_str(), 0700) == 0) {
+        ::rmdir(probe.c_str());
+        return;
+    }
+    const int error = errno;
+    koTerminal::exitProgram("Cannot save the model to " + pathText(target) + ": no folder can be made in " +
+                            pathText(folder) + ", errno:" + std::to_string(error));
+}
+
 } // namespace
 
 void checkModelFolderTarget(const fs::path& target) {
     const fs::path shown = withoutTrailingSeparators(target);
-    if (const auto reason = refusal(shown)) koTerminal::exitProgram(refusalMessage(shown, *reason));
+    refuseTarget(shown);
+    refuseUnwritableTarget(shown);
 }
 
 ModelFolderStage::ModelFolderStage(fs::path target) : targetPath(withoutTrailingSeparators(std::move(target))) {
-    checkModelFolderTarget(targetPath);
+    refuseTarget(targetPath);
     try {
         createDirectories(targetPath.parent_path());
     } catch (const fs::filesystem_error& e) {
         koTerminal::exitProgram("Could not create folder: " + pathText(e.path1()) + ", errno:" +
                                 std::to_string(e.code().value()));
     }
+    removeLeftoverStages(targetPath);
     const fs::path folder = besideTarget(targetPath, "new");
     std::error_code error;
     if (!fs::create_directory(folder, error) || error)
         koTerminal::exitProgram("Could not create folder: " + pathText(folder) + ", errno:" +
                                 std::to_string(error ? error.value() : EEXIST));
     staging = folder;
+    registerTemporary(staging);
 }
 
 ModelFolderStage::~ModelFolderStage() {
     if (committed || staging.empty()) return;
     std::error_code ignored;
     fs::remove_all(staging, ignored);
+    releaseTemporary(staging);
 }
 
 void ModelFolderStage::commit() {
     if (const auto reason = refusal(targetPath)) throwModelStoreFailure(refusalMessage(targetPath, *reason));
     std::error_code error;
     if (fs::symlink_status(targetPath, error).type() == fs::file_type::not_found) {
-        fs::rename(staging, targetPath, error);
-        if (error) throwFileSystemFailure("move the new model into place", targetPath, error.value());
-        committed = true;
+        placeTemporary([&] {
+            fs::rename(staging, targetPath, error);
+            if (error) throwFileSystemFailure("move the new model into place", targetPath, error.value());
+            committed = true;
+            releaseTemporary(staging);
+        });
         return;
     }
-    if (exchangeFolders(staging, targetPath)) {
-        committed = true;
-        // The previous model now lives under the staging name; it only costs disk space if it stays.
+    placeTemporary([&] { committed = exchangeFolders(staging, targetPath); });
+    if (committed) {
+        // The previous model now lives under the staging name, still registered: a fatal error
+        // meanwhile removes it too. It only costs disk space if it stays.
         fs::remove_all(staging, error);
+        releaseTemporary(staging);
         return;
     }
     const fs::path previous = besideTarget(targetPath, "old");
     fs::rename(targetPath, previous, error);
     if (error) throwFileSystemFailure("move the previous model aside", targetPath, error.value());
-    fs::rename(staging, targetPath, error);
-    if (error) {
-        std::error_code restore;
-        fs::rename(previous, targetPath, restore);
-        throwFileSystemFailure("move the new model into place", targetPath, error.value());
-    }
-    committed = true;
+    placeTemporary([&] {
+        fs::rename(staging, targetPath, error);
+        if (error) {
+            std::error_code restore;
+            fs::rename(previous, targetPath, restore);
+            throwFileSystemFailure("move the new model into place", targetPath, error.value());
+        }
+        committed = true;
+        releaseTemporary(staging);
+    });
     // The new model is in place; a previous model that cannot be removed only costs disk space.
     fs::remove_all(previous, error);
 }

@@ -25,6 +25,9 @@ struct tJsonToInput {
     const std::filesystem::path* modelFolder;
     const tMetadata* metadata;
     const rapidjson::Document* summary;
+    // Read for prediction alone: a forest is read straight into its compiled form, without the
+    // trees that explanations, verify and saving need.
+    bool compiledOnly = false;
 };
 
 // The entries a model folder may hold; a folder with "summary.json" and nothing else than these
@@ -58,14 +61,25 @@ struct tModelStoreFailure {
 // of non-empty segments, none of them "." or "..", and without NUL characters, so that it always
 // names something strictly inside the folder. Anything else ends the program with
 //   file + ": \"" + member + "\" must be a relative path inside the model folder: " + relative
+// A path that symbolic links lead out of the folder ends it with
+//   file + ": \"" + member + "\" leads out of the model folder through a symbolic link: " + relative
 std::filesystem::path resolveModelPath(const std::filesystem::path& folder, std::string_view relative,
                                        const std::string& file, std::string_view member);
+
+// A file of fixed name in a model folder ("summary.json", "metadata.json"), which must stay inside
+// the folder when symbolic links are followed; otherwise the program ends with
+//   folder/name + " leads out of the model folder through a symbolic link."
+std::filesystem::path modelFolderFile(const std::filesystem::path& folder, std::string_view name);
 
 // Reads a model file (summary or tree file) like loadJson, with the same messages, but parses
 // numbers at full precision so that every stored double reads back exactly. A number with more
 // than 20 significant digits (never written by the model writers) ends the program with
 //   path + ": a number has more significant digits than a model file holds: " + number
 rapidjson::Document loadModelJson(const std::filesystem::path& path);
+
+// The "summary.json" of a model folder, read with loadModelJson. A summary has a fixed shape, so
+// nesting deeper than a summary needs is refused (refuseDeepNesting).
+rapidjson::Document loadModelSummary(const std::filesystem::path& folder);
 
 // A number read from a model file as a float (weights, class weights, "f32" thresholds). A value
 // beyond the float range ends the program with
@@ -91,8 +105,12 @@ std::string pathText(const std::filesystem::path& path);
 // are refused with the message
 //   "Cannot save the model to " + target + ": " + reason + "; only a new path, an empty folder or a
 //   model folder is replaced."
-// (target without trailing separators). Commands that save a model call it before any other work,
-// so that a refused target costs no learning; ModelFolderStage checks it again when it is made.
+// (target without trailing separators). It then makes and removes a hidden folder where the save
+// will make its first folder; when that fails (no write permission, a read-only file system, a
+// file in the way) it ends the program with
+//   "Cannot save the model to " + target + ": no folder can be made in " + folder + ", errno:" + number
+// Commands that save a model call it before any other work, so that a refused target costs no
+// learning; ModelFolderStage checks the target again when it is made.
 void checkModelFolderTarget(const std::filesystem::path& target);
 
 // A new model folder under construction. The constructor checks `target` as

@@ -4,13 +4,15 @@
 // one member that only leaves carry, or a split:
 //   {"weight", "featureIndex", "threshold" (by the threshold's own data type; none for the empty
 //    value) or "partition" (one boolean per value code), "left", "right"}
-// "left" is the first child (the attribute's test is false), "right" the second. The tree kinds
-// differ only in their leaves and in their node types, which all have the shape
+// "left" is the first child (the attribute's test is false), "right" the second; the splits of
+// value trees carry no "weight". The tree kinds differ in their leaves, in the members of their
+// splits before the children (the split's head) and in their node types, which all have the shape
 // std::variant<std::monostate, std::unique_ptr<Split>, Leaf> with a Split holding `featureIndex`,
-// `condition`, `weight` and two child pointers. Both directions walk the tree with an explicit
-// stack, so any depth is safe.
+// a rule and two child pointers. Both directions walk the tree with an explicit stack, so any depth
+// is safe.
 
 #include "core/Attribute.h"
+#include "core/CompiledForest.h"
 #include "core/FeatureTable.h"
 #include "core/Json.h"
 #include "core/SplitCondition.h"
@@ -19,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -63,23 +66,41 @@ bool splitConditionToJson(const SplitCondition& condition, Handler& out) {
     return out.EndArray(static_cast<rapidjson::SizeType>(size));
 }
 
+// The members of a split object before its children in the trees whose splits carry a weight
+// (classification and regression trees): "weight", "featureIndex" and the rule of `condition`.
+struct tWeightedSplitHead {
+    template <class Split, class Handler>
+    bool write(const Split& split, Handler& out) const {
+        jsonKey(out, "weight");
+        if (!out.Double(static_cast<double>(split.weight))) return false;
+        jsonKey(out, "featureIndex");
+        out.Uint64(split.featureIndex);
+        return splitConditionToJson(split.condition, out);
+    }
+    template <class Split>
+    void read(const rapidjson::Value& node, Split& split, const tFeatureTable& features, const std::string& file) const;
+};
+
 // How one kind of tree is written: the children of its splits, its leaf objects (the whole
-// object, braces included), and the writer named in the messages of a malformed tree.
-template <class Node, class WriteLeaf>
+// object, braces included), the writer named in the messages of a malformed tree, and the members
+// of a split before its children (Head::write(const Split&, Handler&) -> false for a NaN or an
+// infinity).
+template <class Node, class WriteLeaf, class Head = tWeightedSplitHead>
 struct tTreeNodeWriting {
     using Split = typename std::variant_alternative_t<1, Node>::element_type;
     std::unique_ptr<Node> Split::*first;
     std::unique_ptr<Node> Split::*second;
     WriteLeaf writeLeaf; // bool(const Leaf&, Handler&)
     std::string_view writer;
+    Head head{};
 };
 
 // Emits the node with its whole subtree as one JSON object, depth-first, the first subtree before
 // the second. Returns false when a number is NaN or infinite (the handler is then left
 // unfinished). A missing child or an empty node raises tModelStoreFailure.
-template <class Node, class WriteLeaf, class Handler>
-bool writeTreeNodes(const Node& root, Handler& out, const tTreeNodeWriting<Node, WriteLeaf>& how) {
-    using Split = typename tTreeNodeWriting<Node, WriteLeaf>::Split;
+template <class Node, class WriteLeaf, class Head, class Handler>
+bool writeTreeNodes(const Node& root, Handler& out, const tTreeNodeWriting<Node, WriteLeaf, Head>& how) {
+    using Split = typename tTreeNodeWriting<Node, WriteLeaf, Head>::Split;
     struct tFrame {
         const Split* split;
         int written; // 0: own members, 1: and "left", 2: and "right"
@@ -90,13 +111,8 @@ bool writeTreeNodes(const Node& root, Handler& out, const tTreeNodeWriting<Node,
         const auto* split = std::get_if<1>(&node);
         if (split == nullptr || !*split) throwModelStoreFailure(std::string(how.writer) + ": a tree holds an empty node.");
         stack.push_back({split->get(), 0});
-        const Split& s = **split;
         out.StartObject();
-        jsonKey(out, "weight");
-        if (!out.Double(static_cast<double>(s.weight))) return false;
-        jsonKey(out, "featureIndex");
-        out.Uint64(s.featureIndex);
-        return splitConditionToJson(s.condition, out);
+        return how.head.write(**split, out);
     };
     if (!open(root)) return false;
     while (!stack.empty()) {
@@ -134,24 +150,48 @@ struct tSplitHead {
 // of that type. A failure ends the program with a message that names the file.
 tSplitHead readSplitHead(const rapidjson::Value& node, const tFeatureTable& features, const std::string& file);
 
+// The head of a value tree's split ("featureIndex" and the rule, no "weight"), read as value-tree
+// files define it: an absent "featureIndex" is 0; a nominal attribute's rule starts with every code
+// in the set and element k of an absent or short "partition" sets code k only when it is the literal
+// true; a numerical attribute's "threshold" is, when absent, 0 of the attribute's data type, for
+// "bool" true only as the literal true, for the integer types the 64-bit pattern of any JSON integer
+// cut to the type's width, for "f32" the nearest float. What would read out of range or is of the
+// wrong kind ends the program with a message naming the file: a "featureIndex" that is not an
+// unsigned integer or not below the number of features, a "partition" that is not an array or
+// longer than the attribute's values, an integer threshold that is not an integer, a floating-point
+// threshold that is not a number. The weight of the result is 0.
+tSplitHead readValueSplitHead(const rapidjson::Value& node, const tFeatureTable& features, const std::string& file);
+
+template <class Split>
+void tWeightedSplitHead::read(const rapidjson::Value& node, Split& split, const tFeatureTable& features,
+                              const std::string& file) const {
+    tSplitHead head = readSplitHead(node, features, file);
+    split.featureIndex = head.featureIndex;
+    split.condition = std::move(head.condition);
+    split.weight = head.weight;
+}
+
 // How one kind of tree is read: the member that makes a node object a leaf, the children of its
-// splits, and the leaf reader, which gets that member's value.
-template <class Node, class ReadLeaf>
+// splits, the leaf reader, which gets that member's value, and the reader of a split's members
+// before its children (Head::read(const rapidjson::Value& node, Split&, const tFeatureTable&,
+// const std::string& file), which fills the split's own fields).
+template <class Node, class ReadLeaf, class Head = tWeightedSplitHead>
 struct tTreeNodeReading {
     using Split = typename std::variant_alternative_t<1, Node>::element_type;
     std::string_view leafMember;
     std::unique_ptr<Node> Split::*first;
     std::unique_ptr<Node> Split::*second;
     ReadLeaf readLeaf; // Leaf(const rapidjson::Value&)
+    Head head{};
 };
 
 // Rebuilds a tree from its JSON object. An object with the leaf member is a leaf, any other object
 // a split whose "left" and "right" must be objects. Everything is checked, and a damaged tree
 // ends the program with a message that names the file.
-template <class Node, class ReadLeaf>
+template <class Node, class ReadLeaf, class Head>
 std::unique_ptr<Node> readTreeNodes(const rapidjson::Value& root, const std::string& file,
-                                    const tFeatureTable& features, const tTreeNodeReading<Node, ReadLeaf>& how) {
-    using Split = typename tTreeNodeReading<Node, ReadLeaf>::Split;
+                                    const tFeatureTable& features, const tTreeNodeReading<Node, ReadLeaf, Head>& how) {
+    using Split = typename tTreeNodeReading<Node, ReadLeaf, Head>::Split;
     auto tree = std::make_unique<Node>();
     // Node objects still to read, each with the node it fills in; children are made empty by
     // their split and filled when their object is taken from the stack.
@@ -164,11 +204,8 @@ std::unique_ptr<Node> readTreeNodes(const rapidjson::Value& root, const std::str
             node->template emplace<2>(how.readLeaf(*leaf));
             continue;
         }
-        tSplitHead head = readSplitHead(*object, features, file);
         auto split = std::make_unique<Split>();
-        split->featureIndex = head.featureIndex;
-        split->condition = std::move(head.condition);
-        split->weight = head.weight;
+        how.head.read(*object, *split, features, file);
         std::unique_ptr<Node>& first = (*split).*how.first;
         std::unique_ptr<Node>& second = (*split).*how.second;
         first = std::make_unique<Node>();
@@ -178,6 +215,46 @@ std::unique_ptr<Node> readTreeNodes(const rapidjson::Value& root, const std::str
         node->template emplace<1>(std::move(split));
     }
     return tree;
+}
+
+// The same tree read straight into its compiled form (leaves of `width` entries), with the checks
+// of readTreeNodes in the same order and with the same messages, the splits' heads read by
+// readSplitHead: addLeaf(builder, value) reads the leaf member's value and adds the leaf.
+template <class Leaf, class AddLeaf>
+tCompiledTreeOf<Leaf> readCompiledTreeNodes(const rapidjson::Value& root, const std::string& file,
+                                            const tFeatureTable& features, std::size_t width,
+                                            std::string_view leafMember, float weight, AddLeaf addLeaf) {
+    tCompiledTreeBuilderOf<Leaf> builder(features, width);
+    // Node objects still to read, each with the split that takes it as a child.
+    struct tPending {
+        const rapidjson::Value* object;
+        std::optional<tCompiledRef> parent; // none for the root
+        bool second;
+    };
+    std::vector<tPending> pending{{&root, std::nullopt, false}};
+    tCompiledRef rootRef = 0;
+    while (!pending.empty()) {
+        const tPending next = pending.back();
+        pending.pop_back();
+        json::asObject(*next.object, "node", file);
+        std::optional<tCompiledRef> ref;
+        if (const rapidjson::Value* leaf = json::findMember(*next.object, leafMember)) {
+            ref = addLeaf(builder, *leaf);
+        } else {
+            const tSplitHead head = readSplitHead(*next.object, features, file);
+            ref = builder.addSplit(head.featureIndex, head.condition);
+            if (ref) {
+                const rapidjson::Value& second = json::objectMember(*next.object, "right", file);
+                const rapidjson::Value& first = json::objectMember(*next.object, "left", file);
+                pending.push_back({&second, *ref, true});
+                pending.push_back({&first, *ref, false});
+            }
+        }
+        if (!ref) damagedModelFile(file, "the tree holds more nodes than a compiled tree can number.");
+        if (next.parent) builder.setChild(*next.parent, next.second, *ref);
+        else rootRef = *ref;
+    }
+    return builder.finish(rootRef, weight);
 }
 
 } // namespace koML

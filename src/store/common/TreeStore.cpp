@@ -64,7 +64,7 @@ std::vector<tTreeEntry> writeTreeStore(const tTreeStoreWriting& writing, const s
     Progress progress(writing.verbose, weights.size());
     parallelIndices(writing.concurrency, weights.size(), [&](std::size_t i) {
         const std::string path = std::string(treeStoreName) + "/" + randomName() + ".json";
-        AtomicFile file(writing.folder / path);
+        AtomicFile file(writing.folder / path, tOutputFolder::fresh);
         auto stream = std::make_unique<JsonFileStream>(file);
         tTreeFileWriter writer(*stream);
         if (!emitTree(i, writer)) throwModelStoreFailure(nonFiniteMessage(writing.shownFolder / path));

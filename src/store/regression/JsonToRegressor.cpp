@@ -40,6 +40,16 @@ std::unique_ptr<Regressor<R>> JsonToRegressor<R, N, V>::exec(tJsonToInput input)
     requireForest(summary, file);
     const std::vector<tTreeFile> files = readTreeEntries(folder, summary, file, 0.0f);
     if (files.empty()) damagedModelFile(file, "a forest needs at least one tree, and \"trees\" is empty.");
+    // Read for prediction alone: the tree files go straight into the compiled form, with the same
+    // checks and messages as the trees' reader.
+    if (input.compiledOnly) {
+        std::vector<tCompiledRegressionTree<R>> compiled(files.size());
+        readTreeFiles(files, N, V, [&](std::size_t i, const rapidjson::Value& root, const std::string& treeFile) {
+            compiled[i] = jsonToCompiledRegressionTree<R>(root, {*features, treeFile}, files[i].weight);
+        });
+        return ForestRegressor<R>::fromCompiled(
+            std::move(features), std::make_unique<const tCompiledRegressionForest<R>>(std::move(compiled)));
+    }
     std::vector<tWeightedRegressionTree<R>> trees(files.size());
     readTreeFiles(files, N, V, [&](std::size_t i, const rapidjson::Value& root, const std::string& treeFile) {
         trees[i].root = jsonToRegressionNode<R>(root, {*features, treeFile});

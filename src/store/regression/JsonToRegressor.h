@@ -16,7 +16,8 @@ namespace koML {
 //
 // The model is checked as it is read, and a damaged one ends the program with a message naming
 // the file: member kinds, at least one tree, tree paths relative and inside the model folder, and
-// tree files whose splits fit the model's features (see RegressionTreeJson.h).
+// tree files whose splits fit the model's features (see RegressionTreeJson.h). Read for prediction
+// alone (compiledOnly), the forest holds its compiled form without the trees.
 template <class R, unsigned N, bool V>
 class JsonToRegressor {
 public:

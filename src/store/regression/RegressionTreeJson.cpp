@@ -3,6 +3,7 @@
 #include "store/common/ModelFolder.h"
 #include "store/common/TreeNodeJson.h"
 
+#include <span>
 #include <type_traits>
 
 namespace koML {
@@ -66,11 +67,25 @@ std::unique_ptr<tRegressionNode<R>> jsonToRegressionNode(const rapidjson::Value&
     return readTreeNodes(root, reading.file, reading.features, how);
 }
 
+template <class R>
+tCompiledRegressionTree<R> jsonToCompiledRegressionTree(const rapidjson::Value& root,
+                                                        const tRegressionTreeReading& reading, float weight) {
+    auto addLeaf = [&reading](tCompiledTreeBuilderOf<tValueAndScore<R>>& builder, const rapidjson::Value& predicted) {
+        const tRegressionLeaf<R> leaf = readLeaf<R>(predicted, reading.file);
+        const tValueAndScore<R> entry{leaf.predictedValue, leaf.confidenceScore};
+        return builder.addLeaf(std::span<const tValueAndScore<R>>(&entry, 1));
+    };
+    return readCompiledTreeNodes<tValueAndScore<R>>(root, reading.file, reading.features, 1, "predictedValue", weight,
+                                                    addLeaf);
+}
+
 #define TOVAN_REGRESSION_TREE_JSON(R)                                                                 \
     template bool writeRegressionNode<R>(const tRegressionNode<R>&, tTreeFileWriter&);                \
     template std::optional<std::string> regressionNodeToJson<R>(const tRegressionNode<R>&);       \
     template std::unique_ptr<tRegressionNode<R>> jsonToRegressionNode<R>(const rapidjson::Value&,     \
-                                                                         const tRegressionTreeReading&);
+                                                                         const tRegressionTreeReading&); \
+    template tCompiledRegressionTree<R> jsonToCompiledRegressionTree<R>(const rapidjson::Value&,      \
+                                                                        const tRegressionTreeReading&, float);
 TOVAN_REGRESSION_TREE_JSON(float)
 TOVAN_REGRESSION_TREE_JSON(double)
 #undef TOVAN_REGRESSION_TREE_JSON

@@ -9,6 +9,7 @@
 // are, so a saved tree predicts exactly what it did before. Both directions walk the tree with an
 // explicit stack, so any depth is safe.
 
+#include "core/CompiledForest.h"
 #include "core/FeatureTable.h"
 #include "regression/RegressionTree.h"
 #include "store/common/TreeStore.h"
@@ -44,11 +45,19 @@ template <class R>
 std::unique_ptr<tRegressionNode<R>> jsonToRegressionNode(const rapidjson::Value& root,
                                                          const tRegressionTreeReading& reading);
 
+// The same tree read straight into its compiled form, with the same checks in the same order and
+// the same messages.
+template <class R>
+tCompiledRegressionTree<R> jsonToCompiledRegressionTree(const rapidjson::Value& root,
+                                                        const tRegressionTreeReading& reading, float weight);
+
 #define TOVAN_REGRESSION_TREE_JSON_EXTERN(R)                                                                 \
     extern template bool writeRegressionNode<R>(const tRegressionNode<R>&, tTreeFileWriter&);                \
     extern template std::optional<std::string> regressionNodeToJson<R>(const tRegressionNode<R>&);       \
     extern template std::unique_ptr<tRegressionNode<R>> jsonToRegressionNode<R>(const rapidjson::Value&,     \
-                                                                                const tRegressionTreeReading&);
+                                                                                const tRegressionTreeReading&); \
+    extern template tCompiledRegressionTree<R> jsonToCompiledRegressionTree<R>(                                \
+        const rapidjson::Value&, const tRegressionTreeReading&, float);
 TOVAN_REGRESSION_TREE_JSON_EXTERN(float)
 TOVAN_REGRESSION_TREE_JSON_EXTERN(double)
 #undef TOVAN_REGRESSION_TREE_JSON_EXTERN

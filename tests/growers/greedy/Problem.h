@@ -96,6 +96,22 @@ const koML::tPartitionSplit<T>& splitOf(const koML::tPartitionNode<T>& node) {
     return *std::get<1>(node);
 }
 
+// The number of inner nodes of a partition tree.
+template <class T>
+std::size_t countSplits(const koML::tPartitionNode<T>& root) {
+    std::size_t splits = 0;
+    std::vector<const koML::tPartitionNode<T>*> pending{&root};
+    while (!pending.empty()) {
+        const koML::tPartitionNode<T>* node = pending.back();
+        pending.pop_back();
+        if (node->index() != 1) continue;
+        ++splits;
+        pending.push_back(splitOf(*node).first.get());
+        pending.push_back(splitOf(*node).second.get());
+    }
+    return splits;
+}
+
 // Two conditions of the same kind and value (value sets compared bit by bit).
 inline bool sameCondition(const koML::SplitCondition& a, const koML::SplitCondition& b) {
     if (a.index() != b.index()) return false;

@@ -41,9 +41,10 @@ protected:
         ClassifierToJson<unsigned char, 16u, false>().exec({&classifier, store.label<unsigned char>(), &metadataFile, &folder});
     }
 
-    void load(const fs::path& folder) {
+    // compiledOnly: a forest read straight into its compiled form, as predict reads it.
+    void load(const fs::path& folder, bool compiledOnly = false) {
         const rapidjson::Document summary = loadJson(folder / "summary.json");
-        JsonToClassifier<unsigned char, 16u, true>().exec({&folder, &store.metadata, &summary});
+        JsonToClassifier<unsigned char, 16u, true>().exec({&folder, &store.metadata, &summary, compiledOnly});
     }
 
     void editSummary(const fs::path& folder, const std::function<void(rapidjson::Document&)>& edit) {
@@ -84,7 +85,12 @@ TEST_F(DamagedModel, ForestSummaries) {
         {[](auto& d) { d["trees"][0].SetArray(); }, file + ": member \"trees[0]\" is missing or not an object."},
         {[](auto& d) { d["trees"][0]["weight"] = 1e300; }, file + ": \"weight\" is beyond the range of a float: 1e300"},
         {[](auto& d) { d["type"] = text("ValueForestClassifier", d); },
-         "JsonToClassifier, unknown classifier type: ValueForestClassifier"},
+         file + ": member \"dimension\" is missing or not an unsigned integer."},
+        {[](auto& d) {
+             d["type"] = text("ValueForestClassifier", d);
+             d.AddMember("dimension", 4, d.GetAllocator());
+         },
+         file + ": \"dimension\" 4 differs from the model's 3 classes."},
         {[](auto& d) { d["type"] = text("forestclassifier", d); }, "JsonToClassifier, unknown classifier type: forestclassifier"},
         {[](auto& d) { d["type"] = 1; }, file + ": member \"type\" is missing or not a string."},
         {[](auto& d) {
@@ -120,16 +126,20 @@ TEST_F(DamagedModel, TreeFiles) {
         {R"({"weight":1,"featureIndex":42,"threshold":1.0,)" + leaves + "}",
          file + ": \"featureIndex\" 42 is not below the number of features (9)."},
         {R"({"aggregate":[1,2]})", file + ": a leaf's \"aggregate\" holds 2 class weights, but the model has 3 classes."},
+        {R"({"aggregate":[-1e30,0.0,1e30]})", file + ": a leaf's \"aggregate\" holds a negative class weight: -1e30"},
         {R"({"weight":1,"featureIndex":2,"partition":[true,false,true,false,true],)" + leaves + "}",
          file + ": \"partition\" holds 5 entries, but the split feature's attribute has 4 values."},
         {"{\"aggregate\":[1,2,3]", file + " is not a valid JSON: Missing a comma or '}' after an object member."},
     };
-    for (const tCase& c : cases) {
-        tovanTest::writeFile(tree, c.content);
-        EXPECT_EXIT_MESSAGE(load(forest), c.message);
+    // Read into pointer trees or straight into the compiled form: the same checks and messages.
+    for (const bool compiledOnly : {false, true}) {
+        for (const tCase& c : cases) {
+            tovanTest::writeFile(tree, c.content);
+            EXPECT_EXIT_MESSAGE(load(forest, compiledOnly), c.message) << "compiled only: " << compiledOnly;
+        }
     }
     fs::remove(tree);
-    EXPECT_EXIT_MESSAGE(load(forest), "Could not open file: " + file + ", errno:2");
+    EXPECT_EXIT_MESSAGE(load(forest, true), "Could not open file: " + file + ", errno:2");
 }
 
 TEST_F(DamagedModel, SubModelCounts) {
@@ -177,10 +187,11 @@ TEST_F(DamagedModel, SubModelCyclesAreRefused) {
     editSummary(ovr, [](auto& d) { d["classifiers"][0] = text(".", d); });
     EXPECT_EXIT_MESSAGE(load(ovr), file + ": \"classifiers\" must be a relative path inside the model folder: .");
 
+    // A link back to the model folder leads out of the folder's inside, so it never gets loaded.
     fs::create_directory_symlink("..", ovr / "classifier-store" / "loop");
     editSummary(ovr, [](auto& d) { d["classifiers"][0] = text("classifier-store/loop", d); });
-    EXPECT_EXIT_MESSAGE(load(ovr), file + ": \"classifiers\" leads back to an enclosing model folder: " +
-                                       (ovr / "classifier-store/loop").string());
+    EXPECT_EXIT_MESSAGE(load(ovr), file + ": \"classifiers\" leads out of the model folder through a symbolic link: "
+                                          "classifier-store/loop");
 
     // A chain of one-vs-rest models, each nesting the next: far deeper than any written model.
     const fs::path chain = scratch / "chain";

@@ -208,6 +208,10 @@ TEST_F(ModelFolderCases, AFailedSaveLeavesThePreviousModelIntact) {
 
     EXPECT_EXIT_MESSAGE(save(*tree, model), "ClassifierToJson: Unknown classifier.");
     EXPECT_EXIT_MESSAGE(save(*ovrWithTree, model), "ClassifierToJson: Unknown classifier.");
+    // A classifier without a model-folder form is refused before anything is made: not even the
+    // missing ancestors of a new target.
+    EXPECT_EXIT_MESSAGE(save(*tree, scratch / "new/model"), "ClassifierToJson: Unknown classifier.");
+    EXPECT_EXIT_MESSAGE(save(*ovrWithTree, scratch / "new/model"), "ClassifierToJson: Unknown classifier.");
     EXPECT_EXIT_MESSAGE(save(*nanForest, model),
                         "Could not write a NaN or infinite number to JSON file: " + (model / "summary.json").string());
     EXPECT_EXIT_MESSAGE(save(*emptied, model), "ClassifierToJson: a forest without trees cannot be saved.");

@@ -3,6 +3,7 @@
 
 #include "StoreTestSupport.h"
 #include "core/JsonFile.h"
+#include "store/classification/ValueTreeJson.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,11 @@ std::string treeText(const tWeightedClassificationTree& tree) {
     return classificationNodeToJsonText(*tree.root).value_or("<none>") + " weight " + std::to_string(tree.weight);
 }
 
+template <class T>
+std::string treeText(const tWeightedValueTree<T>& tree) {
+    return valueNodeToJsonText<T>(*tree.root).value_or("<none>") + " weight " + std::to_string(tree.weight);
+}
+
 // The trees of a forest, or of every sub-forest, as text: equal texts mean equal trees.
 template <class T>
 std::vector<std::string> treeTexts(const Classifier<T>& classifier) {
@@ -38,9 +44,13 @@ std::vector<std::string> treeTexts(const Classifier<T>& classifier) {
         for (const auto& tree : forest->trees) texts.push_back(treeText(tree));
     };
     auto addSubs = [&](const std::vector<std::unique_ptr<Classifier<bool>>>& subs) {
-        for (const auto& sub : subs) addForest(dynamic_cast<const ForestClassifier<bool>*>(sub.get()));
+        for (const auto& sub : subs) {
+            if (const auto* forest = dynamic_cast<const ForestClassifier<bool>*>(sub.get())) addForest(forest);
+            if (const auto* values = dynamic_cast<const ValueForestClassifier<bool>*>(sub.get())) addForest(values);
+        }
     };
     if (const auto* forest = dynamic_cast<const ForestClassifier<T>*>(&classifier)) addForest(forest);
+    if (const auto* values = dynamic_cast<const ValueForestClassifier<T>*>(&classifier)) addForest(values);
     if (const auto* ovr = dynamic_cast<const OvrForestClassifier<T>*>(&classifier)) addSubs(ovr->classifiers);
     if (const auto* ovo = dynamic_cast<const OvoForestClassifier<T>*>(&classifier)) addSubs(ovo->classifiers);
     return texts;
@@ -54,9 +64,9 @@ protected:
     }
 
     template <class T>
-    std::unique_ptr<Classifier<T>> load(const fs::path& folder) {
+    std::unique_ptr<Classifier<T>> load(const fs::path& folder, bool compiledOnly = false) {
         const rapidjson::Document summary = loadJson(folder / "summary.json");
-        return JsonToClassifier<T, 16u, true>().exec({&folder, &store.metadata, &summary});
+        return JsonToClassifier<T, 16u, true>().exec({&folder, &store.metadata, &summary, compiledOnly});
     }
 
     // Saves, reloads and compares: same kind, same trees, same distributions and predictions.
@@ -64,6 +74,8 @@ protected:
     void roundTrip(const Classifier<T>& original, const fs::path& folder) {
         save(original, folder);
         auto loaded = load<T>(folder);
+        // Read for prediction alone (a forest straight into its compiled form): the same weights.
+        auto compiledOnly = load<T>(folder, true);
         EXPECT_EQ(typeid(*loaded), typeid(original));
         EXPECT_EQ(treeTexts(*loaded), treeTexts(original));
         EXPECT_EQ(loaded->features->names, original.features->names);
@@ -75,6 +87,9 @@ protected:
             ASSERT_EQ(actual.size(), expected.size());
             for (std::size_t c = 0; c < expected.size(); ++c) ASSERT_EQ(actual[c], expected[c]) << "class " << c;
             EXPECT_EQ(loaded->predict(instance), original.predict(instance));
+            const tClassWeights compiled = compiledOnly->getDistribution(instance);
+            ASSERT_EQ(compiled.size(), expected.size());
+            for (std::size_t c = 0; c < expected.size(); ++c) ASSERT_EQ(compiled[c], expected[c]) << "class " << c;
         }
     }
 
@@ -99,6 +114,36 @@ TEST_F(ModelRoundTrip, OneVsRestAndOneVsOneModelsReloadWithTheSameDistributions)
     roundTrip(*maker.oneVsRest<unsigned long long>(5), scratch / "ovr-u64");
     roundTrip(*maker.oneVsOne<unsigned short>(4), scratch / "ovo-u16");
     roundTrip(*maker.oneVsOne<unsigned int>(3), scratch / "ovo-u32");
+}
+
+TEST_F(ModelRoundTrip, ValueForestsOfEveryLabelTypeReloadWithTheSamePredictions) {
+    roundTrip(*maker.valueForest<bool>(2), scratch / "bool");
+    roundTrip(*maker.valueForest<unsigned char>(3), scratch / "u8");
+    roundTrip(*maker.valueForest<unsigned short>(4), scratch / "u16");
+    roundTrip(*maker.valueForest<unsigned int>(3), scratch / "u32");
+    roundTrip(*maker.valueForest<unsigned long long>(5), scratch / "u64");
+    roundTrip(*maker.oneVsRest<unsigned char>(3, true), scratch / "ovr-u8");
+
+    const fs::path folder = scratch / "summary";
+    const auto forest = maker.valueForest<unsigned short>(4, 3);
+    save(*forest, folder);
+    const rapidjson::Document summary = loadJson(folder / "summary.json");
+    EXPECT_EQ(memberNames(summary), (std::vector<std::string>{"mode", "output-type", "output-labels", "template",
+                                                              "type", "dimension", "size", "trees"}));
+    EXPECT_STREQ(summary["type"].GetString(), "ValueForestClassifier");
+    EXPECT_EQ(summary["dimension"].GetUint64(), 4u);
+    EXPECT_EQ(summary["size"].GetUint64(), 3u);
+    const auto& trees = dynamic_cast<const ValueForestClassifier<unsigned short>&>(*forest).trees;
+    for (rapidjson::SizeType i = 0; i < 3; ++i)
+        EXPECT_EQ(tovanTest::readFile(folder / summary["trees"][i]["path"].GetString()),
+                  valueNodeToJsonText<unsigned short>(*trees[i].root).value());
+
+    // A value forest without trees is saved and read back as one: it votes for no label.
+    save(*maker.valueForest<unsigned int>(3, 0), scratch / "empty");
+    const auto empty = load<unsigned int>(scratch / "empty");
+    const auto& none = dynamic_cast<const ValueForestClassifier<unsigned int>&>(*empty);
+    EXPECT_TRUE(none.trees.empty());
+    EXPECT_EQ(none.dimension, 3u);
 }
 
 TEST_F(ModelRoundTrip, ForestSummaryHoldsItsMembersInOrder) {

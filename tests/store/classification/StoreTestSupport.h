@@ -7,6 +7,7 @@
 #include "classifiers/ForestClassifier.h"
 #include "classifiers/OvoForestClassifier.h"
 #include "classifiers/OvrForestClassifier.h"
+#include "classifiers/ValueForestClassifier.h"
 #include "core/Attribute.h"
 #include "core/FeatureTable.h"
 #include "core/Metadata.h"
@@ -19,6 +20,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace storeTest {
@@ -143,23 +146,43 @@ public:
         return std::make_unique<koML::tClassificationNode>(std::move(leaf));
     }
 
-    std::unique_ptr<koML::tClassificationNode> tree(std::uint64_t classCount, int depth) {
-        if (depth == 0 || random() % 5 == 0) return leaf(classCount);
+    // A random split feature and a condition of the kind its attribute tests.
+    std::pair<std::uint64_t, koML::SplitCondition> splitRule() {
         const std::uint64_t feature = random() % store.inputs.size();
         const koML::Attribute& attribute = koML::asAttribute(*store.metadata.featureMap.at(store.inputs[feature]));
-        koML::SplitCondition condition;
-        if (!attribute.isNominal()) {
-            condition = koML::makeThresholdCondition(value(attribute));
-        } else {
-            std::vector<bool> set(attribute.valueCount());
-            for (std::size_t i = 0; i < set.size(); ++i) set[i] = random() % 2 == 1;
-            condition = koML::makeValueSetCondition(std::move(set));
-        }
+        if (!attribute.isNominal()) return {feature, koML::makeThresholdCondition(value(attribute))};
+        std::vector<bool> set(attribute.valueCount());
+        for (std::size_t i = 0; i < set.size(); ++i) set[i] = random() % 2 == 1;
+        return {feature, koML::makeValueSetCondition(std::move(set))};
+    }
+
+    std::unique_ptr<koML::tClassificationNode> tree(std::uint64_t classCount, int depth) {
+        if (depth == 0 || random() % 5 == 0) return leaf(classCount);
+        auto [feature, condition] = splitRule();
         const float weight = std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
         auto first = tree(classCount, depth - 1);
         auto second = tree(classCount, depth - 1);
         return std::make_unique<koML::tClassificationNode>(std::make_unique<koML::tClassificationSplit>(
             feature, std::move(condition), weight, std::move(first), std::move(second)));
+    }
+
+    template <class T>
+    std::unique_ptr<koML::tValueNode<T>> valueTree(std::uint64_t classCount, int depth) {
+        if (depth == 0 || random() % 5 == 0)
+            return std::make_unique<koML::tValueNode<T>>(std::in_place_index<2>, koML::labelOfClass<T>(random() % classCount));
+        auto split = std::make_unique<koML::tValueSplit<T>>();
+        std::tie(split->featureIndex, split->criterion) = splitRule();
+        split->first = valueTree<T>(classCount, depth - 1);
+        split->second = valueTree<T>(classCount, depth - 1);
+        return std::make_unique<koML::tValueNode<T>>(std::in_place_index<1>, std::move(split));
+    }
+
+    template <class T>
+    std::unique_ptr<koML::Classifier<T>> valueForest(std::uint64_t classCount, std::size_t treeCount = 5) {
+        std::vector<koML::tWeightedValueTree<T>> trees;
+        for (std::size_t i = 0; i < treeCount; ++i)
+            trees.push_back({valueTree<T>(classCount, 6), std::uniform_real_distribution<float>(0.1f, 2.0f)(random)});
+        return std::make_unique<koML::ValueForestClassifier<T>>(store.table(), std::move(trees), classCount);
     }
 
     std::vector<koML::tWeightedClassificationTree> trees(std::uint64_t classCount, std::size_t count) {
@@ -174,15 +197,16 @@ public:
         return koML::makeForestClassifier<T>(store.table(), trees(classCount, treeCount));
     }
 
-    std::vector<std::unique_ptr<koML::Classifier<bool>>> subForests(std::size_t count) {
+    // Bool sub-forests (value forests with `values`).
+    std::vector<std::unique_ptr<koML::Classifier<bool>>> subForests(std::size_t count, bool values = false) {
         std::vector<std::unique_ptr<koML::Classifier<bool>>> result;
-        for (std::size_t i = 0; i < count; ++i) result.push_back(forest<bool>(2, 3));
+        for (std::size_t i = 0; i < count; ++i) result.push_back(values ? valueForest<bool>(2, 3) : forest<bool>(2, 3));
         return result;
     }
 
     template <class T>
-    std::unique_ptr<koML::Classifier<T>> oneVsRest(std::uint64_t classCount) {
-        return koML::makeOvrForestClassifier<T>(store.table(), subForests(classCount));
+    std::unique_ptr<koML::Classifier<T>> oneVsRest(std::uint64_t classCount, bool valueForests = false) {
+        return koML::makeOvrForestClassifier<T>(store.table(), subForests(classCount, valueForests));
     }
 
     template <class T>

@@ -49,10 +49,11 @@ protected:
         RegressorToJson<R, 16u, false>().exec({&regressor, nullptr, &metadataFile, &folder});
     }
 
+    // compiledOnly: a forest read straight into its compiled form, as predict reads it.
     template <class R>
-    std::unique_ptr<Regressor<R>> load(const fs::path& folder) {
+    std::unique_ptr<Regressor<R>> load(const fs::path& folder, bool compiledOnly = false) {
         const rapidjson::Document summary = loadJson(folder / "summary.json");
-        return JsonToRegressor<R, 16u, true>().exec({&folder, &store.metadata, &summary});
+        return JsonToRegressor<R, 16u, true>().exec({&folder, &store.metadata, &summary, compiledOnly});
     }
 
     // Saves, reloads and compares trees, feature names and predictions on random instances.
@@ -60,12 +61,16 @@ protected:
     void expectRoundTrip(const Regressor<R>& regressor, const std::function<tInstance()>& instance) {
         save(regressor, model);
         const std::unique_ptr<Regressor<R>> back = load<R>(model);
+        const std::unique_ptr<Regressor<R>> compiled = load<R>(model, true);
         EXPECT_EQ(back->featureTable().names, regressor.featureTable().names);
         EXPECT_EQ(back->featureTable().attributes, regressor.featureTable().attributes);
+        EXPECT_EQ(compiled->featureTable().names, regressor.featureTable().names);
         EXPECT_EQ(treeTexts(*back), treeTexts(regressor));
+        ASSERT_NE(compiled->compiledForest(), nullptr);
         for (int i = 0; i < 300; ++i) {
             const tInstance values = instance();
             EXPECT_EQ(back->predict(values), regressor.predict(values));
+            EXPECT_EQ(compiled->predict(values), regressor.predict(values));
         }
     }
 
@@ -207,8 +212,8 @@ protected:
         save<float>(*RegressionTreeMaker<float>(store).forest(2), model);
     }
     void editSummary(const std::function<void(rapidjson::Document&)>& edit) { editJson(model / "summary.json", edit); }
-    std::string loadMessage() {
-        return ::tovanTest::exitMessage([&] { load<float>(model); });
+    std::string loadMessage(bool compiledOnly = false) {
+        return ::tovanTest::exitMessage([&] { load<float>(model, compiledOnly); });
     }
     std::string summaryFile() const { return (model / "summary.json").string(); }
 };
@@ -234,10 +239,12 @@ TEST_F(DamagedRegressionModel, SummariesAreCheckedBeforeTreesAreRead) {
          "Could not open file: " + (model / "tree-store/absent.json").string() + ", errno:2"},
         {[&](auto& d) { d["template"][0].SetInt(1); }, summaryFile() + ": member \"template\" is missing or not a string."},
     };
+    // Read into pointer trees or straight into the compiled form: the same checks and messages.
     for (const tCase& c : cases) {
         save<float>(*RegressionTreeMaker<float>(store).forest(2), model);
         editSummary(c.edit);
-        EXPECT_EQ(loadMessage(), c.message);
+        for (const bool compiledOnly : {false, true})
+            EXPECT_EQ(loadMessage(compiledOnly), c.message) << "compiled only: " << compiledOnly;
     }
 }
 
@@ -266,10 +273,13 @@ TEST_F(DamagedRegressionModel, MissingOrOddMembersReadAsTheFormatSays) {
 
 TEST_F(DamagedRegressionModel, DamagedTreeFilesNameTheirFile) {
     const fs::path tree = model / loadJson(model / "summary.json")["trees"][0]["path"].GetString();
-    tovanTest::writeFile(tree, R"({"weight":1,"featureIndex":42,"threshold":1,"left":{},"right":{}})");
-    EXPECT_EQ(loadMessage(), tree.string() + ": \"featureIndex\" 42 is not below the number of features (9).");
-    tovanTest::writeFile(tree, R"({"predictedValue":{"value":1,"confidenceScore":0})");
-    EXPECT_EQ(loadMessage().rfind(tree.string() + " is not a valid JSON: ", 0), 0u);
+    for (const bool compiledOnly : {false, true}) {
+        tovanTest::writeFile(tree, R"({"weight":1,"featureIndex":42,"threshold":1,"left":{},"right":{}})");
+        EXPECT_EQ(loadMessage(compiledOnly),
+                  tree.string() + ": \"featureIndex\" 42 is not below the number of features (9).");
+        tovanTest::writeFile(tree, R"({"predictedValue":{"value":1,"confidenceScore":0})");
+        EXPECT_EQ(loadMessage(compiledOnly).rfind(tree.string() + " is not a valid JSON: ", 0), 0u);
+    }
 }
 
 } // namespace

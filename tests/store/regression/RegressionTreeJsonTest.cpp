@@ -50,6 +50,12 @@ protected:
         return jsonToRegressionNode<R>(document, {*table, treeFile});
     }
 
+    template <class R>
+    tCompiledRegressionTree<R> readCompiled(const std::string& json) {
+        const rapidjson::Document document = parse(json);
+        return jsonToCompiledRegressionTree<R>(document, {*table, treeFile}, 1.0f);
+    }
+
     // The tree written, read back and written again.
     template <class R>
     std::string reread(const tRegressionNode<R>& node) {
@@ -180,7 +186,11 @@ TEST_F(RegressionTreeJson, DamagedTreesAreRefusedWithAMessage) {
         {R"({"predictedValue":{"value":1,"confidenceScore":-1e39}})",
          "tree.json: \"confidenceScore\" is beyond the range of a float: -1e39"},
     };
-    for (const tCase& c : cases) EXPECT_EXIT_MESSAGE(read<float>(c.json), c.message) << c.json;
+    // Read into pointer trees or straight into the compiled form: the same checks and messages.
+    for (const tCase& c : cases) {
+        EXPECT_EXIT_MESSAGE(read<float>(c.json), c.message) << c.json;
+        EXPECT_EXIT_MESSAGE(readCompiled<float>(c.json), c.message) << c.json;
+    }
     // A double model holds values beyond the float range.
     EXPECT_EQ(std::get<2>(*read<double>(R"({"predictedValue":{"value":1e39,"confidenceScore":0}})")).predictedValue,
               1e39);

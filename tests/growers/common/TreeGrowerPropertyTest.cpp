@@ -1,10 +1,13 @@
-// Properties that hold for every random draw of the growers, checked over many grown trees.
+// Properties that hold for every random draw of every classification tree grower, checked over many
+// grown trees: one table of the registered tree types, which every new tree-grower family joins.
 
-#include "growers/greedy/BinGN1D.h"
-#include "growers/greedy/GreedyNarrow1D.h"
-
-#include "Problem.h"
+#include "classifiers/ClassifierGrower.h"
 #include "core/ClassificationTree.h"
+#include "growers/common/TreeGrowerRegistry.h"
+#include "growers/distribution/DistScore.h"
+#include "growers/greedy/SplitScore.h"
+#include "growers/greedy/Problem.h"
+#include "learners/GrowerFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,30 @@
 using namespace greedyTest;
 
 namespace {
+
+// What a grower stores with each split: the information gain (node entropy minus the weighted class
+// entropy of the children), the share of class 1, or the distribution-normalised gain (the node's
+// entropy with shares w * (1 / W) minus the distribution-normalised split score).
+enum class tStored { gain, classOneShare, distributionGain };
+
+// One classification tree grower under test: its registered name, what its splits store, whether it
+// grows two-class trees only, and whether its searches may return a threshold that leaves one child
+// without rows (a threshold chosen on a sample and applied to every row of the node).
+struct tGrowerCase {
+    const char* name;
+    tStored stored;
+    bool boolOnly;
+    bool emptyChildAllowed;
+};
+
+const tGrowerCase growerCases[] = {
+    {"GreedyNarrow1D", tStored::gain, false, true},
+    {"BinGN1D", tStored::classOneShare, true, true},
+    {"SimpleTreeGrower", tStored::gain, false, true},
+    {"RdGreedy1D", tStored::gain, false, false},
+    {"GreedyNarrowH1D", tStored::gain, false, true},
+    {"DistTreeGrower", tStored::distributionGain, false, true},
+};
 
 // A random problem: float features with values beyond their bounds and NaN, a double feature,
 // nominal features of 2 to 20 values (bool and unsigned codes), a void feature, 2 to 5 classes,
@@ -86,7 +113,7 @@ void expectSameView(const koML::LabeledDataSet<T>& a, const koML::LabeledDataSet
 // Checks the leaves hold exactly those rows, the stop rules and the stored scores.
 template <class T>
 void checkTree(const koML::tPartitionNode<T>& root, const koML::LabeledDataSet<T>& grown,
-               const koML::tTreeSettings& settings, bool storesShare) {
+               const koML::tTreeSettings& settings, const tGrowerCase& grower) {
     struct tPending {
         const koML::tPartitionNode<T>* node;
         std::vector<koML::tWeightedIndex> rows;
@@ -108,7 +135,9 @@ void checkTree(const koML::tPartitionNode<T>& root, const koML::LabeledDataSet<T
         EXPECT_GT(expected.size(), settings.desiredLeafSize);
         const float total = expected.total();
         std::vector<float> all(expected.classWeights(), expected.classWeights() + expected.classCount());
-        const float entropy = entropyOf(all, total);
+        const bool distribution = grower.stored == tStored::distributionGain;
+        const float entropy = distribution ? koML::entropyOfWeightsByReciprocal(all.data(), all.size(), total)
+                                           : entropyOf(all, total);
         EXPECT_GT(entropy, 0.0f);
 
         const koML::Feature& feature = *io.inputs[split.featureIndex];
@@ -121,10 +150,19 @@ void checkTree(const koML::tPartitionNode<T>& root, const koML::LabeledDataSet<T
         }
         const float firstWeight = sideWeight<T>(first);
         const float secondWeight = total - firstWeight;
-        const float score =
+        float score =
             (firstWeight * entropyOf(first, firstWeight) + secondWeight * entropyOf(second, secondWeight)) / total;
-        if (storesShare) EXPECT_EQ(split.score, expected.classWeight(1) / total);
+        if (distribution) {
+            std::vector<float> exponents;
+            koML::classExponents(expected, exponents);
+            score = koML::distSplitScore(first.data(), firstWeight, second.data(), secondWeight, exponents.data(),
+                                         first.size(), total);
+        }
+        if (grower.stored == tStored::classOneShare) EXPECT_EQ(split.score, expected.classWeight(1) / total);
         else EXPECT_NEAR(split.score, entropy - score, 1e-5f);
+        if (!grower.emptyChildAllowed) {
+            EXPECT_TRUE(firstWeight > 0.0f && secondWeight > 0.0f);
+        }
 
         pending.push_back({split.second.get(), std::move(secondRows), current.depth + 1});
         pending.push_back({split.first.get(), std::move(firstRows), current.depth + 1});
@@ -158,22 +196,8 @@ void checkCompact(const koML::tPartitionNode<T>& root) {
     }
 }
 
-std::size_t countSplits(const auto& root) {
-    std::size_t splits = 0;
-    std::vector<decltype(&root)> pending{&root};
-    while (!pending.empty()) {
-        auto node = pending.back();
-        pending.pop_back();
-        if (node->index() != 1) continue;
-        ++splits;
-        pending.push_back(splitOf(*node).first.get());
-        pending.push_back(splitOf(*node).second.get());
-    }
-    return splits;
-}
-
 template <class T>
-void growManyTrees(std::uint32_t seed) {
+void growManyTrees(const tGrowerCase& grower, std::uint32_t seed) {
     std::mt19937 random(seed);
     std::size_t splits = 0;
     for (int round = 0; round < 12; ++round) {
@@ -189,25 +213,70 @@ void growManyTrees(std::uint32_t seed) {
         // Now and then no depth limit at all: the data alone ends the growing.
         const koML::tTreeSettings settings{depth == 13 ? ~0ull : depth, random() % 6, proportions[random() % 3]};
 
-        auto root = koML::GreedyNarrow1D<T>(settings).grow(*view);
+        auto root = koML::makeTreeGrower<T>(grower.name, settings)->grow(*view);
         expectSameView(*view, *before);
-        checkTree(*root, *view, settings, false);
+        checkTree(*root, *view, settings, grower);
         checkCompact(*root);
         splits += countSplits(*root);
-        if constexpr (std::is_same_v<T, bool>) {
-            auto shares = koML::BinGN1D(settings).grow(*view);
-            expectSameView(*view, *before);
-            checkTree(*shares, *view, settings, true);
-        }
         if (::testing::Test::HasFailure()) return;
     }
     EXPECT_GT(splits, 12u); // the problems are meant to grow real trees
 }
 
+template <class T>
+void growManyTreesWithEveryGrower(std::uint32_t seed) {
+    for (const tGrowerCase& grower : growerCases) {
+        if (grower.boolOnly && !std::is_same_v<T, bool>) continue;
+        SCOPED_TRACE(grower.name);
+        growManyTrees<T>(grower, seed);
+    }
+}
+
+// A forest of every grower at concurrency 1 and 16 learns a problem that one feature separates.
+template <unsigned N>
+void growForests() {
+    const std::size_t n = 600;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+    tProblem problem(n);
+    std::vector<float> x(n), noise(n);
+    std::vector<unsigned char> labels(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        labels[r] = static_cast<unsigned char>(r % 3);
+        x[r] = (static_cast<float>(labels[r]) + 0.2f + 0.6f * uniform(random)) / 3.0f;
+        noise[r] = uniform(random);
+    }
+    problem.input<float>(numerical<float>("x", 0.0f, 1.0f), x);
+    problem.input<float>(numerical<float>("noise", 0.0f, 1.0f), noise);
+    problem.output<unsigned char>(3, labels);
+    auto view = problem.view<unsigned char>();
+    for (const tGrowerCase& grower : growerCases) {
+        if (grower.boolOnly) continue;
+        SCOPED_TRACE(grower.name);
+        auto trees = koML::makeTreeGrower<unsigned char>(grower.name, koML::tTreeSettings{16, 1, 1.0f});
+        auto forest = koML::makeForestGrower<unsigned char, N, false>("ClassicForest", koML::tForestSettings{24, 1.0f, 0.0f},
+                                                                      std::move(trees));
+        auto classifier = forest->getClassifier(*view);
+        std::size_t right = 0;
+        for (std::size_t r = 0; r < n; ++r)
+            right += classifier->predict(koML::readInstance(problem.io.inputs, r)).first == labels[r];
+        EXPECT_GT(right, n * 95 / 100);
+    }
+}
+
 } // namespace
 
-TEST(GreedyGrowthProperties, BoolLabels) { growManyTrees<bool>(1); }
-TEST(GreedyGrowthProperties, UnsignedCharLabels) { growManyTrees<unsigned char>(2); }
-TEST(GreedyGrowthProperties, UnsignedShortLabels) { growManyTrees<unsigned short>(3); }
-TEST(GreedyGrowthProperties, UnsignedIntLabels) { growManyTrees<unsigned int>(4); }
-TEST(GreedyGrowthProperties, UnsignedLongLongLabels) { growManyTrees<unsigned long long>(5); }
+TEST(TreeGrowerProperties, BoolLabels) { growManyTreesWithEveryGrower<bool>(1); }
+TEST(TreeGrowerProperties, UnsignedCharLabels) { growManyTreesWithEveryGrower<unsigned char>(2); }
+TEST(TreeGrowerProperties, UnsignedShortLabels) { growManyTreesWithEveryGrower<unsigned short>(3); }
+TEST(TreeGrowerProperties, UnsignedIntLabels) { growManyTreesWithEveryGrower<unsigned int>(4); }
+TEST(TreeGrowerProperties, UnsignedLongLongLabels) { growManyTreesWithEveryGrower<unsigned long long>(5); }
+
+TEST(TreeGrowerProperties, EveryTreeTypeIsInTheTable) {
+    std::vector<std::string> names;
+    for (const tGrowerCase& grower : growerCases) names.push_back(grower.name);
+    EXPECT_EQ(koML::treeGrowerTable<bool>().names(), names);
+}
+
+TEST(TreeGrowerForests, ConcurrencyOne) { growForests<1u>(); }
+TEST(TreeGrowerForests, ConcurrencySixteen) { growForests<16u>(); }

@@ -1,0 +1,59 @@
+#include "forests/calibrated_cascade/CalibratedFG.h"
+
+#include "classifiers/ForestClassifier.h"
+#include "classifiers/ForestFrame.h"
+#include "core/FeatureTable.h"
+#include "core/Parallel.h"
+#include "core/Random.h"
+#include "core/Terminal.h"
+#include "forests/calibrated_cascade/LeafCalibration.h"
+
+namespace koML {
+
+template <class T, unsigned N, bool V>
+std::unique_ptr<Classifier<T>> CalibratedFG<T, N, V>::getClassifier(const LabeledDataSet<T>& data) {
+    // With no calibration rows every leaf would stay empty: every prediction label 0 with a NaN
+    // confidence. An absent member reads as 0, so this is what a settings file without it meets.
+    if (!(this->settings.oobProportion > 0.0f))
+        koTerminal::exitProgram("learner-settings/grower-settings/forest-settings: member \"oob-proportion\" must be "
+                                "above 0 for \"CalibratedFG\" (the share of the training rows that calibrates each "
+                                "tree's leaves).");
+    requireTrees(this->settings.numberOfTrees);
+    const float samplingProportion = this->settings.samplingProportion;
+    auto growTree = Basics::makeLambda(
+        [&](const LabeledDataSet<T>& view) { return growCalibratedTree(view, samplingProportion); });
+    Basics::Repeat<N, decltype(growTree)&> repeat(growTree, this->settings.numberOfTrees);
+    std::vector<tWeightedClassificationTree> trees = repeat.exec(data);
+    return makeForestClassifier<T>(makeFeatureTable(*data.data), std::move(trees));
+}
+
+template <class T, unsigned N, bool V>
+tWeightedClassificationTree CalibratedFG<T, N, V>::growCalibratedTree(const LabeledDataSet<T>& data,
+                                                                      float samplingProportion) const {
+    // Every row takes one draw, rows of weight 0 included, and keeps its order in its part.
+    auto growing = std::make_unique<LabeledDataSet<T>>(data.data, data.classCount());
+    LabeledDataSet<T> calibration(data.data, data.classCount());
+    growing->reserve(data.size());
+    const float oobProportion = this->settings.oobProportion;
+    for (const tWeightedIndex& row : data.rows()) (randomFloat() < oobProportion ? calibration : *growing).addRow(row);
+
+    std::unique_ptr<tPartitionNode<T>> partition =
+        this->treeGrower->growFrom(classBalancedSubsample<T>(&samplingProportion, std::move(growing)));
+    std::unique_ptr<tClassificationNode> root = toClassificationTree<T>(*partition);
+    partition.reset();
+
+    clearLeafAggregates(*root);
+    const std::unique_ptr<tFeatureTable> features = makeFeatureTable(*data.data);
+    tInstance instance;
+    for (const tWeightedIndex& row : calibration.rows()) {
+        readInstance(data.data->inputs, row.row, instance);
+        addToLeafAggregate(*features, *root, instance, static_cast<std::size_t>(calibration.label(row.row)),
+                           row.weight);
+    }
+    return tWeightedClassificationTree{std::move(root), 1.0f};
+}
+
+#define TOVAN_CALIBRATED_FG_INSTANCE(T, N, V) template class CalibratedFG<T, N, V>;
+TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_CALIBRATED_FG_INSTANCE)
+
+} // namespace koML

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "classifiers/ClassifierGrower.h"
+#include "core/Instances.h"
+
+namespace koML {
+
+// The boosting forest (multi-class boosting over small forests). The rows start with their weights
+// divided by the total; every round grows N trees (one at concurrency 1) on the round's rows, each on
+// a uniform subsample when the sampling proportion is below 1. The round error err is the weight of
+// the rows those trees get wrong; with K classes the round's trees get the weight
+// log((1 - err) / err) + log(K - 1), wrong rows are multiplied by 1 / (K err) and right ones by
+// 1 / (K (1 - err)), and err is written on a line of its own in standard output's current number
+// format. numberOfTrees / N rounds run (a request below N trees: one round of that many). The error
+// enters the weights clamped to [roundErrorBound, 1 - roundErrorBound], so that a round without
+// errors (or without a right row) gives finite weights. V shows a progress bar over the rounds. The
+// out-of-bag proportion is not used.
+template <class T, unsigned N, bool V>
+class AdaBoostForest : public ClassificationForestGrower<T> {
+public:
+    AdaBoostForest(tForestSettings settings, std::unique_ptr<PartitionTreeGrower<T>>&& treeGrower)
+        : ClassificationForestGrower<T>(settings, std::move(treeGrower)) {}
+
+    std::unique_ptr<Classifier<T>> getClassifier(const LabeledDataSet<T>& data) override;
+
+    static constexpr float roundErrorBound = 1e-6f;
+};
+
+#define TOVAN_ADABOOST_FOREST_EXTERN(T, N, V) extern template class AdaBoostForest<T, N, V>;
+TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_ADABOOST_FOREST_EXTERN)
+#undef TOVAN_ADABOOST_FOREST_EXTERN
+
+} // namespace koML

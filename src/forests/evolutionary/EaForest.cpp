@@ -1,0 +1,76 @@
+#include "forests/evolutionary/EaForest.h"
+
+#include "classifiers/ForestClassifier.h"
+#include "classifiers/ForestFrame.h"
+#include "core/Parallel.h"
+#include "core/ProgressBar.h"
+
+#include <iostream>
+#include <optional>
+#include <utility>
+
+namespace koML {
+
+template <class T, unsigned N>
+EaRun<T, N>::EaRun(const LabeledDataSet<T>& data, ea::tPopulation initial)
+    : population(std::move(initial)), limit(ea::populationLimit(population.size())), rows(data),
+      features(makeFeatureTable(*data.data)) {}
+
+template <class T, unsigned N>
+void EaRun<T, N>::evaluatePopulation() {
+    auto evaluate = Basics::makeLambda(
+        [this](tWeightedClassificationTree individual) { return ea::evaluateFitness<T>(std::move(individual), rows); });
+    population = Basics::Batch<N, decltype(evaluate)&>(evaluate).exec(std::move(population));
+    ea::sortByFitness(population);
+}
+
+template <class T, unsigned N>
+void EaRun<T, N>::pass() {
+    ea::crossover(population, ea::selectParents(population), *features);
+    auto mutate = Basics::makeLambda([this](tWeightedClassificationTree individual) {
+        return ea::mutate(std::move(individual), ea::mutationRate, *features);
+    });
+    population = Basics::Batch<N, decltype(mutate)&>(mutate).exec(std::move(population));
+    evaluatePopulation();
+    ea::truncatePopulation(population, limit);
+}
+
+template <class T, unsigned N, bool V>
+ea::tPopulation EaForest<T, N, V>::growInitialForest(const LabeledDataSet<T>& data) const {
+    const tForestGrowth<T> growth{&data, this->treeGrower.get(), this->settings.numberOfTrees,
+                                  this->settings.samplingProportion, &subsampleBelowOne<T>};
+    ea::tPopulation population = growForestTrees<T, N, V>(growth);
+    for (tWeightedClassificationTree& individual : population) individual.weight = ea::notEvaluated;
+    return population;
+}
+
+template <class T, unsigned N, bool V>
+std::unique_ptr<Classifier<T>> EaForest<T, N, V>::getClassifier(const LabeledDataSet<T>& data) {
+    requireTrees(this->settings.numberOfTrees);
+    if constexpr (V) std::cout << "Growing initial forest..." << std::endl;
+    ea::tPopulation initial = growInitialForest(data);
+    if constexpr (V) std::cout << "EA pass.." << std::endl;
+    EaRun<T, N> run(data, std::move(initial));
+    std::optional<koTerminal::ProgressBar> bar;
+    if constexpr (V) {
+        bar.emplace(ea::passes, 50);
+        bar->update(0);
+    }
+    run.evaluatePopulation();
+    for (std::uint64_t pass = 1; pass <= ea::passes; ++pass) {
+        run.pass();
+        if constexpr (V) bar->update(pass);
+    }
+    return makeForestClassifier<T>(makeFeatureTable(*data.data), std::move(run.population));
+}
+
+#define TOVAN_EA_RUN_INSTANCE(T) \
+    template class EaRun<T, 1u>; \
+    template class EaRun<T, 16u>;
+#define TOVAN_EA_FOREST_INSTANCE(T, N, V) template class EaForest<T, N, V>;
+TOVAN_EACH_LABEL_TYPE(TOVAN_EA_RUN_INSTANCE)
+TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_EA_FOREST_INSTANCE)
+#undef TOVAN_EA_RUN_INSTANCE
+#undef TOVAN_EA_FOREST_INSTANCE
+
+} // namespace koML

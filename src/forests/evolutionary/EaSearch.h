@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/ClassificationTree.h"
+#include "core/FeatureTable.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+// The steps of the evolutionary search that do not depend on the label type: the population
+// order, selection, subtree crossover and mutation. Every random draw here comes from this unit's
+// per-thread random state. Every tree operation is a loop or an explicit stack, so trees of any
+// depth are safe.
+namespace koML::ea {
+
+// The population: one weighted tree per individual, the weight holding its fitness.
+using tPopulation = std::vector<tWeightedClassificationTree>;
+// The nodes of one root-to-leaf walk, from the start node to the leaf (not owned).
+template <class Node>
+using tNodePath = std::vector<Node*>;
+
+// The constants of a run (no settings).
+inline constexpr std::uint64_t passes = 100;
+inline constexpr double populationFactor = 1.2;
+inline constexpr float mutationRate = 0.05f;
+// The weight of an individual whose fitness is still to be computed.
+inline constexpr float notEvaluated = -1.0f;
+
+// The population limit of a run whose initial population holds m individuals: m x 1.2 in double
+// precision, truncated (m for m up to 4, 6 for 5, 12 for 10, 120 for 100); never below m.
+std::uint64_t populationLimit(std::uint64_t initialSize);
+
+// The fitness order: a before b when a's fitness is strictly greater. A NaN fitness comes after
+// every number and is equivalent to another NaN, so the order is a strict weak ordering whatever
+// the values.
+bool fitnessBefore(float a, float b);
+// Sorts the population by the fitness order, fittest first (oneTBB's parallel sort in the calling
+// thread's arena; not stable).
+void sortByFitness(tPopulation& population);
+// Keeps the first `limit` individuals and frees the trees of the others.
+void truncatePopulation(tPopulation& population, std::uint64_t limit);
+
+// Right and wrong predictions of the rows of one true class.
+struct tClassCounts {
+    std::uint64_t correct = 0;
+    std::uint64_t wrong = 0;
+};
+// The share of right predictions over all classes: the right and the wrong counts are summed
+// class after class in single precision, then right / (wrong + right) (NaN for no counts or rows).
+float accuracyFitness(std::span<const tClassCounts> counts);
+
+// Rank selection on a population sorted fittest first: with g individuals, rank n is selected when
+// (g - n - 1) / g (single precision) is strictly above a uniform draw, one draw per rank in rank
+// order (the last rank never, the best with probability (g - 1) / g); the selected positions are
+// then shuffled into a uniform random order.
+std::vector<std::size_t> selectParents(const tPopulation& population);
+
+// One child per consecutive pair of the selected positions (an odd last one stays unpaired),
+// appended with weight notEvaluated in pair order: a random node v of the pair's first tree and a
+// random node w of its second are picked (in this order), and the child is a copy of the second
+// tree with a copy of the subtree at v in w's place, without the branches that no instance can
+// reach in it (dropUnreachableBranches with the model's feature table): grafted subtrees would
+// otherwise pile up splits that contradict the splits above them. The child classifies every
+// instance as the whole graft would. The parents are not changed.
+void crossover(tPopulation& population, const std::vector<std::size_t>& selected, const tFeatureTable& features);
+
+// A random node of the subtree at `start`: a walk from it to a leaf, taking the second child when
+// a uniform draw is below 0.5 and the first otherwise, whose nodes are appended to `path` (given
+// empty); then one node of the walk picked uniformly (randomPathNode).
+template <class Node>
+Node* randomNode(std::type_identity_t<Node>& start, tNodePath<Node>& path);
+// A uniform entry of a non-empty path: one unbiased integer draw in [0, length - 1] by
+// multiply-shift with rejection, made for a path of one entry too.
+template <class Node>
+Node* randomPathNode(const tNodePath<Node>& path);
+
+// Replaces the condition of a split by a random one of its feature's attribute (randomSplit); a
+// leaf is left as it is. Feature index, weight and children stay.
+void mutateSplit(const tFeatureTable& features, tClassificationNode& node);
+// One uniform draw; below `rate` a random node of the tree (randomNode) is mutated (mutateSplit)
+// and the weight set to notEvaluated, a leaf pick included. Otherwise the individual comes back
+// unchanged.
+tWeightedClassificationTree mutate(tWeightedClassificationTree individual, float rate, const tFeatureTable& features);
+
+extern template tClassificationNode* randomNode<tClassificationNode>(tClassificationNode&,
+                                                                     tNodePath<tClassificationNode>&);
+extern template const tClassificationNode* randomNode<const tClassificationNode>(
+    const tClassificationNode&, tNodePath<const tClassificationNode>&);
+extern template tClassificationNode* randomPathNode<tClassificationNode>(const tNodePath<tClassificationNode>&);
+extern template const tClassificationNode* randomPathNode<const tClassificationNode>(
+    const tNodePath<const tClassificationNode>&);
+
+} // namespace koML::ea

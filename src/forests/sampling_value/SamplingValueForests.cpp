@@ -1,0 +1,42 @@
+#include "forests/sampling_value/SamplingValueForests.h"
+
+#include "classifiers/ForestFrameImpl.h"
+#include "classifiers/ValueForestClassifier.h"
+#include "forests/sampling_value/Samplers.h"
+
+namespace koML {
+
+template <class T, unsigned N, bool V>
+std::unique_ptr<Classifier<T>> SimpleValueForest<T, N, V>::getClassifier(const LabeledDataSet<T>& data) {
+    requireTrees(this->settings.numberOfTrees);
+    const tForestGrowth<T> growth{&data, this->treeGrower.get(), this->settings.numberOfTrees,
+                                  this->settings.samplingProportion, &subsampleBelowOne<T>};
+    std::vector<tWeightedValueTree<T>> trees = growForestRecords<N, V>(growth, [](const tPartitionNode<T>& partition) {
+        return tWeightedValueTree<T>{reduceToValueTree<T>(partition), 1.0f};
+    });
+    // The output attribute's number of values, whether or not every class has rows.
+    const std::uint64_t dimension = data.data->output->attributeData().valueCount();
+    std::unique_ptr<tFeatureTable> features = makeFeatureTable(*data.data);
+    return std::make_unique<ValueForestClassifier<T>>(std::move(features), std::move(trees), dimension);
+}
+
+template <class T, unsigned N, bool V>
+std::unique_ptr<Classifier<T>> WeightingForest<T, N, V>::getClassifier(const LabeledDataSet<T>& data) {
+    return growForestClassifier<T, N, V>({&data, this->treeGrower.get(), this->settings.numberOfTrees,
+                                          this->settings.samplingProportion, &classWeightedSubsample<T>});
+}
+
+template <class T, unsigned N, bool V>
+std::unique_ptr<Classifier<T>> PrototypeSampleForest<T, N, V>::getClassifier(const LabeledDataSet<T>& data) {
+    return growForestClassifier<T, N, V>({&data, this->treeGrower.get(), this->settings.numberOfTrees,
+                                          this->settings.samplingProportion, &prototypeSampleBelowOne<T>});
+}
+
+#define TOVAN_SAMPLING_VALUE_FORESTS_INSTANCE(T, N, V) \
+    template class SimpleValueForest<T, N, V>;         \
+    template class WeightingForest<T, N, V>;           \
+    template class PrototypeSampleForest<T, N, V>;
+TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_SAMPLING_VALUE_FORESTS_INSTANCE)
+#undef TOVAN_SAMPLING_VALUE_FORESTS_INSTANCE
+
+} // namespace koML

@@ -1,0 +1,10 @@
+#include "forests/swarm/SwarmForestFamily.h"
+
+#include "classifiers/ForestRegistry.h"
+#include "forests/swarm/PsoForest.h"
+
+namespace koML {
+
+void registerSwarmForests() { registerTreelessGrowerFamily<PsoForest>("PsoForest"); }
+
+} // namespace koML

@@ -1,0 +1,28 @@
+#include "growers/distribution/DistSplitters.h"
+
+#include "core/Random.h"
+#include "growers/distribution/DistScore.h"
+#include "growers/greedy/ValueSetSearch.h"
+
+namespace koML {
+
+template <class T, class D>
+std::optional<tSplitCandidate> DistUnorderedSplitter1D<T, D>::findSplit(tSplitSearchInput<T> input) const {
+    const LabeledDataSet<T>& view = *input.data;
+    const std::size_t valueCount = view.data->inputs[input.featureIndex]->attributeData().valueCount();
+    const std::size_t classCount = view.classCount();
+    // One draw per call, also when the call ends without a candidate.
+    const std::uint64_t drawnClass = randomInt(0, static_cast<std::uint64_t>(classCount) - 1);
+    if (valueCount < 2 || classCount == 0) return std::nullopt;
+    std::vector<float>& exponents = threadSplitScratch().exponents;
+    classExponents(view, exponents);
+    return valueSetSearch<T, D>(input, valueCount, classCount, drawnClass, tDistArithmetic{exponents.data()});
+}
+
+#define TOVAN_DIST_UNORDERED_INSTANCE1(T, D) template class DistUnorderedSplitter1D<T, D>;
+#define TOVAN_DIST_UNORDERED_INSTANCE(T) TOVAN_EACH_CODE_TYPE_OF(TOVAN_DIST_UNORDERED_INSTANCE1, T)
+TOVAN_EACH_LABEL_TYPE(TOVAN_DIST_UNORDERED_INSTANCE)
+#undef TOVAN_DIST_UNORDERED_INSTANCE
+#undef TOVAN_DIST_UNORDERED_INSTANCE1
+
+} // namespace koML

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace koML {
+
+// Registers the tree type "DistTreeGrower".
+void registerDistributionGrowers();
+
+} // namespace koML

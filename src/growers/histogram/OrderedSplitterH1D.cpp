@@ -1,0 +1,60 @@
+#include "growers/histogram/OrderedSplitterH1D.h"
+
+#include "core/Terminal.h"
+#include "growers/greedy/HistogramSearch.h"
+
+#include <string>
+#include <type_traits>
+#include <variant>
+
+namespace koML {
+
+namespace {
+
+// Weighted entropy of two sides with shares by division, over the sample's weight and over the
+// node's total alike.
+struct tHistogramArithmetic {
+    static float sampleScore(const float* first, float wFirst, const float* second, float wSecond, float whole,
+                             std::size_t classCount) {
+        return weightedSidesEntropy(first, wFirst, second, wSecond, whole, classCount);
+    }
+    static float nodeScore(const float* first, float wFirst, const float* second, float wSecond, float whole,
+                           std::size_t classCount) {
+        return weightedSidesEntropy(first, wFirst, second, wSecond, whole, classCount);
+    }
+};
+
+template <class T, class D>
+std::optional<tSplitCandidate> searchNodeInterval(const tHistogramSearchInput<T>& input) {
+    const tFeatureBounds& record = (*input.bounds)[input.featureIndex];
+    const D* lo = record.interval ? std::get_if<D>(&record.lower) : nullptr;
+    const D* hi = record.interval ? std::get_if<D>(&record.upper) : nullptr;
+    if (!lo || !hi)
+        koTerminal::exitProgram("Bound does not fit the data type of attribute: " +
+                                koTerminal::escapeControl(
+                                    input.data->data->inputs[input.featureIndex]->attributeData().name));
+    if (!(*lo < *hi)) return std::nullopt;
+    return histogramThresholdSearch<T, D, histogramBinCount, histogramLastCut>(
+        tSplitterInput<T>{input.data, input.featureIndex, input.positions}, *lo, *hi, tHistogramArithmetic{});
+}
+
+} // namespace
+
+template <class T, class D>
+std::optional<tSplitCandidate> OrderedSplitterH1D<T, D>::findSplit(tHistogramSearchInput<T> input) const {
+    if constexpr (std::is_floating_point_v<D>) {
+        return searchNodeInterval<T, D>(input);
+    } else {
+        (void)input;
+        koTerminal::exitProgram("OrderedSplitterH1D, unsupported data type: " +
+                                std::to_string(static_cast<unsigned>(dataTypeIdOf<D>)));
+    }
+}
+
+#define TOVAN_HISTOGRAM_ORDERED_INSTANCE1(T, D) template class OrderedSplitterH1D<T, D>;
+#define TOVAN_HISTOGRAM_ORDERED_INSTANCE(T) TOVAN_EACH_VALUE_TYPE_OF(TOVAN_HISTOGRAM_ORDERED_INSTANCE1, T)
+TOVAN_EACH_LABEL_TYPE(TOVAN_HISTOGRAM_ORDERED_INSTANCE)
+#undef TOVAN_HISTOGRAM_ORDERED_INSTANCE
+#undef TOVAN_HISTOGRAM_ORDERED_INSTANCE1
+
+} // namespace koML

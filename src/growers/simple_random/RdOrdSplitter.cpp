@@ -1,0 +1,68 @@
+#include "growers/simple_random/RdOrdSplitter.h"
+
+#include "core/Terminal.h"
+#include "growers/greedy/AttributeBounds.h"
+#include "growers/greedy/SplitScore.h"
+#include "growers/greedy/SplitScratch.h"
+
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace koML {
+
+namespace {
+
+template <class T, class D>
+std::optional<tSplitCandidate> searchRandomThreshold(const LabeledDataSet<T>& view, std::size_t featureIndex) {
+    const Feature& feature = *view.data->inputs[featureIndex];
+    // The range starts reversed at the bounds and widens over the node's values.
+    auto [hi, lo] = attributeBounds<D>(feature.attributeData());
+    const std::vector<D>& values = feature.data.template values<D>();
+    const std::vector<tWeightedIndex>& rows = view.rows();
+    for (const tWeightedIndex& row : rows) {
+        const D v = values[row.row];
+        if (v < lo) lo = v;
+        if (v > hi) hi = v;
+    }
+    const D threshold = randomThreshold(lo, hi, randomEngine()());
+
+    const std::size_t classCount = view.classCount();
+    tSplitScratch& scratch = threadSplitScratch();
+    scratch.first.assign(classCount, 0.0f);
+    scratch.second.assign(classCount, 0.0f);
+    const std::vector<T>& labels = view.data->output->data.template values<T>();
+    for (const tWeightedIndex& row : rows) {
+        const std::size_t label = static_cast<std::size_t>(labels[row.row]);
+        // Not below the threshold, NaN included: the second side, where the partition sends it.
+        (values[row.row] < threshold ? scratch.first : scratch.second)[label] += row.weight;
+    }
+    const std::optional<float> score =
+        twoSidedScore(scratch.first.data(), scratch.second.data(), classCount, view.total());
+    if (!score) return std::nullopt;
+    return tSplitCandidate{featureIndex, makeThresholdCondition(DataValue(threshold)), *score};
+}
+
+} // namespace
+
+template <class T, class D>
+std::optional<tSplitCandidate> RdOrdSplitter<T, D>::findSplit(const LabeledDataSet<T>& view,
+                                                               std::size_t featureIndex) const {
+    if constexpr (std::is_floating_point_v<D>) {
+        return searchRandomThreshold<T, D>(view, featureIndex);
+    } else {
+        (void)view;
+        (void)featureIndex;
+        koTerminal::exitProgram("RdOrdSplitter, unsupported data type: " +
+                                std::to_string(static_cast<unsigned>(dataTypeIdOf<D>)));
+    }
+}
+
+#define TOVAN_RD_ORDERED_INSTANCE1(T, D) template class RdOrdSplitter<T, D>;
+#define TOVAN_RD_ORDERED_INSTANCE(T) TOVAN_EACH_VALUE_TYPE_OF(TOVAN_RD_ORDERED_INSTANCE1, T)
+TOVAN_EACH_LABEL_TYPE(TOVAN_RD_ORDERED_INSTANCE)
+#undef TOVAN_RD_ORDERED_INSTANCE
+#undef TOVAN_RD_ORDERED_INSTANCE1
+
+} // namespace koML

@@ -1,0 +1,37 @@
+#include "growers/simple_random/SimpleTreeGrower.h"
+
+#include "growers/greedy/GreedyGrowth.h"
+#include "growers/greedy/SplitScore.h"
+
+
+namespace koML {
+
+namespace {
+
+template <class T>
+struct tSimpleGrowth : tStatelessGrowth {
+    float entropy(const LabeledDataSet<T>& view) const {
+        return nodeEntropyByReciprocal(view.classWeights(), view.classCount(), view.total());
+    }
+    std::vector<std::size_t> rowPositions(const LabeledDataSet<T>& view, const ReservoirSampler&) const {
+        return allRowPositions(view.size());
+    }
+    std::optional<tSplitCandidate> search(const LabeledDataSet<T>& view, std::size_t feature,
+                                          const std::vector<std::size_t>& positions) const {
+        return searchGreedy(view, feature, positions);
+    }
+};
+
+} // namespace
+
+template <class T>
+void SimpleTreeGrower<T>::growNode(tPartitionNode<T>& node, std::uint64_t depth) const {
+    tSimpleGrowth<T> growth;
+    growFramed<T>(node, depth, {}, this->settings, this->sampler, growth);
+}
+
+#define TOVAN_SIMPLE_GROWER_INSTANCE(T) template class SimpleTreeGrower<T>;
+TOVAN_EACH_LABEL_TYPE(TOVAN_SIMPLE_GROWER_INSTANCE)
+#undef TOVAN_SIMPLE_GROWER_INSTANCE
+
+} // namespace koML

@@ -1,0 +1,86 @@
+#include "store/classification/ValueTreeJson.h"
+
+#include "store/common/ModelFolder.h"
+#include "store/common/TreeNodeJson.h"
+
+namespace koML {
+
+namespace {
+
+// The members of a value split before its children: "featureIndex" and the rule, no weight.
+struct tValueSplitHead {
+    template <class Split, class Handler>
+    bool write(const Split& split, Handler& out) const {
+        jsonKey(out, "featureIndex");
+        out.Uint64(split.featureIndex);
+        return splitConditionToJson(split.criterion, out);
+    }
+    template <class Split>
+    void read(const rapidjson::Value& node, Split& split, const tFeatureTable& features, const std::string& file) const {
+        tSplitHead head = readValueSplitHead(node, features, file);
+        split.featureIndex = head.featureIndex;
+        split.criterion = std::move(head.condition);
+    }
+};
+
+template <class T, class Handler>
+bool writeNode(const tValueNode<T>& root, Handler& out) {
+    auto leaf = [](const T& label, Handler& h) {
+        h.StartObject();
+        jsonKey(h, "value");
+        h.Uint64(static_cast<std::uint64_t>(label));
+        return h.EndObject(1);
+    };
+    const tTreeNodeWriting<tValueNode<T>, decltype(leaf), tValueSplitHead> how{
+        &tValueSplit<T>::first, &tValueSplit<T>::second, leaf, "ClassifierToJson"};
+    return writeTreeNodes(root, out, how);
+}
+
+template <class T>
+T readLabel(const rapidjson::Value& value, const tValueTreeReading& reading) {
+    std::uint64_t pattern;
+    if (value.IsUint64()) pattern = value.GetUint64();
+    else if (value.IsInt64()) pattern = static_cast<std::uint64_t>(value.GetInt64());
+    else json::memberError(reading.file, "value", "an integer");
+    const T label = [pattern] {
+        if constexpr (std::is_same_v<T, bool>) return pattern != 0;
+        else return static_cast<T>(pattern);
+    }();
+    if (static_cast<std::uint64_t>(label) >= reading.dimension)
+        damagedModelFile(reading.file, "a leaf's \"value\" " + std::to_string(static_cast<std::uint64_t>(label)) +
+                                          " is not below the model's \"dimension\" (" +
+                                          std::to_string(reading.dimension) + ").");
+    return label;
+}
+
+} // namespace
+
+template <class T>
+bool writeValueNode(const tValueNode<T>& root, tTreeFileWriter& writer) {
+    return writeNode<T>(root, writer);
+}
+
+template <class T>
+std::optional<std::string> valueNodeToJsonText(const tValueNode<T>& root) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    if (!writeNode<T>(root, writer)) return std::nullopt;
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+template <class T>
+std::unique_ptr<tValueNode<T>> jsonToValueNode(const rapidjson::Value& root, const tValueTreeReading& reading) {
+    auto leaf = [&reading](const rapidjson::Value& value) { return readLabel<T>(value, reading); };
+    const tTreeNodeReading<tValueNode<T>, decltype(leaf), tValueSplitHead> how{
+        "value", &tValueSplit<T>::first, &tValueSplit<T>::second, leaf};
+    return readTreeNodes(root, reading.file, reading.features, how);
+}
+
+#define TOVAN_VALUE_TREE_JSON_INSTANCE(T)                                                                 \
+    template bool writeValueNode<T>(const tValueNode<T>&, tTreeFileWriter&);                              \
+    template std::optional<std::string> valueNodeToJsonText<T>(const tValueNode<T>&);                    \
+    template std::unique_ptr<tValueNode<T>> jsonToValueNode<T>(const rapidjson::Value&, const tValueTreeReading&);
+TOVAN_EACH_LABEL_TYPE(TOVAN_VALUE_TREE_JSON_INSTANCE)
+#undef TOVAN_VALUE_TREE_JSON_INSTANCE
+
+} // namespace koML

@@ -1,0 +1,193 @@
+#include "core/DataSet.h"
+#include "core/FeatureTable.h"
+#include "core/Random.h"
+#include "forests/swarm/BoxSplit.h"
+#include "growers/greedy/Problem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using greedyTest::nominal;
+using greedyTest::numerical;
+using greedyTest::tProblem;
+using koML::DataValue;
+using koML::DynamicArray;
+
+// A position of n coordinates (padded to whole blocks).
+struct tPosition {
+    std::vector<float> values;
+    DynamicArray array;
+    explicit tPosition(std::vector<float> v) : values(std::move(v)) {
+        const auto n = static_cast<std::uint32_t>(values.size());
+        values.resize((values.size() + 3) / 4 * 4);
+        array = DynamicArray(values.data(), n);
+    }
+};
+
+// One node's search over a problem: the feature sample, the feature table and the fitness context.
+struct tNode {
+    std::vector<std::size_t> sample;
+    std::unique_ptr<koML::tFeatureTable> table;
+    koML::tBoxBuilderContext box;
+    std::unique_ptr<koML::LabeledDataSet<unsigned char>> view;
+    koML::tBoxFitnessContext context;
+
+    tNode(const tProblem& problem, std::vector<std::size_t> features, const std::vector<float>& weights = {})
+        : sample(std::move(features)), table(koML::makeFeatureTable(problem.io)), box{&sample, table.get()},
+          view(problem.view<unsigned char>(weights)),
+          context(box, problem.io, view->rows(), labelsOf(*view), view->classCount(), view->total()) {}
+
+    static std::vector<std::size_t> labelsOf(const koML::LabeledDataSet<unsigned char>& view) {
+        std::vector<std::size_t> labels;
+        for (const koML::tWeightedIndex& row : view.rows()) labels.push_back(view.label(row.row));
+        return labels;
+    }
+};
+
+// -(weighted mean entropy in bits) of two sides of a two-class split, in double precision.
+double expectedFitness(std::vector<double> outside, std::vector<double> inside) {
+    auto weighted = [](const std::vector<double>& side) {
+        double total = 0.0, h = 0.0;
+        for (double w : side) total += w;
+        for (double w : side)
+            if (w > 0) h -= (w / total) * std::log2(w / total);
+        return total * h;
+    };
+    double total = 0.0;
+    for (double w : outside) total += w;
+    for (double w : inside) total += w;
+    return -(weighted(outside) + weighted(inside)) / total;
+}
+
+TEST(BoxFitness, WorkedFigures) {
+    // x = 1 2 3 4 with labels 0 0 1 1, and a fifth row of weight 0.
+    tProblem problem(5);
+    problem.input<float>(numerical<float>("x", 0.0f, 10.0f), {1, 2, 3, 4, 10});
+    problem.output<unsigned char>(2, {0, 0, 1, 1, 0});
+    tNode node(problem, {0}, {1, 1, 1, 1, 0});
+    struct tCase {
+        float threshold;
+        std::vector<double> outside;
+        std::vector<double> inside;
+    };
+    const std::vector<tCase> cases{
+        {2.5f, {2, 0}, {0, 2}},  // both sides pure: 0, the best there is
+        {0.0f, {0, 0}, {2, 2}},  // everything inside: minus the node's entropy, -1
+        {1.5f, {1, 0}, {1, 2}},  // -(3 × H(1/3, 2/3)) / 4
+        {2.0f, {1, 0}, {1, 2}},  // a threshold equal to a value takes that value in
+        {3.5f, {2, 1}, {0, 1}},
+        {11.0f, {2, 2}, {0, 0}}, // everything outside (above the bounds too)
+    };
+    for (const tCase& c : cases) {
+        tPosition position({c.threshold});
+        EXPECT_NEAR(node.context.fitness(position.array), expectedFitness(c.outside, c.inside), 1e-6) << c.threshold;
+    }
+    tPosition perfect({2.5f});
+    EXPECT_EQ(node.context.fitness(perfect.array), 0.0f);
+    // The weight-0 row changes nothing wherever it falls.
+    tProblem without(4);
+    without.input<float>(numerical<float>("x", 0.0f, 10.0f), {1, 2, 3, 4});
+    without.output<unsigned char>(2, {0, 0, 1, 1});
+    tNode fourRows(without, {0});
+    for (float t : {0.0f, 1.5f, 3.0f, 11.0f}) {
+        tPosition position({t});
+        EXPECT_EQ(node.context.fitness(position.array), fourRows.context.fitness(position.array)) << t;
+    }
+}
+
+TEST(BoxFitness, CoordinatesAndConditions) {
+    // c: nominal (ordered) with three values; x: f32; n: i32 in [0, 10].
+    tProblem problem(6);
+    problem.input<unsigned char>(nominal<unsigned char>("c", 3, true), {0, 1, 2, 0, 1, 2});
+    problem.input<float>(numerical<float>("x", 0.0f, 10.0f), {1, 2, 3, 4, 5, 6});
+    problem.input<int>(numerical<int>("n", 0, 10), {2, 3, 4, 5, 6, 7});
+    problem.output<unsigned char>(2, {0, 0, 1, 1, 1, 1});
+
+    // The numerical threshold after a nominal feature of three values is the fourth coordinate.
+    tNode node(problem, {0, 1});
+    EXPECT_EQ(koML::boxDimensions(node.box), 4u);
+    tPosition position({1.0f, 0.0f, 1.0f, 2.5f});
+    for (int build = 0; build < 50; ++build) { // coordinates 1 and 0 are certain, whatever the draws
+        const std::vector<koML::tBoxCondition> box = koML::makeBoxSplit(node.box, position.array);
+        ASSERT_EQ(box.size(), 2u);
+        EXPECT_EQ(box[0].featureIndex, 0u);
+        EXPECT_EQ(*std::get<1>(box[0].condition), (std::vector<bool>{true, false, true}));
+        EXPECT_EQ(box[1].featureIndex, 1u);
+        EXPECT_EQ(std::get<0>(box[1].condition), DataValue(2.5f));
+        EXPECT_EQ(node.context.insideFlags(box), (std::vector<unsigned char>{0, 0, 1, 1, 0, 1}));
+    }
+    // Codes 0 and 2 and x >= 2.5: rows 2, 3 and 5 (all of label 1) inside.
+    EXPECT_NEAR(node.context.fitness(position.array), expectedFitness({2, 1}, {0, 3}), 1e-6);
+
+    // 4.7 on an integer feature is the threshold 4, and the row holding 4 is inside.
+    tNode integer(problem, {2});
+    tPosition four({4.7f});
+    const std::vector<koML::tBoxCondition> box = koML::makeBoxSplit(integer.box, four.array);
+    EXPECT_EQ(std::get<0>(box[0].condition), DataValue(4));
+    EXPECT_EQ(integer.context.insideFlags(box), (std::vector<unsigned char>{0, 0, 1, 1, 1, 1}));
+
+    // An empty sample: no coordinates, an empty box, every row inside.
+    tNode empty(problem, {});
+    tPosition nothing({});
+    EXPECT_EQ(koML::boxDimensions(empty.box), 0u);
+    EXPECT_TRUE(koML::makeBoxSplit(empty.box, nothing.array).empty());
+    EXPECT_EQ(empty.context.insideFlags({}), std::vector<unsigned char>(6, 1));
+    EXPECT_NEAR(empty.context.fitness(nothing.array), expectedFitness({0, 0}, {2, 4}), 1e-6);
+}
+
+// The compact columns decide every row as IAttribute::test decides it on the row's values, for
+// every kind of input.
+TEST(BoxFitness, CompactColumnsAgreeWithTheAttributes) {
+    constexpr std::size_t rows = 64;
+    koML::testing::seedThreadRandom(11);
+    std::vector<bool> b(rows);
+    std::vector<unsigned char> u8(rows);
+    std::vector<long long> i64(rows);
+    std::vector<double> f64(rows);
+    std::vector<unsigned short> codes(rows);
+    std::vector<unsigned char> labels(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+        b[r] = r % 3 == 0;
+        u8[r] = static_cast<unsigned char>((r * 37) % 256);
+        i64[r] = static_cast<long long>(r * 7919 % 101) - 50;
+        f64[r] = r % 9 == 0 ? std::nan("") : static_cast<double>(r) * 0.37 - 10.0;
+        codes[r] = static_cast<unsigned short>(r % 5);
+        labels[r] = static_cast<unsigned char>(r % 3);
+    }
+    tProblem problem(rows);
+    problem.input<bool>(numerical<bool>("b", false, true), b);
+    problem.input<unsigned char>(numerical<unsigned char>("u8", 0, 255), u8);
+    problem.input<long long>(numerical<long long>("i64", -50, 50), i64);
+    problem.input<double>(numerical<double>("f64", -10.0, 14.0), f64);
+    problem.input<unsigned short>(nominal<unsigned short>("n", 5), codes);
+    problem.voidInput("v");
+    problem.output<unsigned char>(3, labels);
+    tNode node(problem, {4, 0, 1, 5, 2, 3});
+    ASSERT_EQ(koML::boxDimensions(node.box), 10u);
+    // The numerical features alone, with unit weights (counted) and with weights 2 (summed): the
+    // same shares, so the same fitness to the bit.
+    tNode unit(problem, {0, 1, 5, 2, 3});
+    tNode twice(problem, {0, 1, 5, 2, 3}, std::vector<float>(rows, 2.0f));
+    std::vector<float> lower, upper;
+    for (std::size_t f : node.sample) node.table->attributes[f]->appendBounds(lower, upper);
+    for (int trial = 0; trial < 200; ++trial) {
+        std::vector<float> coordinates;
+        for (std::size_t d = 0; d < lower.size(); ++d)
+            coordinates.push_back(lower[d] + (upper[d] - lower[d]) * koML::randomFloat());
+        tPosition position(coordinates);
+        const std::vector<koML::tBoxCondition> box = koML::makeBoxSplit(node.box, position.array);
+        const std::vector<unsigned char> flags = node.context.insideFlags(box);
+        for (std::size_t r = 0; r < rows; ++r) {
+            const bool holds = koML::boxHolds(*node.table, box, koML::readInstance(problem.io.inputs, r));
+            ASSERT_EQ(flags[r] != 0, holds) << trial << " " << r;
+        }
+        tPosition numerical(std::vector<float>(coordinates.begin() + 5, coordinates.end()));
+        EXPECT_EQ(unit.context.fitness(numerical.array), twice.context.fitness(numerical.array)) << trial;
+    }
+}
+
+} // namespace
