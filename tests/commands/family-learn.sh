@@ -41,6 +41,7 @@ expect "Average (M)ROC-AUC: "
 if [ "$kind" = none ]; then
   run 1 learn -o model tt.json
   expect "Accuracy"
+  expect "ClassifierToJson: Unknown classifier."
   check "the earlier model is kept" cmp -s model/summary.json earlier-summary.json
   check "nothing is left beside the model" test "$(ls -A | grep -c '^\.')" -eq 0
   exit "$fail"
