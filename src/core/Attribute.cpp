@@ -99,13 +99,15 @@ T clampToInteger(float value) {
     return static_cast<T>(truncated);
 }
 
-// max - min in T's own arithmetic after the usual promotions; int and long long through their
-// unsigned counterparts, which gives the same result where it fits and no undefined behaviour.
+// max - min in T's own arithmetic after the usual promotions. For int and long long the difference
+// of ordered bounds is taken in the unsigned counterpart: the same value where it fits T, and the
+// true, positive range where bounds far apart would overflow T (a distance is never negative).
 template <class T>
 auto boundsRange(T min, T max) {
     if constexpr (std::is_same_v<T, int> || std::is_same_v<T, long long>) {
         using U = std::make_unsigned_t<T>;
-        return static_cast<T>(static_cast<U>(max) - static_cast<U>(min));
+        return min <= max ? static_cast<float>(static_cast<U>(max) - static_cast<U>(min))
+                          : -static_cast<float>(static_cast<U>(min) - static_cast<U>(max));
     } else {
         return max - min;
     }

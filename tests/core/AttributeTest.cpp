@@ -159,9 +159,14 @@ TEST(Attribute, DistanceAndBounds) {
     const auto u8 = numerical(2, {DataValue{static_cast<unsigned char>(0)}, DataValue{static_cast<unsigned char>(200)}});
     EXPECT_FLOAT_EQ(u8->distance(DataValue{static_cast<unsigned char>(50)}, DataValue{static_cast<unsigned char>(150)}), 0.5f);
     EXPECT_EQ(u8->distance(DataValue{static_cast<unsigned char>(7)}, DataValue{static_cast<unsigned char>(7)}), 0.0f);
-    // int bounds spanning the whole type: the range wraps to -1 in 32 bits, without undefined behaviour.
+    // Integer bounds spanning the whole type: the range is the true one, not a wrapped negative one.
     const auto i32 = numerical(8, {DataValue{std::numeric_limits<int>::min()}, DataValue{std::numeric_limits<int>::max()}});
-    EXPECT_EQ(i32->distance(DataValue{0}, DataValue{1}), -1.0f);
+    EXPECT_EQ(i32->distance(DataValue{0}, DataValue{std::numeric_limits<int>::max()}), 0.5f);
+    const auto i64 = numerical(9, {DataValue{std::numeric_limits<long long>::min()},
+                                   DataValue{std::numeric_limits<long long>::max()}});
+    EXPECT_EQ(i64->distance(DataValue{std::numeric_limits<long long>::min()}, DataValue{0LL}), 0.5f);
+    const auto narrow = numerical(8, {DataValue{-3}, DataValue{5}});
+    EXPECT_EQ(narrow->distance(DataValue{-3}, DataValue{1}), 0.5f);
     // Equal bounds give the feature no scale: it adds 0 rather than 0 / 0.
     const auto flat = numerical(10, {DataValue{2.0f}, DataValue{2.0f}});
     EXPECT_EQ(flat->distance(DataValue{2.0f}, DataValue{2.0f}), 0.0f);
