@@ -1,7 +1,10 @@
 #include "cli/TimeStampStreamBuffer.h"
 
+#include "core/Terminal.h"
+
 #include <chrono>
 #include <ctime>
+#include <mutex>
 
 namespace koTerminal {
 
@@ -16,7 +19,11 @@ koTimeStampStreamBuffer::~koTimeStampStreamBuffer() {
     }
 }
 
+// Every write takes the console lock, which a failing thread's exitProgram holds to the end: a
+// thread that writes while another one fails waits there, so the fatal message is written whole
+// and is the last text.
 int koTimeStampStreamBuffer::sync() {
+    const std::lock_guard<std::recursive_mutex> lock(consoleMutex());
     return wrapped->pubsync();
 }
 
@@ -37,6 +44,7 @@ koTimeStampStreamBuffer::int_type koTimeStampStreamBuffer::overflow(int_type c) 
     if (traits_type::eq_int_type(c, traits_type::eof())) {
         return traits_type::not_eof(c);
     }
+    const std::lock_guard<std::recursive_mutex> lock(consoleMutex());
     if (atLineStart) {
         writeStamp();
     }

@@ -30,8 +30,9 @@ std::string unexpectedExceptionMessage(const std::exception_ptr& error);
 // run with a message and status 1 instead of an abort.
 [[noreturn]] void exitOnUncaughtException() noexcept;
 
-// The console lock: held by a worker thread while it draws on standard output (the progress bar),
-// and taken by exitProgram for good, so that the fatal message is the last thing written.
+// The console lock: held by a worker thread while it draws on standard output (the progress bar)
+// and by the time-stamping buffer of standard output for each write, and taken by exitProgram for
+// good, so that the fatal message is the last thing written.
 // Recursive, so that a thread that fails while drawing still reaches its message.
 std::recursive_mutex& consoleMutex();
 

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "cli/TimeStampStreamBuffer.h"
+#include "core/Terminal.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -58,4 +64,27 @@ TEST(TimeStampStreamBuffer, RestoresThePreviousBuffer) {
         sink << "again";
     }
     EXPECT_TRUE(std::regex_search(sink.str(), std::regex("after\n" + stamp + "again$")));
+}
+
+// A worker that fails while the main thread is writing: the fatal message comes out whole, and
+// nothing is written after it.
+TEST(TimeStampStreamBuffer, AFatalMessageFromAnotherThreadIsWholeAndLast) {
+    tovanTest::TempFolder scratch;
+    const auto file = scratch / "console.txt";
+    EXPECT_EXIT(
+        {
+            std::ofstream out(file);
+            std::cout.rdbuf(out.rdbuf());
+            koTerminal::koTimeStampStreamBuffer buffer(std::cout);
+            std::thread writer([] {
+                for (;;) std::cout << "abcdefghijklmnopqrstuvwxyz\n";
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            koTerminal::exitProgram(std::string("Out of memory: the whole message."));
+        },
+        testing::ExitedWithCode(1), "");
+    const std::string text = tovanTest::readFile(file);
+    const std::size_t at = text.find("Out of memory: the whole message.\n");
+    ASSERT_NE(at, std::string::npos) << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
+    EXPECT_EQ(at + std::string("Out of memory: the whole message.\n").size(), text.size());
 }
