@@ -2,6 +2,7 @@
 
 #include "core/Terminal.h"
 
+#include <optional>
 #include <tbb/global_control.h>
 #include <csignal>
 #include <exception>
@@ -11,8 +12,20 @@
 namespace Basics {
 
 struct ProcessSetup::Impl {
+    // Held so that the end of the run can wait for oneTBB's worker threads: a worker still waking up
+    // while the process tears down its static objects can call into destroyed scheduler objects
+    // (seen as "pure virtual method called" when thread starts are slowed by a memory limit).
+    tbb::task_scheduler_handle scheduler{tbb::attach{}};
     // Without this oneTBB caps workers at the core count and warns when an arena of 16 is made.
-    tbb::global_control parallelism{tbb::global_control::max_allowed_parallelism, maxConcurrency};
+    std::optional<tbb::global_control> parallelism{std::in_place, tbb::global_control::max_allowed_parallelism,
+                                                   maxConcurrency};
+
+    ~Impl() {
+        parallelism.reset();
+        // Returns false when the workers cannot be waited for (another thread still uses oneTBB);
+        // the process then ends as it would have without the wait.
+        (void)tbb::finalize(scheduler, std::nothrow);
+    }
 };
 
 ProcessSetup::ProcessSetup() {

@@ -2,7 +2,11 @@
 
 #include "growers/greedy/SplitScratch.h"
 
+#include "core/Terminal.h"
+
 #include <exception>
+#include <new>
+#include <string>
 #include <type_traits>
 #include <variant>
 
@@ -40,10 +44,8 @@ std::size_t markBySet(const LabeledDataSet<T>& view, const std::vector<D>& value
     return secondCount;
 }
 
-} // namespace
-
 template <class T, class D>
-std::unique_ptr<tPartitionSplit<T>> partitionRows(tPartitionInput<T> input) noexcept {
+std::unique_ptr<tPartitionSplit<T>> partitionView(tPartitionInput<T> input) {
     const LabeledDataSet<T>& view = *input.data;
     const Feature& feature = *view.data->inputs[input.featureIndex];
     const std::vector<D>& values = feature.data.template values<D>();
@@ -71,6 +73,19 @@ std::unique_ptr<tPartitionSplit<T>> partitionRows(tPartitionInput<T> input) noex
     std::unique_ptr<tPartitionNode<T>> firstLeaf = makePartitionLeaf(std::move(first));
     return std::make_unique<tPartitionSplit<T>>(input.featureIndex, std::move(input.condition), input.score,
                                                 std::move(firstLeaf), std::move(secondLeaf));
+}
+
+} // namespace
+
+template <class T, class D>
+std::unique_ptr<tPartitionSplit<T>> partitionRows(tPartitionInput<T> input) noexcept {
+    // An exception leaving this function ends the process through the terminate handler, which
+    // cannot tell then what went wrong: running out of memory is named here instead.
+    try {
+        return partitionView<T, D>(std::move(input));
+    } catch (const std::bad_alloc&) {
+        koTerminal::exitProgram(std::string("Out of memory."));
+    }
 }
 
 #define TOVAN_GREEDY_PARTITION_INSTANCE(T, D) \
