@@ -8,12 +8,16 @@
 
 namespace koTerminal {
 
-koTimeStampStreamBuffer::koTimeStampStreamBuffer(std::ostream& ownerStream)
-    : wrapped(ownerStream.rdbuf()), owner(&ownerStream) {
+// Installing and removing the buffer take the console lock too: a worker thread that fails while
+// the buffer is being removed writes its message through it while it still exists.
+koTimeStampStreamBuffer::koTimeStampStreamBuffer(std::ostream& ownerStream) : owner(&ownerStream) {
+    const std::lock_guard<std::recursive_mutex> lock(consoleMutex());
+    wrapped = owner->rdbuf();
     owner->rdbuf(this);
 }
 
 koTimeStampStreamBuffer::~koTimeStampStreamBuffer() {
+    const std::lock_guard<std::recursive_mutex> lock(consoleMutex());
     if (owner != nullptr) {
         owner->rdbuf(wrapped);
     }

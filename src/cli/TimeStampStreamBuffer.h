@@ -23,7 +23,7 @@ protected:
 private:
     void writeStamp();
 
-    std::streambuf* wrapped;
+    std::streambuf* wrapped = nullptr;
     std::ostream* owner;
     bool atLineStart = true;
 };
