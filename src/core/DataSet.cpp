@@ -194,7 +194,7 @@ std::unique_ptr<DataSet> loadDataSet(const tDataSource& source) {
 std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
                                         const std::filesystem::path& path) {
     std::string text = readWholeFile(path);
-    text.erase(0, text.size() - withoutByteOrderMark(text).size());
+    eraseByteOrderMark(text);
     const std::size_t headerEnd = text.find('\n');
     const std::string line = text.substr(0, headerEnd);
     refuseLoneCarriageReturns(line, path);

@@ -33,6 +33,8 @@ std::string_view withoutByteOrderMark(std::string_view text) {
     return text;
 }
 
+void eraseByteOrderMark(std::string& text) { text.erase(0, text.size() - withoutByteOrderMark(text).size()); }
+
 std::string readWholeFile(const std::filesystem::path& path) {
     refuseFolder(path);
     std::ifstream stream(path, std::ios::binary);

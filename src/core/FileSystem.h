@@ -26,6 +26,8 @@ void refuseFolder(const std::filesystem::path& path);
 // The text without a UTF-8 byte-order mark at its start (editors on Windows write one), so that
 // the first header name or JSON token reads as written.
 std::string_view withoutByteOrderMark(std::string_view text);
+// The same in place: removes a byte-order mark at the start of the text.
+void eraseByteOrderMark(std::string& text);
 
 // Where an AtomicFile is written: an existing folder that earlier runs may have written to, or
 // a folder this run has just made (a model being staged), in which no earlier run can have left

@@ -65,8 +65,7 @@ std::string readJsonText(const std::filesystem::path& path) {
         error = errno;
     }
     if (failed) koTerminal::exitProgram("Could not read file: " + pathText(path) + ", errno:" + std::to_string(error));
-    const std::size_t mark = text.size() - withoutByteOrderMark(text).size();
-    text.erase(0, mark);
+    eraseByteOrderMark(text);
     return text;
 }
 

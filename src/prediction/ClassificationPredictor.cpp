@@ -47,9 +47,8 @@ void appendProbabilities(std::span<const float> distribution, const std::filesys
                          std::string& line) {
     float sum = 0.0f;
     for (std::size_t c = 0; c < distribution.size(); ++c) sum += distribution[c];
-    bool finite = std::isfinite(sum);
-    for (std::size_t c = 0; c < distribution.size(); ++c) finite = finite && std::isfinite(distribution[c]);
-    if (!finite)
+    // An infinite or NaN weight makes the sum infinite or NaN too.
+    if (!std::isfinite(sum))
         koTerminal::exitProgram("The class weights of a row sum beyond the range of a float, so the model " +
                                 koTerminal::escapeControl(modelFolder.string()) + " cannot predict it.");
     for (std::size_t c = 0; c < distribution.size(); ++c) {

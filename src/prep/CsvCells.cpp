@@ -45,7 +45,7 @@ std::ifstream openDataFile(const std::filesystem::path& path) {
 std::string readFirstLine(std::istream& file, const std::filesystem::path& path) {
     std::string line;
     std::getline(file, line);
-    line.erase(0, line.size() - koML::withoutByteOrderMark(line).size());
+    koML::eraseByteOrderMark(line);
     koML::refuseLoneCarriageReturns(line, path);
     refuseInvalidUtf8(line, 1, path);
     return line;

@@ -10,15 +10,7 @@ T forestLabel(const ForestClassifier<T>& forest, const tInputOutputFeatures& pro
     thread_local tClassWeights sums;
     readInstance(problem.inputs, row, instance);
     forest.sumLeaves(instance, sums);
-    std::size_t best = 0;
-    float maximum = 0.0f;
-    for (std::size_t c = 0; c < sums.size(); ++c) {
-        if (sums[c] > maximum) {
-            best = c;
-            maximum = sums[c];
-        }
-    }
-    return labelOfClass<T>(best);
+    return labelOfClass<T>(firstMaximumClass(std::span<const float>(std::begin(sums), sums.size())));
 }
 
 template <class T>

@@ -31,10 +31,8 @@ std::unique_ptr<tBoxNode> makeBoxSplitNode(std::vector<tBoxCondition> conditions
 }
 
 bool boxHolds(const tFeatureTable& features, const std::vector<tBoxCondition>& conditions, const tInstance& instance) {
-    for (const tBoxCondition& condition : conditions) {
-        const IAttribute* attribute = features.attributes.at(condition.featureIndex);
-        if (!attribute->test(condition.condition, instance.at(condition.featureIndex))) return false;
-    }
+    for (const tBoxCondition& condition : conditions)
+        if (!takesSecondChild(features, instance, condition.featureIndex, condition.condition)) return false;
     return true;
 }
 

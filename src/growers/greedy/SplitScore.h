@@ -55,6 +55,19 @@ inline float weightedSidesEntropy(const float* first, float wFirst, const float*
            whole;
 }
 
+// The arithmetic of the searches that score by division alike while scanning a sample and for the
+// node's reported score (the greedy value-set search, the histogram grower's interval search).
+struct tDividedSidesArithmetic {
+    static float sampleScore(const float* first, float wFirst, const float* second, float wSecond, float whole,
+                             std::size_t classCount) {
+        return weightedSidesEntropy(first, wFirst, second, wSecond, whole, classCount);
+    }
+    static float nodeScore(const float* first, float wFirst, const float* second, float wSecond, float whole,
+                           std::size_t classCount) {
+        return weightedSidesEntropy(first, wFirst, second, wSecond, whole, classCount);
+    }
+};
+
 // The score of one proposed two-way split from the class weights of its sides: W1 = the sum of the
 // first side's weights, W2 = whole - W1 (the second side's weights are not summed into it), and
 // weightedSidesEntropy over them. No score unless W1 > 0 and W2 > 0, and unless the second side

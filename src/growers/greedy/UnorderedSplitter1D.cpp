@@ -6,23 +6,6 @@
 
 namespace koML {
 
-namespace {
-
-// Weighted class entropy of two sides with shares by division, over the sample's weight while
-// scanning and over the node's total for the reported score.
-struct tGreedyValueSetArithmetic {
-    static float sampleScore(const float* first, float wFirst, const float* second, float wSecond, float whole,
-                             std::size_t classCount) {
-        return weightedSidesEntropy(first, wFirst, second, wSecond, whole, classCount);
-    }
-    static float nodeScore(const float* first, float wFirst, const float* second, float wSecond, float whole,
-                           std::size_t classCount) {
-        return weightedSidesEntropy(first, wFirst, second, wSecond, whole, classCount);
-    }
-};
-
-} // namespace
-
 template <class T, class D>
 std::optional<tSplitCandidate> UnorderedSplitter1D<T, D>::findSplit(tSplitterInput<T> input) const {
     const LabeledDataSet<T>& view = *input.data;
@@ -31,7 +14,7 @@ std::optional<tSplitCandidate> UnorderedSplitter1D<T, D>::findSplit(tSplitterInp
     // One draw per call, also when the call ends without a candidate.
     const std::uint64_t drawnClass = randomInt(0, static_cast<std::uint64_t>(classCount) - 1);
     if (valueCount < 2 || classCount == 0) return std::nullopt;
-    return valueSetSearch<T, D>(input, valueCount, classCount, drawnClass, tGreedyValueSetArithmetic{});
+    return valueSetSearch<T, D>(input, valueCount, classCount, drawnClass, tDividedSidesArithmetic{});
 }
 
 #define TOVAN_GREEDY_UNORDERED_INSTANCE(T, D) template class UnorderedSplitter1D<T, D>;

@@ -2,6 +2,7 @@
 
 #include "core/Terminal.h"
 #include "growers/greedy/HistogramSearch.h"
+#include "growers/greedy/SplitScore.h"
 
 #include <string>
 #include <type_traits>
@@ -10,19 +11,6 @@
 namespace koML {
 
 namespace {
-
-// Weighted entropy of two sides with shares by division, over the sample's weight and over the
-// node's total alike.
-struct tHistogramArithmetic {
-    static float sampleScore(const float* first, float wFirst, const float* second, float wSecond, float whole,
-                             std::size_t classCount) {
-        return weightedSidesEntropy(first, wFirst, second, wSecond, whole, classCount);
-    }
-    static float nodeScore(const float* first, float wFirst, const float* second, float wSecond, float whole,
-                           std::size_t classCount) {
-        return weightedSidesEntropy(first, wFirst, second, wSecond, whole, classCount);
-    }
-};
 
 template <class T, class D>
 std::optional<tSplitCandidate> searchNodeInterval(const tHistogramSearchInput<T>& input) {
@@ -35,7 +23,7 @@ std::optional<tSplitCandidate> searchNodeInterval(const tHistogramSearchInput<T>
                                     input.data->data->inputs[input.featureIndex]->attributeData().name));
     if (!(*lo < *hi)) return std::nullopt;
     return histogramThresholdSearch<T, D, histogramBinCount, histogramLastCut>(
-        tSplitterInput<T>{input.data, input.featureIndex, input.positions}, *lo, *hi, tHistogramArithmetic{});
+        tSplitterInput<T>{input.data, input.featureIndex, input.positions}, *lo, *hi, tDividedSidesArithmetic{});
 }
 
 } // namespace
