@@ -15,28 +15,64 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
 namespace koML {
 
-// The bin of a value in Bins equal-width bins over [min, max]: floor((value - min) * scale) with
-// scale = Bins / (max - min). A value at max counts in the last bin; values outside the bounds (or at
-// a bound that moved by a rounding, as after a JSON round trip) count in the nearest end bin, so no
-// weight is lost and no index leaves the table. NaN is not binned by the callers.
+// The Bins equal-width bins over [min, max] (min < max, both finite) and the cuts between them. Cut k
+// is the lower edge of bin k, k * width + min with width = (max - min) / Bins, the threshold that
+// the row partition applies (below it: first side). When max - min overflows D (bounds of opposite
+// signs far apart), the edges are taken by halves, (k * width/2 + min/2) * 2, which stays within
+// the bounds.
+//
+// A value's bin is the last bin whose lower edge is not above the value, so that every value lies
+// below the edge of each cut after its bin and at or above the edge of each cut up to it: the sides
+// that a cut's bins make are the sides the threshold test makes, for every value (the edges are
+// rounded in D, and floor((v - min) * Bins / (max - min)) alone can put a value just below an edge
+// into the bin above it). The floor gives the first guess, and the edges correct it. Values below
+// the bounds (-inf included) fall in bin 0, values at or above the last edge (max, +inf) in the last
+// bin. NaN is not binned by the callers.
 template <class D, std::size_t Bins>
-struct tBinning {
-    D min;
-    D max;
-    D scale;
+class tCutGrid {
+public:
+    tCutGrid(D min, D max) : origin(min), scale(1) {
+        const D range = max - min;
+        if (std::isfinite(range)) {
+            width = range * (D(1) / D(Bins));
+            factor = D(Bins) / range;
+        } else {
+            origin = min * D(0.5);
+            scale = D(2);
+            const D halfRange = max * D(0.5) - origin;
+            width = halfRange * (D(1) / D(Bins));
+            factor = D(Bins) / halfRange;
+        }
+    }
+
+    // The lower edge of bin k (the threshold of cut k).
+    D edge(std::size_t k) const {
+        const D scaled = D(k) * width + origin;
+        return scale == D(1) ? scaled : scaled * scale;
+    }
 
     std::size_t bin(D value) const {
-        if (value == max) return Bins - 1;
-        const D position = (value - min) * scale;
-        if (!(position > D(0))) return 0; // below min, or NaN from infinite bounds
-        if (position >= D(Bins - 1)) return Bins - 1;
-        return static_cast<std::size_t>(position);
+        const D position = (scale == D(1) ? value : value * (D(1) / scale)) - origin;
+        std::size_t k = Bins - 1;
+        const D guess = position * factor;
+        if (!(guess > D(0))) k = 0; // below min
+        else if (guess < D(Bins - 1)) k = static_cast<std::size_t>(guess);
+        while (k > 0 && !(edge(k) <= value)) --k;
+        while (k + 1 < Bins && edge(k + 1) <= value) ++k;
+        return k;
     }
+
+private:
+    D origin; // min, or min / 2
+    D scale;  // 1, or 2 when the edges are taken by halves
+    D width;
+    D factor; // Bins over the (half) range
 };
 
 // The histogram's bins that received a sampled row, over the thread's bin table. The table is all
@@ -79,8 +115,8 @@ inline bool emptyBin(const float* entries, std::size_t classCount) {
 }
 
 // The search of one ordered float or double feature over Bins bins spanning [min, max]:
-//  1. the sampled rows (input.positions) are tallied into the bins by class; NaN values are not
-//     binned and count with the second side, where the partition sends them;
+//  1. the sampled rows (input.positions) are tallied into the bins of tCutGrid by class; NaN values
+//     are not binned and count with the second side, where the partition sends them;
 //  2. the cuts 1 .. LastCut are swept (cut k puts bins 0 .. k-1 on the first side, the rest and the
 //     NaN rows on the second): the first side's weight A is a running sum of the bins moved over,
 //     the second side's is W - A with W the sample's weight, and a cut counts only when A > 0,
@@ -88,7 +124,8 @@ inline bool emptyBin(const float* entries, std::size_t classCount) {
 //     residue of W - A); Arithmetic::sampleScore(first, A, second, W - A, W) scores it and the first
 //     strictly lowest score wins. Only the cuts right after a bin with weight can change the sides:
 //     every other cut repeats the one before it, and an equal score never replaces the best;
-//  3. the best cut k gives the threshold k * ((max - min) / Bins) + min, scored once more on every
+//  3. the best cut k gives the threshold k * ((max - min) / Bins) + min (tCutGrid::edge), which
+//     parts the sampled rows exactly as the cut did, scored once more on every
 //     row of the node as the partition splits them (below the threshold: first side) by
 //     Arithmetic::nodeScore(first, A, second, M - A, M) with A the first side's summed weight and
 //     M the view's total.
@@ -98,9 +135,12 @@ std::optional<tSplitCandidate> histogramThresholdSearch(const tSplitterInput<T>&
     const LabeledDataSet<T>& view = *input.data;
     const Feature& feature = *view.data->inputs[input.featureIndex];
     const std::size_t classCount = view.classCount();
-    const D range = max - min;
-    const tBinning<D, Bins> binning{min, max, D(Bins) / range};
-    const D width = range * (D(1) / D(Bins));
+    // An infinite bound is taken as the type's largest finite value. Bins over an empty or reversed
+    // interval cannot part values (at min = max every value lies in the last bin).
+    min = std::max(min, std::numeric_limits<D>::lowest());
+    max = std::min(max, std::numeric_limits<D>::max());
+    if (!(min < max)) return std::nullopt;
+    const tCutGrid<D, Bins> grid(min, max);
 
     const std::vector<D>& values = feature.data.template values<D>();
     const std::vector<T>& labels = view.data->output->data.template values<T>();
@@ -119,7 +159,7 @@ std::optional<tSplitCandidate> histogramThresholdSearch(const tSplitterInput<T>&
             scratch.extraTotals[label] += row.weight;
             nanHeld = nanHeld || row.weight > 0.0f;
         } else {
-            const std::size_t bin = binning.bin(value);
+            const std::size_t bin = grid.bin(value);
             occupied.mark(bin);
             table[bin * classCount + label] += row.weight;
         }
@@ -177,7 +217,7 @@ std::optional<tSplitCandidate> histogramThresholdSearch(const tSplitterInput<T>&
     });
     if (bestCut == Bins) return std::nullopt;
 
-    const D threshold = D(bestCut) * width + min;
+    const D threshold = grid.edge(bestCut);
 
     // The chosen threshold scored on every row of the node, split as the partition splits them.
     first.assign(classCount, 0.0f);
