@@ -1,5 +1,6 @@
 #include "core/Attribute.h"
 
+#include "core/DrawRange.h"
 #include "core/FixedFormat.h"
 #include "core/Random.h"
 #include "core/Terminal.h"
@@ -204,7 +205,8 @@ SplitCondition NumericalAttribute<T>::randomSplit() const {
         T u;
         if constexpr (std::is_same_v<T, float>) u = uniformFloat(randomEngine());
         else u = uniformDouble(randomEngine());
-        return makeThresholdCondition(DataValue{static_cast<T>(max + u * (min - max))});
+        // max + u * (min - max), by halves where min - max would overflow.
+        return makeThresholdCondition(DataValue{pointBetween(max, min, u)});
     } else {
         const T min = std::get<T>(bounds().min);
         const T max = std::get<T>(bounds().max);

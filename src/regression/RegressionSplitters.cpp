@@ -1,6 +1,7 @@
 #include "regression/RegressionSplitters.h"
 
 #include "core/Attribute.h"
+#include "core/DrawRange.h"
 #include "core/Random.h"
 #include "core/Terminal.h"
 
@@ -51,17 +52,14 @@ std::optional<tSplitCandidate> RdOrdRegSplitter<R>::findSplit(const ValuedDataSe
     const std::vector<F>& values = feature.data.values<F>();
     const tBounds& bounds = feature.attributeData().bounds();
 
-    // Start from the attribute's bounds the wrong way round, so that the node's own extremes win.
+    // Start from the attribute's bounds the wrong way round, so that the node's own extremes win;
+    // NaN and the infinities take no part (tDrawRange).
     const F* boundMin = std::get_if<F>(&bounds.min);
     const F* boundMax = std::get_if<F>(&bounds.max);
-    F hi = boundMin != nullptr ? *boundMin : std::numeric_limits<F>::lowest();
-    F lo = boundMax != nullptr ? *boundMax : std::numeric_limits<F>::max();
-    for (const tWeightedIndex& row : data.rows) {
-        const F x = values[row.row];
-        if (x > hi) hi = x; // NaN compares false and is left out
-        if (x < lo) lo = x;
-    }
-    const F t = (hi - lo) * uniformDraw<F>() + lo;
+    tDrawRange<F> range(boundMin != nullptr ? *boundMin : std::numeric_limits<F>::lowest(),
+                        boundMax != nullptr ? *boundMax : std::numeric_limits<F>::max());
+    for (const tWeightedIndex& row : data.rows) range.widen(values[row.row]);
+    const F t = range.at(uniformDraw<F>());
 
     tRegressionSideStatistics first;
     tRegressionSideStatistics second;

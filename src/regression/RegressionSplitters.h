@@ -27,8 +27,9 @@ using tRegressionSplitSearchTable = std::array<tRegressionSplitSearch<R>, dataTy
 // empty leaf.
 
 // Ordered features of type f32 or f64 (F): a threshold t = (hi - lo) * u + lo, u uniform in [0, 1)
-// in F's precision, between the node's smallest and largest value; rows with x < t form the first
-// side, all others (x >= t, NaN) the second. NaN values take no part in finding hi and lo.
+// in F's precision, between the node's smallest and largest value (taken by halves where hi - lo
+// would overflow, tDrawRange); rows with x < t form the first side, all others (x >= t, NaN) the
+// second. NaN values and the infinities take no part in finding hi and lo.
 template <class R>
 struct RdOrdRegSplitter {
     template <class F>

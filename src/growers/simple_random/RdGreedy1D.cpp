@@ -3,9 +3,11 @@
 #include "growers/greedy/GrowingFrame.h"
 #include "growers/greedy/SplitScore.h"
 #include "growers/simple_random/RandomSplitTables.h"
+#include "growers/simple_random/RdOrdSplitter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <variant>
 #include <type_traits>
 
@@ -13,24 +15,24 @@ namespace koML {
 
 namespace {
 
-// Whether a random threshold can split the rows (see splittableByRandomSearch).
+// Whether a random threshold can split the rows (see splittableByRandomSearch): some draw puts a
+// row of positive weight on each side, the smallest such value on the first and the largest (or a
+// NaN) on the second.
 template <class T, class D>
-bool thresholdCanSplit(const LabeledDataSet<T>& view, const Feature& feature) {
-    const std::vector<D>& values = feature.data.template values<D>();
-    // The search's upper range end: the largest value, never below the attribute's minimum. Bounds
-    // of another type end the program in the search itself.
+bool thresholdCanSplit(const LabeledDataSet<T>& view, std::size_t featureIndex) {
+    const Feature& feature = *view.data->inputs[featureIndex];
+    // Bounds of another type end the program in the search itself.
     const tBounds* bounds = std::get_if<0>(&feature.attributeData().domain);
-    const D* minimum = bounds ? std::get_if<D>(&bounds->min) : nullptr;
-    if (minimum == nullptr) return true;
-    D hi = *minimum;
+    if (bounds == nullptr || !std::holds_alternative<D>(bounds->min) || !std::holds_alternative<D>(bounds->max))
+        return true;
+    const std::vector<D>& values = feature.data.template values<D>();
     bool weighted = false;
     bool weightedNaN = false;
     D smallest{};
     D largest{};
     for (const tWeightedIndex& row : view.rows()) {
-        const D v = values[row.row];
-        if (v > hi) hi = v;
         if (!(row.weight > 0.0f)) continue;
+        const D v = values[row.row];
         if (std::isnan(v)) {
             weightedNaN = true;
         } else if (!weighted) {
@@ -41,8 +43,9 @@ bool thresholdCanSplit(const LabeledDataSet<T>& view, const Feature& feature) {
             if (v > largest) largest = v;
         }
     }
-    // A threshold t with smallest < t <= largest (or <= hi when NaN rows take the second side).
-    return weighted && smallest < (weightedNaN ? hi : largest);
+    if (!weighted) return false;
+    return someDrawSplits(thresholdRange<T, D>(view, featureIndex),
+                          smallest, weightedNaN ? std::numeric_limits<D>::infinity() : largest);
 }
 
 // Whether a random subset can split the rows (see splittableByRandomSearch).
@@ -107,7 +110,7 @@ bool splittableByRandomSearch(const LabeledDataSet<T>& view, std::size_t feature
         if constexpr (std::is_void_v<D>) {
             return false;
         } else if (attribute.ordered) {
-            if constexpr (std::is_floating_point_v<D>) return thresholdCanSplit<T, D>(view, input);
+            if constexpr (std::is_floating_point_v<D>) return thresholdCanSplit<T, D>(view, feature);
             else return true; // its search ends the program
         } else {
             if constexpr (LabelType<D>) return subsetCanSplit<T, D>(view, input);

@@ -1,7 +1,6 @@
 #include "growers/simple_random/RdOrdSplitter.h"
 
 #include "core/Terminal.h"
-#include "growers/greedy/AttributeBounds.h"
 #include "growers/greedy/SplitScore.h"
 #include "growers/greedy/SplitScratch.h"
 
@@ -17,16 +16,10 @@ namespace {
 template <class T, class D>
 std::optional<tSplitCandidate> searchRandomThreshold(const LabeledDataSet<T>& view, std::size_t featureIndex) {
     const Feature& feature = *view.data->inputs[featureIndex];
-    // The range starts reversed at the bounds and widens over the node's values.
-    auto [hi, lo] = attributeBounds<D>(feature.attributeData());
     const std::vector<D>& values = feature.data.template values<D>();
     const std::vector<tWeightedIndex>& rows = view.rows();
-    for (const tWeightedIndex& row : rows) {
-        const D v = values[row.row];
-        if (v < lo) lo = v;
-        if (v > hi) hi = v;
-    }
-    const D threshold = randomThreshold(lo, hi, randomEngine()());
+    const tDrawRange<D> range = thresholdRange<T, D>(view, featureIndex);
+    const D threshold = randomThreshold(range, randomEngine()());
 
     const std::size_t classCount = view.classCount();
     tSplitScratch& scratch = threadSplitScratch();
