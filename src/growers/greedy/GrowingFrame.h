@@ -37,7 +37,8 @@ inline std::vector<std::size_t> allRowPositions(std::size_t n) {
 //      best, a later one replaces it only with a strictly lower score (NaN never replaces);
 //   5. the split stores Growth::storedScore (the information gain H - score for most growers), the
 //      rows are partitioned by the greedy partition table, and the children take the states that
-//      Growth::childStates hands them;
+//      Growth::childStates hands them; a split that leaves a child without rows is not made and
+//      the node stays a leaf (its child would repeat the node's search on the same rows);
 //   6. without a candidate the node stays a leaf, unless Growth::retry asks for another attempt one
 //      depth further down (steps 2 to 5 again with new draws).
 //
@@ -142,6 +143,9 @@ void growFramed(tPartitionNode<T>& start, std::uint64_t depth, typename Growth::
             const tDataTypeId type = view.data->inputs[best->featureIndex]->attributeData().dataType;
             std::unique_ptr<tPartitionSplit<T>> made = tGreedySplitTables<T>::partition[type](
                 tPartitionInput<T>{&view, best->featureIndex, std::move(best->condition), score});
+            // A split that sends every row to one side changes nothing: the child holding the rows
+            // would search them again as the node did. The node stays a leaf instead.
+            if (std::get<2>(*made->first)->size() == 0 || std::get<2>(*made->second)->size() == 0) break;
             *current.node = std::move(made); // frees the node's view
             tPartitionSplit<T>& split = *std::get<1>(*current.node);
             auto [firstState, secondState] = growth.childStates(current.state, split);

@@ -25,7 +25,7 @@ namespace koML {
 // the standard library's unstable sort; a code without weight has share 0), and every prefix of that
 // order is a cut: the prefix's codes go to the first side, every other code to the second. A code
 // without weight adds nothing and is passed over; a cut counts only when both sides weigh more than
-// 0, Arithmetic::sampleScore(first, W1, second, W - W1, W) scores it over the sample's weight W, and
+// 0 and the second side holds a code with sampled weight, Arithmetic::sampleScore(first, W1, second, W - W1, W) scores it over the sample's weight W, and
 // the first strictly lowest score wins. The chosen set (the codes of the second side, n bits) is
 // scored once more on every row of the node as the partition splits them, by
 // Arithmetic::nodeScore(first, W1, second, M - W1, M) with M the view's total.
@@ -69,6 +69,8 @@ std::optional<tSplitCandidate> valueSetSearch(const tSplitterInput<T>& input, st
         }
     float sampleTotal = 0.0f;
     for (std::size_t c = 0; c < k; ++c) sampleTotal += classTotals[c];
+    std::size_t heldCodes = 0; // codes with sampled weight
+    for (std::size_t v = 0; v < n; ++v) heldCodes += valueTotals[v] > 0.0f;
 
     // Order the codes by the drawn class's share among their sampled rows.
     std::vector<float>& keys = scratch.keys;
@@ -88,9 +90,11 @@ std::optional<tSplitCandidate> valueSetSearch(const tSplitterInput<T>& input, st
     second.assign(k, 0.0f);
     std::size_t bestCut = n;
     float bestScore = std::numeric_limits<float>::max();
+    std::size_t movedCodes = 0; // codes with sampled weight on the first side
     for (std::size_t cut = 1; cut < n; ++cut) {
         const std::size_t v = order[cut - 1];
         if (!(valueTotals[v] > 0.0f)) continue;
+        ++movedCodes;
         float firstWeight = 0.0f;
         for (std::size_t c = 0; c < k; ++c) {
             first[c] += table[v * k + c];
@@ -98,7 +102,9 @@ std::optional<tSplitCandidate> valueSetSearch(const tSplitterInput<T>& input, st
             firstWeight += first[c];
         }
         const float secondWeight = sampleTotal - firstWeight;
-        if (!(firstWeight > 0.0f && secondWeight > 0.0f)) continue;
+        // The second side must hold sampled weight of its own, never a rounding residue of the
+        // difference: otherwise the partition could leave it without rows.
+        if (!(firstWeight > 0.0f && secondWeight > 0.0f && movedCodes < heldCodes)) continue;
         const float score = arithmetic.sampleScore(first.data(), firstWeight, second.data(), secondWeight, sampleTotal, k);
         if (bestCut == n || score < bestScore) {
             bestCut = cut;
