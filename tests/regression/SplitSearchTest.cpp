@@ -68,6 +68,23 @@ TEST(RdOrdRegSplitter, EveryCandidateSplitsTheRowsAndScoresItsSides) {
     expectSoundCandidates(wide.view(2.0f), &koML::RdOrdRegSplitter<float>::findSplit<double>, 200);
 }
 
+// Values at +-3e38 (whose difference overflows float), at the double limits, and finite values
+// beside infinities are split by finite thresholds.
+TEST(RdOrdRegSplitter, OverflowingRangesAndInfiniteValuesAreSplit) {
+    koML::testing::seedThreadRandom(13);
+    const float inf = std::numeric_limits<float>::infinity();
+    RegressionProblem<float> far({0, 0, 100, 100});
+    far.numericalWithin<float>("x", -3e38f, 3e38f, {-3e38f, -3e38f, 3e38f, 3e38f});
+    expectSoundCandidates(far.view(), &koML::RdOrdRegSplitter<float>::findSplit<float>, 20);
+    constexpr double largest = std::numeric_limits<double>::max();
+    RegressionProblem<float> limits({0, 100, 0});
+    limits.numericalWithin<double>("x", -largest, largest, {-largest, largest, -largest});
+    expectSoundCandidates(limits.view(), &koML::RdOrdRegSplitter<float>::findSplit<double>, 20);
+    RegressionProblem<float> infinite({0, 5, 10, 100});
+    infinite.numericalWithin<float>("x", 0.0f, 10.0f, {-inf, 2.0f, 4.0f, inf});
+    expectSoundCandidates(infinite.view(), &koML::RdOrdRegSplitter<float>::findSplit<float>, 20);
+}
+
 TEST(RdOrdRegSplitter, EqualValuesOfferNoCandidate) {
     // Every row would land on the second side and leave the first one empty.
     RegressionProblem<float> problem({1, 4, 2});

@@ -3,10 +3,14 @@
 
 #include "core/Random.h"
 #include "regression/RdGreedyReg1D.h"
+#include "regression/RegressionSplitters.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -115,6 +119,79 @@ TEST(RdGreedyReg1D, AnOrderedIntegerFeatureAtASplittableNodeEndsTheRun) {
     problem.numericalOfType<int>("n", {1, 2, 3, 4});
     const koML::ValuedDataSet<float> view = problem.view();
     EXPECT_EXIT_MESSAGE(Grower(settings(9, 1, 1.0f)).grow(view), "RdOrdRegSplitter, unsupported data type: 8");
+}
+
+// Every split of trees grown over random rows with values at +-3e38 (bounds whose difference
+// overflows float), at the float and double limits, the infinities and NaN, and weights 0 to 2,
+// down to unlimited depths: each child holds a row, and the stored score is the node's sample
+// variance minus the score of the two sides that the condition makes. The feature at +-3e38 is
+// split too.
+TEST(RdGreedyReg1D, EverySplitOfExtremeValuesPartsTheRows) {
+    koML::testing::seedThreadRandom(5);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+    constexpr float largest = std::numeric_limits<float>::max();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr double largestDouble = std::numeric_limits<double>::max();
+    const float farValues[] = {-3e38f, -largest, -inf, 0.0f, 1.0f, 3e38f, largest, inf};
+    const double limitValues[] = {-largestDouble, -1e300, 0.0, 1e300, largestDouble};
+    std::size_t splits = 0;
+    std::size_t farSplits = 0; // on the feature at +-3e38
+    for (int round = 0; round < 10; ++round) {
+        const std::size_t n = 2 + random() % 300;
+        std::vector<float> y(n), far(n), plain(n);
+        std::vector<double> limits(n);
+        std::vector<unsigned char> codes(n);
+        for (std::size_t r = 0; r < n; ++r) {
+            const std::size_t pick = random() % 8;
+            y[r] = 10.0f * static_cast<float>(pick) + uniform(random);
+            far[r] = uniform(random) < 0.05f ? std::numeric_limits<float>::quiet_NaN() : farValues[pick];
+            limits[r] = uniform(random) < 0.05f ? std::numeric_limits<double>::quiet_NaN() : limitValues[(pick + random() % 2) % 5];
+            plain[r] = uniform(random);
+            codes[r] = static_cast<unsigned char>(random() % 3);
+        }
+        RegressionProblem<float> problem(y);
+        problem.numericalWithin<float>("far", -3e38f, 3e38f, far)
+            .numericalWithin<double>("limits", -largestDouble, largestDouble, limits)
+            .numericalWithin<float>("plain", 0.0f, 1.0f, plain)
+            .nominal<unsigned char>("c", 3, codes);
+        koML::ValuedDataSet<float> view(&problem.io);
+        for (std::size_t r = 0; r < n; ++r) view.addRow(r, static_cast<float>(random() % 5) * 0.5f);
+        const std::uint64_t depth = random() % 4 == 0 ? ~0ull : random() % 12;
+        const float proportion = random() % 2 ? 1.0f : 0.5f;
+        const auto root = Grower(settings(depth, random() % 3, proportion)).grow(view);
+
+        std::vector<std::pair<const koML::tRegressionPartitionNode<float>*, std::vector<koML::tWeightedIndex>>> pending{
+            {root.get(), view.rows}};
+        while (!pending.empty()) {
+            auto [node, rows] = std::move(pending.back());
+            pending.pop_back();
+            if (node->index() == 2) {
+                EXPECT_EQ(std::get<2>(*node)->rows.size(), rows.size());
+                continue;
+            }
+            ++splits;
+            const auto& split = *std::get<1>(*node);
+            farSplits += split.featureIndex == 0;
+            const koML::Feature& feature = *problem.io.inputs[split.featureIndex];
+            koML::ValuedDataSet<float> whole(&problem.io);
+            std::vector<koML::tWeightedIndex> firstRows, secondRows;
+            koML::tRegressionSideStatistics first, second;
+            for (const auto& row : rows) {
+                whole.addRow(row);
+                const bool toSecond = feature.attribute->test(split.condition, feature.get(row.row));
+                (toSecond ? secondRows : firstRows).push_back(row);
+                (toSecond ? second : first).add(static_cast<double>(y[row.row]), row.weight);
+            }
+            ASSERT_FALSE(firstRows.empty() || secondRows.empty()) << "round " << round;
+            EXPECT_FLOAT_EQ(split.score,
+                            whole.sampleVariance() - koML::regressionSplitScore(first, second, whole.totalWeight));
+            pending.push_back({split.second.get(), std::move(secondRows)});
+            pending.push_back({split.first.get(), std::move(firstRows)});
+        }
+    }
+    EXPECT_GT(splits, 20u);
+    EXPECT_GT(farSplits, 0u); // its overflowing range does not keep it from being split
 }
 
 } // namespace

@@ -51,6 +51,16 @@ public:
         return *this;
     }
 
+    // An ordered numerical input of value type F with the given bounds.
+    template <class F>
+    RegressionProblem& numericalWithin(const std::string& name, F min, F max, const std::vector<F>& values) {
+        auto& feature =
+            addColumn(name, koML::makeNumericalAttribute[koML::dataTypeIdOf<F>](name, koML::tBounds{min, max}));
+        feature.data.template values<F>() = values;
+        io.inputs.push_back(&feature);
+        return *this;
+    }
+
     // A nominal input with `valueCount` values ("v0", "v1", ...), codes of type V.
     template <class V = unsigned char>
     RegressionProblem& nominal(const std::string& name, std::size_t valueCount, const std::vector<V>& codes,

@@ -24,28 +24,40 @@ namespace {
 // entropy with shares w * (1 / W) minus the distribution-normalised split score).
 enum class tStored { gain, classOneShare, distributionGain };
 
-// One classification tree grower under test: its registered name, what its splits store, whether it
-// grows two-class trees only, and whether its searches may return a threshold that leaves one child
-// without rows (a threshold chosen on a sample and applied to every row of the node).
+// One classification tree grower under test: its registered name, what its splits store, and
+// whether it grows two-class trees only.
 struct tGrowerCase {
     const char* name;
     tStored stored;
     bool boolOnly;
-    bool emptyChildAllowed;
 };
 
 const tGrowerCase growerCases[] = {
-    {"GreedyNarrow1D", tStored::gain, false, true},
-    {"BinGN1D", tStored::classOneShare, true, true},
-    {"SimpleTreeGrower", tStored::gain, false, true},
-    {"RdGreedy1D", tStored::gain, false, false},
-    {"GreedyNarrowH1D", tStored::gain, false, true},
-    {"DistTreeGrower", tStored::distributionGain, false, true},
+    {"GreedyNarrow1D", tStored::gain, false},
+    {"BinGN1D", tStored::classOneShare, true},
+    {"SimpleTreeGrower", tStored::gain, false},
+    {"RdGreedy1D", tStored::gain, false},
+    {"GreedyNarrowH1D", tStored::gain, false},
+    {"DistTreeGrower", tStored::distributionGain, false},
 };
 
+// A value at or next to one of the 512 bin edges over [min, max] (edge k = k * ((max - min) / 512)
+// + min in the value's type; every edge of 256 bins over the same bounds is one of them), or one
+// of the bounds: where a bin of the histogram searches and the threshold test of the partition
+// must agree to the last bit.
+template <class V>
+V nearEdge(V min, V max, std::size_t k, int side) {
+    const V edge = static_cast<V>(k) * ((max - min) * (V(1) / V(512))) + min;
+    if (side < 0) return std::nextafter(edge, -std::numeric_limits<V>::infinity());
+    if (side > 0) return std::nextafter(edge, std::numeric_limits<V>::infinity());
+    return edge;
+}
+
 // A random problem: float features with values beyond their bounds and NaN, a double feature,
-// nominal features of 2 to 20 values (bool and unsigned codes), a void feature, 2 to 5 classes,
-// weights 0 to 2. Features lean towards the class so that trees grow.
+// nominal features of 2 to 20 values (bool and unsigned codes), a void feature, a float feature of
+// values at and next to the bin edges of its bounds, a float feature at +-3e38 (its bounds, whose
+// difference overflows float), at the float limits, the infinities and NaN, and a double one at the
+// double limits, 2 to 5 classes, weights 0 to 2. Features lean towards the class so that trees grow.
 template <class T>
 tProblem randomProblem(std::mt19937& random, std::size_t rowCount, std::size_t classCount) {
     std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
@@ -59,6 +71,14 @@ tProblem randomProblem(std::mt19937& random, std::size_t rowCount, std::size_t c
     std::vector<unsigned char> small(rowCount);
     std::vector<unsigned short> wide(rowCount);
     std::vector<bool> flag(rowCount);
+    std::vector<float> edges(rowCount), far(rowCount);
+    std::vector<double> limits(rowCount);
+    const float edgeMin = 1.0f, edgeMax = 6.9f;
+    constexpr float largest = std::numeric_limits<float>::max();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float farValues[] = {-3e38f, -largest, -inf, 0.0f, 1.0f, 3e38f, largest, inf};
+    constexpr double largestDouble = std::numeric_limits<double>::max();
+    const double limitValues[] = {-largestDouble, -1e300, 0.0, 1e300, largestDouble};
     const std::size_t smallCount = 2 + random() % 6;
     for (std::size_t r = 0; r < rowCount; ++r) {
         const float u = uniform(random);
@@ -68,6 +88,13 @@ tProblem randomProblem(std::mt19937& random, std::size_t rowCount, std::size_t c
         small[r] = static_cast<unsigned char>((labels[r] + random() % 2) % smallCount);
         wide[r] = static_cast<unsigned short>(u < 0.5f ? labels[r] * 3 % 20 : random() % 20);
         flag[r] = uniform(random) < 0.3f + 0.4f * lean(r);
+        // Neighbouring edges by class, so that rows of different classes lie one step apart on
+        // both sides of an edge; now and then any edge.
+        const std::size_t k = uniform(random) < 0.3f ? random() % 513 : 100 + labels[r] + random() % 2;
+        edges[r] = nearEdge(edgeMin, edgeMax, k, static_cast<int>(random() % 3) - 1);
+        const std::size_t pick = (labels[r] * 3 + random() % 4) % 8;
+        far[r] = uniform(random) < 0.03f ? std::numeric_limits<float>::quiet_NaN() : farValues[pick];
+        limits[r] = uniform(random) < 0.03f ? std::numeric_limits<double>::quiet_NaN() : limitValues[pick % 5];
     }
     problem.input<float>(numerical<float>("f", 0.0f, 1.0f), f);
     problem.input<unsigned char>(nominal<unsigned char>("small", smallCount), small);
@@ -76,6 +103,9 @@ tProblem randomProblem(std::mt19937& random, std::size_t rowCount, std::size_t c
     problem.input<unsigned short>(nominal<unsigned short>("wide", 20), wide);
     problem.input<bool>(nominal<bool>("flag", 2), flag);
     problem.input<float>(numerical<float>("g", 0.0f, 1.0f), g);
+    problem.input<float>(numerical<float>("edges", edgeMin, edgeMax), edges);
+    problem.input<float>(numerical<float>("far", -3e38f, 3e38f), far);
+    problem.input<double>(numerical<double>("limits", -largestDouble, largestDouble), limits);
     problem.output<T>(classCount, labels);
     return problem;
 }
@@ -148,6 +178,10 @@ void checkTree(const koML::tPartitionNode<T>& root, const koML::LabeledDataSet<T
             (toSecond ? secondRows : firstRows).push_back(row);
             (toSecond ? second : first)[static_cast<std::size_t>(expected.label(row.row))] += row.weight;
         }
+        // Each child holds rows of positive weight: no split moves every row to one side.
+        EXPECT_FALSE(firstRows.empty() || secondRows.empty());
+        EXPECT_GT(sideWeight<T>(first), 0.0f);
+        EXPECT_GT(sideWeight<T>(second), 0.0f);
         const float firstWeight = sideWeight<T>(first);
         const float secondWeight = total - firstWeight;
         float score =
@@ -160,9 +194,6 @@ void checkTree(const koML::tPartitionNode<T>& root, const koML::LabeledDataSet<T
         }
         if (grower.stored == tStored::classOneShare) EXPECT_EQ(split.score, expected.classWeight(1) / total);
         else EXPECT_NEAR(split.score, entropy - score, 1e-5f);
-        if (!grower.emptyChildAllowed) {
-            EXPECT_TRUE(firstWeight > 0.0f && secondWeight > 0.0f);
-        }
 
         pending.push_back({split.second.get(), std::move(secondRows), current.depth + 1});
         pending.push_back({split.first.get(), std::move(firstRows), current.depth + 1});

@@ -1,4 +1,5 @@
 #include "growers/greedy/OrderedSplitter1D.h"
+#include "growers/greedy/HistogramSearch.h"
 
 #include "Problem.h"
 #include "support/ExitTest.h"
@@ -221,4 +222,75 @@ TEST(OrderedSplitter1D, BoundsOfAnotherTypeEndTheProgramNamingTheAttribute) {
     const auto positions = allPositions(2);
     EXPECT_EXIT_MESSAGE((OrderedSplitter1D<bool, float>{}.findSplit({view.get(), 0, &positions})),
                         "Bound does not fit the data type of attribute: petal\\nwidth");
+}
+
+// The bin of every value at and next to each bin edge agrees with the threshold test of every cut:
+// bins 0 .. k-1 hold exactly the values below edge k. Bounds with edges that round onto values of
+// their own (1.0 .. 6.9), an overflowing range (+-3e38 and the type's limits, edges by halves) and
+// edges that collapse onto few values (a range of a few steps of the type far from 0).
+template <class D, std::size_t Bins>
+void expectBinsAgreeWithEdges(D min, D max) {
+    const koML::tCutGrid<D, Bins> grid(min, max);
+    std::vector<D> values{min, max, -std::numeric_limits<D>::infinity(), std::numeric_limits<D>::infinity(),
+                          std::numeric_limits<D>::lowest(), std::numeric_limits<D>::max()};
+    for (std::size_t k = 0; k < Bins; ++k) {
+        const D edge = grid.edge(k);
+        ASSERT_TRUE(std::isfinite(edge)) << k;
+        if (k > 0) {
+            ASSERT_LE(grid.edge(k - 1), edge) << k;
+        }
+        values.push_back(edge);
+        values.push_back(std::nextafter(edge, -std::numeric_limits<D>::infinity()));
+        values.push_back(std::nextafter(edge, std::numeric_limits<D>::infinity()));
+    }
+    for (D v : values) {
+        const std::size_t bin = grid.bin(v);
+        ASSERT_LT(bin, Bins);
+        for (std::size_t k = 1; k < Bins; ++k)
+            ASSERT_EQ(bin < k, v < grid.edge(k)) << "value " << v << " in bin " << bin << ", cut " << k;
+    }
+}
+
+TEST(HistogramBins, EveryValueLiesOnTheSideOfEachCutThatItsThresholdGives) {
+    expectBinsAgreeWithEdges<float, 512>(1.0f, 6.9f);
+    expectBinsAgreeWithEdges<float, 256>(1.0f, 6.9f);
+    expectBinsAgreeWithEdges<float, 512>(-0.7f, 0.2f);
+    expectBinsAgreeWithEdges<double, 512>(-0.7, 0.2);
+    expectBinsAgreeWithEdges<float, 512>(-3e38f, 3e38f);
+    expectBinsAgreeWithEdges<float, 256>(std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
+    expectBinsAgreeWithEdges<double, 512>(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+    expectBinsAgreeWithEdges<float, 512>(1e7f, 1e7f + 4.0f);
+    EXPECT_EQ((koML::tCutGrid<float, 512>(0.0f, 512.0f).edge(4)), 4.0f); // the plain edges where nothing overflows
+}
+
+// The search parts exactly what its bins part: two values in one bin, however close to its upper
+// edge, give no split; at the edge they are parted there. Ranges that overflow are binned by halves.
+TEST(OrderedSplitter1D, ValuesNextToAnEdgeAndOverflowingRanges) {
+    const float edge47 = 47.0f * ((6.9f - 1.0f) * 0.001953125f) + 1.0f; // 1.5416017 in float
+    EXPECT_FALSE(tOneFeature(1.0f, 6.9f, {1.535f, std::nextafter(edge47, 0.0f)}, {0, 1}).searchAll());
+    auto atEdge = tOneFeature(1.0f, 6.9f, {1.535f, edge47}, {0, 1}).searchAll();
+    ASSERT_TRUE(atEdge);
+    EXPECT_EQ(thresholdOf(*atEdge), edge47);
+    EXPECT_EQ(atEdge->score, 0.0f);
+
+    auto far = tOneFeature(-3e38f, 3e38f, {-3e38f, 3e38f, -3e38f}, {0, 1, 0}).searchAll();
+    ASSERT_TRUE(far);
+    EXPECT_TRUE(std::isfinite(thresholdOf(*far)));
+    EXPECT_EQ(far->score, 0.0f);
+    // Infinite values beyond the bounds count in the end bins.
+    const float inf = std::numeric_limits<float>::infinity();
+    auto infinite = tOneFeature(-3e38f, 3e38f, {-inf, inf, 5.0f}, {0, 1, 1}).searchAll();
+    ASSERT_TRUE(infinite);
+    EXPECT_EQ(infinite->score, 0.0f);
+
+    constexpr double largest = std::numeric_limits<double>::max();
+    tProblem problem(2);
+    problem.input<double>(numerical<double>("x", -largest, largest), {-largest, largest});
+    problem.output<bool>(2, {false, true});
+    auto view = problem.view<bool>();
+    const auto positions = allPositions(2);
+    auto d = OrderedSplitter1D<bool, double>{}.findSplit({view.get(), 0, &positions});
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(std::isfinite(std::get<double>(std::get<0>(d->condition))));
+    EXPECT_EQ(d->score, 0.0f);
 }

@@ -144,3 +144,24 @@ TEST(RdGreedy1D, WhichFeaturesADrawCanSplit) {
             EXPECT_EQ(koML::splittableByRandomSearch(*view, j), c.splittable[j]) << "feature " << j;
     }
 }
+
+// Attempts follow only while some finite draw can split: rows at +-3e38 (whose range overflows
+// float) are split at once, and a node whose weightless row widens the range so far that no draw
+// lands between its two weighted values stays a leaf without attempts, however deep it may grow.
+TEST(RdGreedy1D, AttemptsOnlyWhileADrawCanSplit) {
+    const std::uint64_t unlimited = ~0ull;
+    tProblem far(4);
+    far.input<float>(numerical<float>("x", -3e38f, 3e38f), {-3e38f, 3e38f, -3e38f, 3e38f});
+    far.output<bool>(2, {false, true, false, true});
+    auto farView = far.view<bool>();
+    EXPECT_TRUE(koML::splittableByRandomSearch(*farView, 0));
+    auto root = RdGreedy1D<bool>({unlimited, 0, 1.0f}).grow(*farView);
+    EXPECT_EQ(countSplits(*root), 1u);
+
+    tProblem gap(3);
+    gap.input<float>(numerical<float>("x", 0.0f, 1e6f), {0.0f, 999999.9375f, 1e6f});
+    gap.output<bool>(2, {false, false, true});
+    auto gapView = gap.view<bool>({0.0f, 1.0f, 1.0f});
+    EXPECT_FALSE(koML::splittableByRandomSearch(*gapView, 0));
+    EXPECT_EQ(RdGreedy1D<bool>({unlimited, 0, 1.0f}).grow(*gapView)->index(), 2u);
+}

@@ -52,6 +52,83 @@ TEST(RdOrdSplitter, ThresholdFromTheDraw) {
     EXPECT_NE(t, static_cast<double>(static_cast<float>(t)));
 }
 
+// A range whose width overflows the type is drawn from by halves: every draw is finite and lies
+// within the range, the ends included, in float and double alike.
+TEST(RdOrdSplitter, ThresholdsOfOverflowingRangesStayWithinThem) {
+    constexpr float largest = std::numeric_limits<float>::max();
+    constexpr double largestDouble = std::numeric_limits<double>::max();
+    const std::uint64_t draws[] = {0, 1, std::uint64_t{1} << 62, std::uint64_t{1} << 63, ~std::uint64_t{0}};
+    for (std::uint64_t x : draws) {
+        for (auto [lo, hi] : {std::pair{-3e38f, 3e38f}, std::pair{-largest, largest}}) {
+            const float t = koML::randomThreshold(lo, hi, x);
+            EXPECT_TRUE(t >= lo && t <= hi) << x << ": " << t;
+        }
+        const double d = koML::randomThreshold(-largestDouble, largestDouble, x);
+        EXPECT_TRUE(d >= -largestDouble && d <= largestDouble) << x << ": " << d;
+    }
+    EXPECT_EQ(koML::randomThreshold(-3e38f, 3e38f, 0), -3e38f);
+    EXPECT_EQ(koML::randomThreshold(-3e38f, 3e38f, std::uint64_t{1} << 63), 0.0f);
+}
+
+// The range of a node spans its finite values: NaN and the infinities take no part, except that a
+// +inf value moves its high end one step up, so that some draw puts +inf apart from the rest.
+TEST(RdOrdSplitter, InfiniteValuesStayOutOfTheRange) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    koML::tDrawRange<float> range(0.0f, 10.0f);
+    for (float v : {-inf, nan, 2.0f, 4.0f}) range.widen(v);
+    EXPECT_EQ(range.low(), 2.0f);
+    EXPECT_EQ(range.high(), 4.0f);
+    range.widen(inf);
+    EXPECT_EQ(range.high(), std::nextafter(4.0f, 5.0f));
+
+    // -inf on one side, +inf on the other, finite values between: each draw that splits is finite.
+    tProblem problem(4);
+    problem.input<float>(numerical<float>("x", 0.0f, 10.0f), {-inf, 3.0f, 3.0f, inf});
+    problem.output<unsigned char>(2, {0, 0, 1, 1});
+    auto view = problem.view<unsigned char>();
+    int split = 0;
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        koML::testing::seedThreadRandom(seed);
+        auto candidate = koML::RdOrdSplitter<unsigned char, float>{}.findSplit(*view, 0);
+        if (!candidate) continue;
+        ++split;
+        EXPECT_TRUE(std::isfinite(thresholdOf<float>(*candidate)));
+    }
+    EXPECT_GT(split, 0);
+}
+
+// Whether any draw can part a row at `smallest` (first side) from one at `limit` (second side).
+TEST(RdOrdSplitter, SomeDrawSplits) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct tCase {
+        const char* what;
+        float min, max; // the node's range
+        float smallest, limit;
+        bool splits;
+    };
+    const tCase cases[] = {
+        {"two values, the range between them", 1.0f, 2.0f, 1.0f, 2.0f, true},
+        {"adjacent values", 1.0f, std::nextafter(1.0f, 2.0f), 1.0f, std::nextafter(1.0f, 2.0f), true},
+        {"one value", 1.0f, 1.0f, 1.0f, 1.0f, false},
+        {"a NaN row on the second side", 1.0f, 1.0f, 1.0f, inf, false},
+        {"values at +-3e38", -3e38f, 3e38f, -3e38f, 3e38f, true},
+        // A weightless row far below widens the range: no draw lands between the last two floats
+        // below 1e6 (draws step by about 1e6 * 2^-24 there).
+        {"no draw reaches the gap", 0.0f, 1e6f, 999999.9375f, 1e6f, false},
+        {"-inf below the range", 2.0f, 3.0f, -inf, 2.0f, true},
+    };
+    for (const tCase& c : cases) {
+        koML::tDrawRange<float> range(c.min, c.max);
+        range.widen(c.min);
+        range.widen(c.max);
+        EXPECT_EQ(koML::someDrawSplits(range, c.smallest, c.limit), c.splits) << c.what;
+    }
+    // Reversed (no finite value: the range stays at the bounds, which every draw lies between).
+    EXPECT_TRUE(koML::someDrawSplits(koML::tDrawRange<double>(0.0, 1.0), -std::numeric_limits<double>::infinity(),
+                                     std::numeric_limits<double>::infinity()));
+}
+
 // Bounds 0 and 10, node values 12 and 15: the range is [10, 15]; rows below t go first, NaN second.
 TEST(RdOrdSplitter, RangeFromTheNodeAndSidesOfEveryRow) {
     tProblem problem(4);
