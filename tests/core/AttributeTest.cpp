@@ -199,6 +199,15 @@ TEST(Attribute, RandomSplitsStayInTheDomain) {
         EXPECT_GT(t, 0.0f);
         EXPECT_LE(t, 1.0f);
     }
+    // Bounds whose difference overflows the type: thresholds stay finite and within them.
+    const auto far = numerical(10, {DataValue{-3e38f}, DataValue{3e38f}});
+    const auto limits = numerical(11, {DataValue{std::numeric_limits<double>::lowest()},
+                                       DataValue{std::numeric_limits<double>::max()}});
+    for (int i = 0; i < 200; ++i) {
+        const float t = std::get<float>(std::get<0>(far->randomSplit()));
+        EXPECT_TRUE(t >= -3e38f && t <= 3e38f) << t;
+        EXPECT_TRUE(std::isfinite(std::get<double>(std::get<0>(limits->randomSplit()))));
+    }
     EXPECT_TRUE(koML::isEmptyValue(std::get<0>(numerical(1)->randomSplit())));
     EXPECT_EQ(std::get<0>(numerical(0)->randomSplit()), DataValue{0.0f});
 
