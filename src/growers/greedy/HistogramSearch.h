@@ -125,8 +125,8 @@ inline bool emptyBin(const float* entries, std::size_t classCount) {
 //     strictly lowest score wins. Only the cuts right after a bin with weight can change the sides:
 //     every other cut repeats the one before it, and an equal score never replaces the best;
 //  3. the best cut k gives the threshold k * ((max - min) / Bins) + min (tCutGrid::edge), which
-//     parts the sampled rows exactly as the cut did, scored once more on every
-//     row of the node as the partition splits them (below the threshold: first side) by
+//     parts the sampled rows exactly as the cut did, scored once more on every row of the node as
+//     the partition splits them (below the threshold: first side) by
 //     Arithmetic::nodeScore(first, A, second, M - A, M) with A the first side's summed weight and
 //     M the view's total.
 template <class T, class D, std::size_t Bins, std::size_t LastCut, class Arithmetic>

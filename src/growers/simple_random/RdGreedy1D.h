@@ -33,8 +33,9 @@ public:
 // True when some draw of the random split search of the feature can split the view's rows into two
 // sides of positive weight: an ordered "f32" / "f64" feature for which some draw of the search's
 // threshold lies above the smallest value of positive weight and at or below another value of
-// positive weight (any value above, with a NaN row of positive weight); a nominal "bool" .. "u64" feature whose rows of positive weight
-// carry two value codes of which one is below the attribute's value count. Every other search gives
+// positive weight (any value above, with a NaN row of positive weight); a nominal "bool" .. "u64"
+// feature whose rows of positive weight carry two value codes of which one is below the
+// attribute's value count. Every other search gives
 // no candidate, except an ordered "bool" or integer feature, whose search ends the program: it
 // counts as one that changes the outcome.
 template <class T>
