@@ -28,6 +28,22 @@ class tDrawRange {
 public:
     tDrawRange(V minimum, V maximum) : lo(maximum), hi(minimum) {}
 
+    // The range widened over every value that forEach(f) hands to f. The plain smallest and largest
+    // values are taken first; only when one of them is infinite are the values gone over again,
+    // keeping the infinities out.
+    template <class ForEach>
+    static tDrawRange over(V minimum, V maximum, ForEach&& forEach) {
+        tDrawRange range(minimum, maximum);
+        forEach([&range](V value) {
+            if (value < range.lo) range.lo = value; // NaN compares false and is left out
+            if (value > range.hi) range.hi = value;
+        });
+        if (std::isfinite(range.lo) && std::isfinite(range.hi)) return range;
+        range = tDrawRange(minimum, maximum);
+        forEach([&range](V value) { range.widen(value); });
+        return range;
+    }
+
     void widen(V value) {
         if (std::isfinite(value)) {
             if (value < lo) lo = value;

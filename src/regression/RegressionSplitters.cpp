@@ -56,9 +56,11 @@ std::optional<tSplitCandidate> RdOrdRegSplitter<R>::findSplit(const ValuedDataSe
     // NaN and the infinities take no part (tDrawRange).
     const F* boundMin = std::get_if<F>(&bounds.min);
     const F* boundMax = std::get_if<F>(&bounds.max);
-    tDrawRange<F> range(boundMin != nullptr ? *boundMin : std::numeric_limits<F>::lowest(),
-                        boundMax != nullptr ? *boundMax : std::numeric_limits<F>::max());
-    for (const tWeightedIndex& row : data.rows) range.widen(values[row.row]);
+    const tDrawRange<F> range = tDrawRange<F>::over(
+        boundMin != nullptr ? *boundMin : std::numeric_limits<F>::lowest(),
+        boundMax != nullptr ? *boundMax : std::numeric_limits<F>::max(), [&](auto&& f) {
+            for (const tWeightedIndex& row : data.rows) f(values[row.row]);
+        });
     const F t = range.at(uniformDraw<F>());
 
     tRegressionSideStatistics first;

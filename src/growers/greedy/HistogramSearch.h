@@ -31,48 +31,60 @@ namespace koML {
 // below the edge of each cut after its bin and at or above the edge of each cut up to it: the sides
 // that a cut's bins make are the sides the threshold test makes, for every value (the edges are
 // rounded in D, and floor((v - min) * Bins / (max - min)) alone can put a value just below an edge
-// into the bin above it). The floor gives the first guess, and the edges correct it. Values below
-// the bounds (-inf included) fall in bin 0, values at or above the last edge (max, +inf) in the last
-// bin. NaN is not binned by the callers.
+// into the bin above it). That floor is the bin of every value whose position lies further from
+// both edges of its bin than the rounding errors of position and edges can reach (`margin`, in
+// bins); the bin of any other value is settled by comparing it with the edges themselves. Values
+// below the bounds (-inf included) fall in bin 0, values at or above the last edge (max, +inf) in
+// the last bin. NaN is not binned by the callers.
 template <class D, std::size_t Bins>
 class tCutGrid {
 public:
-    tCutGrid(D min, D max) : origin(min), scale(1) {
-        const D range = max - min;
-        if (std::isfinite(range)) {
-            width = range * (D(1) / D(Bins));
-            factor = D(Bins) / range;
-        } else {
+    tCutGrid(D min, D max) : origin(min) {
+        D range = max - min;
+        if (!std::isfinite(range)) {
+            halves = true;
             origin = min * D(0.5);
-            scale = D(2);
-            const D halfRange = max * D(0.5) - origin;
-            width = halfRange * (D(1) / D(Bins));
-            factor = D(Bins) / halfRange;
+            range = max * D(0.5) - origin;
         }
+        width = range * (D(1) / D(Bins));
+        factor = D(Bins) / range;
+        // Position and edges are each a few roundings of numbers no larger than the bounds (in the
+        // halved scale): a few units of roundoff of Bins, and of the bounds over the bin width.
+        const D roundoff = std::numeric_limits<D>::epsilon() * D(0.5);
+        const D largest = std::max(std::fabs(min), std::fabs(max)) * (halves ? D(0.5) : D(1));
+        margin = D(8) * roundoff * (D(Bins) + largest / width);
     }
 
     // The lower edge of bin k (the threshold of cut k).
     D edge(std::size_t k) const {
         const D scaled = D(k) * width + origin;
-        return scale == D(1) ? scaled : scaled * scale;
+        return halves ? scaled * D(2) : scaled;
     }
 
     std::size_t bin(D value) const {
-        const D position = (scale == D(1) ? value : value * (D(1) / scale)) - origin;
-        std::size_t k = Bins - 1;
-        const D guess = position * factor;
-        if (!(guess > D(0))) k = 0; // below min
-        else if (guess < D(Bins - 1)) k = static_cast<std::size_t>(guess);
+        const D guess = ((halves ? value * D(0.5) : value) - origin) * factor;
+        if (guess > D(0) && guess < D(Bins - 1)) {
+            const int k = static_cast<int>(guess); // below Bins: the plain int conversions are cheap
+            const D fraction = guess - D(k);
+            if (fraction >= margin && fraction <= D(1) - margin) return static_cast<std::size_t>(k);
+            return settle(static_cast<std::size_t>(k), value);
+        }
+        return settle(guess > D(0) ? Bins - 1 : 0, value); // NaN from a tiny range: from bin 0
+    }
+
+private:
+    // The last bin whose lower edge is not above the value, searched from bin k.
+    std::size_t settle(std::size_t k, D value) const {
         while (k > 0 && !(edge(k) <= value)) --k;
         while (k + 1 < Bins && edge(k + 1) <= value) ++k;
         return k;
     }
 
-private:
-    D origin; // min, or min / 2
-    D scale;  // 1, or 2 when the edges are taken by halves
-    D width;
-    D factor; // Bins over the (half) range
+    D origin;            // min, or min / 2
+    bool halves = false; // the edges taken by halves
+    D width;             // of a bin (of half a bin by halves)
+    D factor;            // Bins over the (halved) range
+    D margin;            // in bins: how far from an edge the floor of the position is the bin
 };
 
 // The histogram's bins that received a sampled row, over the thread's bin table. The table is all

@@ -37,10 +37,10 @@ template <class T, class D>
 tDrawRange<D> thresholdRange(const LabeledDataSet<T>& view, std::size_t featureIndex) {
     const Feature& feature = *view.data->inputs[featureIndex];
     const auto [min, max] = attributeBounds<D>(feature.attributeData());
-    tDrawRange<D> range(min, max);
     const std::vector<D>& values = feature.data.template values<D>();
-    for (const tWeightedIndex& row : view.rows()) range.widen(values[row.row]);
-    return range;
+    return tDrawRange<D>::over(min, max, [&](auto&& f) {
+        for (const tWeightedIndex& row : view.rows()) f(values[row.row]);
+    });
 }
 
 // The threshold that the 64-bit draw x picks in the range [lo, hi]: (hi - lo) * u + lo in D

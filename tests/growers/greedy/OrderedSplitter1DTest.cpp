@@ -1,5 +1,6 @@
 #include "growers/greedy/OrderedSplitter1D.h"
 #include "growers/greedy/HistogramSearch.h"
+#include "core/DrawRange.h"
 
 #include "Problem.h"
 #include "support/ExitTest.h"
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 using namespace greedyTest;
 using koML::OrderedSplitter1D;
@@ -224,10 +226,12 @@ TEST(OrderedSplitter1D, BoundsOfAnotherTypeEndTheProgramNamingTheAttribute) {
                         "Bound does not fit the data type of attribute: petal\\nwidth");
 }
 
-// The bin of every value at and next to each bin edge agrees with the threshold test of every cut:
-// bins 0 .. k-1 hold exactly the values below edge k. Bounds with edges that round onto values of
-// their own (1.0 .. 6.9), an overflowing range (+-3e38 and the type's limits, edges by halves) and
-// edges that collapse onto few values (a range of a few steps of the type far from 0).
+// The bin of every value agrees with the threshold test of every cut: bins 0 .. k-1 hold exactly
+// the values below edge k (the edges rising, a bin b holds the values from edge b up to edge b + 1).
+// Values at and next to each edge, and many spread over the bounds and a little beyond. Bounds with
+// edges that round onto values of their own (1.0 .. 6.9), an overflowing range (+-3e38 and the
+// type's limits, edges by halves) and edges that collapse onto few values (a range of a few steps
+// of the type far from 0).
 template <class D, std::size_t Bins>
 void expectBinsAgreeWithEdges(D min, D max) {
     const koML::tCutGrid<D, Bins> grid(min, max);
@@ -243,11 +247,14 @@ void expectBinsAgreeWithEdges(D min, D max) {
         values.push_back(std::nextafter(edge, -std::numeric_limits<D>::infinity()));
         values.push_back(std::nextafter(edge, std::numeric_limits<D>::infinity()));
     }
+    std::mt19937 random(3);
+    std::uniform_real_distribution<D> share(D(-0.1), D(1.1));
+    for (int i = 0; i < 20000; ++i) values.push_back(koML::pointBetween(min, max, share(random)));
     for (D v : values) {
         const std::size_t bin = grid.bin(v);
         ASSERT_LT(bin, Bins);
-        for (std::size_t k = 1; k < Bins; ++k)
-            ASSERT_EQ(bin < k, v < grid.edge(k)) << "value " << v << " in bin " << bin << ", cut " << k;
+        ASSERT_TRUE(bin == 0 || grid.edge(bin) <= v) << "value " << v << " below the edge of its bin " << bin;
+        ASSERT_TRUE(bin + 1 == Bins || v < grid.edge(bin + 1)) << "value " << v << " above its bin " << bin;
     }
 }
 
