@@ -40,10 +40,10 @@ struct tRegressionStatistics {
     tRunningStatistics r2Adjusted;
     tRunningStatistics rmsle;
 
-    // Adds the figures of one fold; a figure that is not defined for the fold (NaN) is left out
-    // of its average.
+    // Adds the figures of one fold, every one of them: a figure that is not defined for the fold
+    // (NaN, such as R² on hold-out rows of one target value) makes its average NaN.
     void add(const tErrorEvaluation& figures);
-    // The averages (each mean rounded to float; NaN for a figure no fold defined).
+    // The averages, each mean rounded to float.
     tErrorEvaluation averages() const;
 };
 

@@ -123,3 +123,9 @@ tovan_command_test(learn-servo-regression-cross-validation FIXTURE ${PROJECT_SOU
          "    Avg R² adjusted: " "      Average RMSLE: " " ± "
   ABSENT "nan"
   ARGS learn servo-cv-settings.json)
+# 30 rows in 20 partitions: ten hold-out partitions of one row, whose R² and adjusted R² are not
+# defined (NaN); they enter the averages like the other folds' figures, which makes those NaN.
+tovan_command_test(learn-regression-undefined-fold-figures FIXTURE ${learn_fixture}
+  EXPECT "hold-out partition: 20 ──" "         Average R²:             nan ± nan"
+         "    Avg R² adjusted:             nan ± nan" "        Average MSE: "
+  ARGS learn regression-one-row-folds.json)
