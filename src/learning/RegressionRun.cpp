@@ -52,7 +52,7 @@ ValuedDataSet<R> viewOfEveryRow(const tInputOutputFeatures& features) {
 }
 
 tGrowerSettings checkRegressionRun(const rapidjson::Value& learnerSettings, const tInputOutputFeatures& features) {
-    return readRegressionLearner(learnerSettings, features.inputs.size());
+    return readRegressionLearner(learnerSettings, {features.inputs.size(), features.output->data.rowCount()});
 }
 
 void printRegressionFigures(const tErrorEvaluation& figures, std::string_view adjustedLabel) {

@@ -218,14 +218,16 @@ learn-memory-limit)
   run 0 learn -o model tt.json
   (ulimit -v 1000000 && "$tovan" -h > /dev/null 2>&1) || { echo "skipped: tovan cannot start under a memory limit (sanitizer build)"; exit 77; }
   # A run may also fail after its model is in place; the folder then holds the new model, whole.
-  # A write that fails for want of memory reports its errno (12). The C library itself aborts a
+  # A write that fails for want of memory reports its errno (12); a forest whose growing comes near
+  # the limit ends saying it does not fit in memory. The C library itself aborts a
   # thread whose thread-local destructor it cannot register; no program can catch that.
   for limit in 30000 50000 70000 90000 110000 150000 200000 300000; do
     output="$(ulimit -v "$limit" && timeout 120 "$tovan" learn -o model tt.json 2>&1)"
     status=$?
     case "$status" in
       0) ;;
-      1) grep -qF -- "errno:12" <<<"$output" || expectText "Out of memory" ;;
+      1) grep -qF -- "errno:12" <<<"$output" || grep -qF -- "The forest does not fit in memory" <<<"$output" ||
+           expectText "Out of memory" ;;
       134) expectText "Fatal glibc error: failed to register TLS destructor: out of memory" ;;
       *) problem "learn -o under ulimit -v $limit ended with $status" ;;
     esac
