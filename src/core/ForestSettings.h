@@ -20,6 +20,8 @@ struct tForestTraits {
     // Each tree holds an out-of-bag share ("oob-proportion") of the rows back and grows on the
     // others, so a share of 1 or more leaves it none.
     bool growsOutsideOutOfBag = false;
+    // Its models have a model-folder form: `learn -o` can save them.
+    bool savable = true;
 };
 
 } // namespace koML
