@@ -6,13 +6,14 @@
 # unknown tree type is reported before an absent member.
 # Usage: unsound-settings.sh <tovan> <build-dir> <examples-dir>
 set -u
-tovan="$1"; build="$2"; examples="$3"
+tovan="$(realpath "$1")"; build="$(realpath "$2")"; examples="$(realpath "$3")"
+here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp -r "$build/json-schemata" "$work/"
 cp "$examples"/iris/iris*.csv "$examples"/iris/iris-metadata.json "$examples"/servo-regression/servo* "$work/"
 cd "$work"
-source "$(dirname "$0")/steps.sh"
+source "$here/steps.sh"
 sed -e 's/"number-of-trees": 100/"number-of-trees": 20/' "$examples/iris/iris-tt-settings.json" > iris.json
 sed -e 's/"number-of-trees": 100/"number-of-trees": 5/' "$examples/servo-regression/servo-cv-settings.json" > servo.json
 
@@ -27,10 +28,10 @@ settings() {
 # leaves no model ("PsoForest", which has no model folder form, runs without -o).
 refused() {
   local file="$1"; shift
-  local output=(-o model)
-  grep -q '"PsoForest"' "$file" && output=()
+  local saving=(-o model)
+  grep -q '"PsoForest"' "$file" && saving=()
   rm -rf model
-  run 1 learn "${output[@]}" "$file"
+  run 1 learn "${saving[@]}" "$file"
   for text in "$@"; do expect "$text"; done
   absent "Accuracy"
   absent "Average MSE"
