@@ -268,6 +268,15 @@ gridsearch)
     gridsearch --na -o results grid.json tt.json
   jsonCases tt.json "validation type not a text" '"type": "TT"' '"type": 2' ': [0-9.]\+' gridsearch --na -o results grid.json tt.json
   fresh; crlf grid.json; expect "grid.json CRLF line ends" 0 "Grid search completed." gridsearch --na -o results grid.json tt.json
+  # A mode no learner knows ends in the first point's experiment.
+  fresh; setJson grid.json '"mode": "classification"' '"mode": "Classification"'
+  expect "grid.json unknown mode" 1 "Unknown learning mode:Classification" gridsearch --na -o results grid.json tt.json
+  # A resumed search runs no finished point, whatever its proportions.
+  fresh; setJson grid.json '"sampling-proportion": \[1\]' '"sampling-proportion": [0.3, 0.57]'
+  timeout "$bound" "$tovan" gridsearch --na -o results grid.json tt.json > /dev/null 2>&1
+  expect "grid.json proportions 0.3 and 0.57, resumed" 0 "Grid search completed." gridsearch --na -c -o results grid.json tt.json
+  grep -q "Running experiment" <<<"$(timeout "$bound" "$tovan" gridsearch --na -c -o results grid.json tt.json 2>&1)" &&
+    { echo "FAILED: a resumed search ran a finished point again"; fail=1; }
   # A damaged batch table of an earlier run, read back with -c: an empty table, or one cut back
   # to its header, has no rows (the point is done); binary rows and carriage returns fail.
   for damage in empty:0 truncated:0 binary:1 crlf:1; do
