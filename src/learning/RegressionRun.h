@@ -22,8 +22,9 @@ template <class R>
 ValuedDataSet<R> viewOfEveryRow(const tInputOutputFeatures& features);
 
 // Reads the learner settings of a regression run once, before any learning, refusing a run that
-// cannot be sound: grower settings with unknown names, no trees or negative proportions, and a
-// problem without input features.
+// cannot be sound (readRegressionLearner): grower settings with unknown names, negative
+// proportions, a problem without input features, no feature or no row for a tree (judged against
+// the training rows), no trees, or more trees than fit in memory.
 tGrowerSettings checkRegressionRun(const rapidjson::Value& learnerSettings, const tInputOutputFeatures& features);
 
 // The six figure lines of one evaluation: "MSE:", "MAE:", "RMSE:" (the square root of the MSE), "R²:",
