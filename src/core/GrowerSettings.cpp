@@ -82,7 +82,10 @@ void refuseRowlessTrees(const std::string& forestType, const tForestSettings& fo
                                 " grows on the rows outside its out-of-bag share, and this share leaves it none. "
                                 "Give a share below 1.");
     }
-    const double growing = drawnRows(rows, sampling) * (1.0 - static_cast<double>(outOfBag));
+    // A forest samples the rows outside the out-of-bag share (at most all of them) or keeps each
+    // row with the probability (1 - oob) * sampling; the larger of the two readings refuses no
+    // setting under which a tree would get a row.
+    const double growing = rows * std::min(1.0, (1.0 - static_cast<double>(outOfBag)) * static_cast<double>(sampling));
     if (trainingRows && growing < 1.0) {
         koTerminal::exitProgram(memberText(forestSettingsContext, "oob-proportion") + " " + figureText(outOfBag) +
                                 " with \"sampling-proportion\" " + figureText(sampling) + " leaves each tree of " +
