@@ -5,6 +5,7 @@
 #include "growers/greedy/SplitScore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -226,6 +227,14 @@ tBoxFitnessContext::tBoxFitnessContext(const tBoxBuilderContext& box, const tInp
                      classSums.begin() + static_cast<std::ptrdiff_t>(classCount));
     std::swap(sideTotals[0], sideTotals[1]);
     everyRowInside = scoreOfSums(sideTotals);
+
+    scoreKeyWords = unitWeights ? classCount : 2 * classCount + 2;
+    scoreKey.resize(scoreKeyWords);
+    if (classCount <= rememberedClasses) {
+        scoreKeys.resize(scoreKeyWords << scoreSlotBits);
+        scores.resize(std::size_t{1} << scoreSlotBits);
+        scoreFilled.resize(std::size_t{1} << scoreSlotBits);
+    }
 }
 
 template <class V>
@@ -305,31 +314,54 @@ float tBoxFitnessContext::fitness(const DynamicArray& position) {
 }
 
 float tBoxFitnessContext::flaggedFitness() {
-    float sideTotals[2] = {0.0f, 0.0f};
+    std::uint32_t* key = scoreKey.data();
     if (unitWeights) {
-        std::uint32_t outsideTotal = 0;
-        std::uint32_t insideTotal = 0;
-        for (std::size_t c = 0; c < classCount; ++c) {
-            const std::size_t begin = classBegins[c];
-            const auto rows = static_cast<std::uint32_t>(classBegins[c + 1] - begin);
-            const std::uint32_t in = countFlags(inside.data() + begin, rows);
-            classSums[c] = static_cast<float>(rows - in);
-            classSums[classCount + c] = static_cast<float>(in);
-            outsideTotal += rows - in;
-            insideTotal += in;
-        }
-        sideTotals[0] = static_cast<float>(outsideTotal);
-        sideTotals[1] = static_cast<float>(insideTotal);
-    } else {
-        std::fill(classSums.begin(), classSums.end(), 0.0f);
-        const std::size_t n = weights.size();
-        for (std::size_t r = 0; r < n; ++r) {
-            const unsigned char side = inside[r];
-            classSums[side * classCount + labels[r]] += weights[r];
-            sideTotals[side] += weights[r];
-        }
+        // The inside rows of each class; the outside ones are the rest.
+        for (std::size_t c = 0; c < classCount; ++c)
+            key[c] = countFlags(inside.data() + classBegins[c], classBegins[c + 1] - classBegins[c]);
+        return rememberedScore(key, [&] {
+            std::uint32_t outsideTotal = 0;
+            std::uint32_t insideTotal = 0;
+            for (std::size_t c = 0; c < classCount; ++c) {
+                const auto rows = static_cast<std::uint32_t>(classBegins[c + 1] - classBegins[c]);
+                classSums[c] = static_cast<float>(rows - key[c]);
+                classSums[classCount + c] = static_cast<float>(key[c]);
+                outsideTotal += rows - key[c];
+                insideTotal += key[c];
+            }
+            const float sideTotals[2] = {static_cast<float>(outsideTotal), static_cast<float>(insideTotal)};
+            return scoreOfSums(sideTotals);
+        });
     }
-    return scoreOfSums(sideTotals);
+    float sideTotals[2] = {0.0f, 0.0f};
+    std::fill(classSums.begin(), classSums.end(), 0.0f);
+    const std::size_t n = weights.size();
+    for (std::size_t r = 0; r < n; ++r) {
+        const unsigned char side = inside[r];
+        classSums[side * classCount + labels[r]] += weights[r];
+        sideTotals[side] += weights[r];
+    }
+    for (std::size_t i = 0; i < 2 * classCount; ++i) key[i] = std::bit_cast<std::uint32_t>(classSums[i]);
+    key[2 * classCount] = std::bit_cast<std::uint32_t>(sideTotals[0]);
+    key[2 * classCount + 1] = std::bit_cast<std::uint32_t>(sideTotals[1]);
+    return rememberedScore(key, [&] { return scoreOfSums(sideTotals); });
+}
+
+template <class F>
+float tBoxFitnessContext::rememberedScore(const std::uint32_t* key, F score) {
+    if (scores.empty()) return score();
+    std::uint64_t hash = 0;
+    for (std::size_t i = 0; i < scoreKeyWords; ++i) hash = (hash ^ key[i]) * 0x9e3779b97f4a7c15ull;
+    const std::size_t slot = static_cast<std::size_t>(hash >> (64 - scoreSlotBits));
+    std::uint32_t* slotKey = scoreKeys.data() + slot * scoreKeyWords;
+    bool same = scoreFilled[slot] != 0;
+    for (std::size_t i = 0; i < scoreKeyWords && same; ++i) same = key[i] == slotKey[i];
+    if (same) return scores[slot];
+    const float value = score();
+    std::copy(key, key + scoreKeyWords, slotKey);
+    scores[slot] = value;
+    scoreFilled[slot] = 1;
+    return value;
 }
 
 float tBoxFitnessContext::scoreOfSums(const float sideTotals[2]) const {

@@ -102,6 +102,12 @@ private:
     float flaggedFitness();
     // -(W_out H_out + W_in H_in) / W of the class sums.
     float scoreOfSums(const float sideTotals[2]) const;
+    // The score of the class sums that `key` stands for (scoreKeyWords words: with unit weights the
+    // inside counts, else the bits of the class sums and the side totals), remembered from an
+    // earlier evaluation of this node when one had the same key, else `score()`. Nothing is
+    // remembered for more than rememberedClasses classes.
+    template <class F>
+    float rememberedScore(const std::uint32_t* key, F score);
 
     std::vector<tColumn> columns;
     std::vector<std::size_t> labels;   // other weights: per row, in view order
@@ -116,6 +122,16 @@ private:
     std::vector<unsigned char> viewFlags;    // unit weights: insideFlags in view order
     float everyRowOutside = 0.0f;            // the fitness of a box that holds no row
     float everyRowInside = 0.0f;             // the fitness of a box that holds every row
+    // Scores by key (see rememberedScore), one slot per hash value; a later key takes the slot over.
+    // The swarm's particles come back to the same partitions of the rows again and again.
+    // Many classes would make the table large, and their rows cost more than their score.
+    static constexpr unsigned scoreSlotBits = 8;
+    static constexpr std::size_t rememberedClasses = 64;
+    std::size_t scoreKeyWords = 0;
+    std::vector<std::uint32_t> scoreKey;     // scratch: the key of one evaluation
+    std::vector<std::uint32_t> scoreKeys;    // slot i: words i × scoreKeyWords onwards
+    std::vector<float> scores;
+    std::vector<unsigned char> scoreFilled;
 };
 
 } // namespace koML
