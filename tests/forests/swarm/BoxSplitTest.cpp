@@ -210,11 +210,7 @@ float rowByRowFitness(const tNode& node, const tProblem& problem, const DynamicA
     return -(sum / node.view->total());
 }
 
-// Boxes whose conditions hold for every row of the node, for none or for some: the fitness is the
-// row-by-row figure to the bit, with unit weights (rows counted by class) and with other weights
-// (summed in view order), NaN values (which every threshold takes in) and a value no row holds.
-TEST(BoxFitness, EdgesOfTheNodesValuesAgreeWithTheRowByRowFigure) {
-    constexpr std::size_t rows = 40;
+void edgesAgreeWithTheRowByRowFigure(std::size_t rows) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::vector<float> x(rows);
     std::vector<int> n(rows);
@@ -255,16 +251,36 @@ TEST(BoxFitness, EdgesOfTheNodesValuesAgreeWithTheRowByRowFigure) {
             const float expected = rowByRowFitness(node, problem, position.array);
             EXPECT_EQ(std::bit_cast<std::uint32_t>(node.context.fitness(position.array)),
                       std::bit_cast<std::uint32_t>(expected))
-                << "position " << p << (weighting.empty() ? ", unit weights" : ", weights");
+                << rows << " rows, position " << p << (weighting.empty() ? ", unit weights" : ", weights");
             const std::vector<koML::tBoxCondition> box = koML::makeBoxSplit(node.box, position.array);
             const std::vector<unsigned char>& flags = node.context.insideFlags(box);
             for (std::size_t r = 0; r < rows; ++r)
                 ASSERT_EQ(flags[r] != 0, koML::boxHolds(*node.table, box, koML::readInstance(problem.io.inputs, r)))
-                    << "position " << p << ", row " << r;
+                    << rows << " rows, position " << p << ", row " << r;
+        }
+    }
+    koML::testing::seedThreadRandom(rows);
+    for (const std::vector<float>& weighting : {std::vector<float>{}, weights}) {
+        tNode node(problem, {0, 1, 2}, weighting);
+        for (int trial = 0; trial < 400; ++trial) {
+            std::vector<float> coordinates{11.0f * koML::randomFloat() - 0.5f, 22.0f * koML::randomFloat() - 11.0f};
+            for (int v = 0; v < 4; ++v) coordinates.push_back(koML::randomFloat() < 0.5f ? 0.0f : 1.0f);
+            tPosition position(coordinates);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(node.context.fitness(position.array)),
+                      std::bit_cast<std::uint32_t>(rowByRowFitness(node, problem, position.array)))
+                << rows << " rows, trial " << trial << (weighting.empty() ? ", unit weights" : ", weights");
         }
     }
 }
 
+// Boxes whose conditions hold for every row of the node, for none or for some: the fitness is the
+// row-by-row figure to the bit, with unit weights (rows counted by class) and with other weights
+// (summed in view order), NaN values (which every threshold takes in) and a value no row holds;
+// then many random boxes, whose scores come back from the node's table of scores or not.
+TEST(BoxFitness, EdgesOfTheNodesValuesAgreeWithTheRowByRowFigure) {
+    for (std::size_t rows : {40u, 300u})
+        edgesAgreeWithTheRowByRowFigure(rows);
+}
 // Every evaluation draws one number per nominal value, also when an earlier condition already
 // leaves the box without rows: the draws that follow are the same whichever rows a box holds.
 TEST(BoxFitness, ValueSetsAreDrawnWhateverTheBoxHolds) {
