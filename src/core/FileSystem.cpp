@@ -101,14 +101,30 @@ pid_t leftoverProcess(std::string_view rest) {
 bool processIsGone(pid_t pid) { return pid != getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 // Recursive: a step of placeTemporary releases its temporary while it holds the registry.
+// Never destroyed, like the registry: an interrupt may remove the temporaries while the process
+// tears down its static objects.
 std::recursive_mutex& temporariesMutex() {
-    static std::recursive_mutex mutex;
-    return mutex;
+    static auto* mutex = new std::recursive_mutex;
+    return *mutex;
 }
 
 std::vector<std::filesystem::path>& temporaries() {
-    static std::vector<std::filesystem::path> paths;
-    return paths;
+    static auto* paths = new std::vector<std::filesystem::path>;
+    return *paths;
+}
+
+// Removes a registered temporary. A folder is first renamed to another leftover name of this
+// process, so that threads still writing into it make nothing more inside what is being removed
+// (their paths no longer lead there, and their failure waits for the registry).
+void removeTemporary(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::path removed = path;
+    if (std::filesystem::symlink_status(path, ignored).type() == std::filesystem::file_type::directory) {
+        std::filesystem::path aside = path;
+        aside += "-removed";
+        if (::rename(path.c_str(), aside.c_str()) == 0) removed = aside;
+    }
+    std::filesystem::remove_all(removed, ignored);
 }
 
 // An existing target that is neither a regular file nor a folder, followed through links: a
@@ -173,8 +189,7 @@ void removeTemporaries() noexcept {
     // Newest first: a staging folder's files before the folder.
     for (auto it = temporaries().rbegin(); it != temporaries().rend(); ++it) {
         try {
-            std::error_code ignored;
-            std::filesystem::remove_all(*it, ignored);
+            removeTemporary(*it);
         } catch (...) {
             // Out of memory while listing a folder: the next run sweeps what is left.
         }
@@ -203,14 +218,19 @@ void AtomicFile::openTemporary(tOutputFolder folder) {
         removeLeftovers(renameTarget.parent_path(), temporaryPrefix(renameTarget), std::filesystem::file_type::regular);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryPath = temporaryNameFor(renameTarget);
-        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Made and registered in one step, so that an interrupt cannot fall between the two.
+        int fd = -1;
+        int error = 0;
+        placeTemporary([&] {
+            fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) registerTemporary(temporaryPath);
+            else error = errno;
+        });
         if (fd < 0) {
-            if (errno == EEXIST) continue;
-            const int error = errno;
+            if (error == EEXIST) continue;
             temporaryPath.clear();
             koTerminal::exitProgram(errnoMessage("Could not create/open file: ", targetPath, error));
         }
-        registerTemporary(temporaryPath);
         file = ::fdopen(fd, "w");
         if (file == nullptr) {
             const int error = errno;

@@ -343,11 +343,16 @@ ModelFolderStage::ModelFolderStage(fs::path target) : targetPath(withoutTrailing
     removeLeftoverStages(targetPath);
     const fs::path folder = besideTarget(targetPath, "new");
     std::error_code error;
-    if (!fs::create_directory(folder, error) || error)
+    bool created = false;
+    // Made and registered in one step, so that an interrupt cannot fall between the two.
+    placeTemporary([&] {
+        created = fs::create_directory(folder, error) && !error;
+        if (created) registerTemporary(folder);
+    });
+    if (!created)
         koTerminal::exitProgram("Could not create folder: " + pathText(folder) + ", errno:" +
                                 std::to_string(error ? error.value() : EEXIST));
     staging = folder;
-    registerTemporary(staging);
 }
 
 ModelFolderStage::~ModelFolderStage() {
