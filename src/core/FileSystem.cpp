@@ -297,6 +297,15 @@ void AtomicFile::commit() {
     committed = true;
 }
 
+void checkWritableTarget(const std::filesystem::path& target) {
+    if (isWrittenStraight(target)) return;
+    const std::filesystem::path probe = temporaryNameFor(replacedFile(target));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) koTerminal::exitProgram(errnoMessage("Could not create/open file: ", target, errno));
+    ::close(fd);
+    ::unlink(probe.c_str());
+}
+
 void writeFileAtomically(const std::filesystem::path& target, std::string_view contents) {
     AtomicFile file(target);
     file.write(contents);

@@ -106,6 +106,13 @@ std::string leftoverName(std::string_view prefix, std::string_view tail);
 // removed with their contents). Nothing else is touched; failures are ignored.
 void removeLeftovers(const std::filesystem::path& folder, std::string_view prefix, std::filesystem::file_type type);
 
+// Ends the program, touching nothing, when an AtomicFile of the target could not make its
+// temporary file: it makes and removes one where the AtomicFile would (a missing folder, one
+// without write permission, a read-only file system), with the message the AtomicFile would give.
+// A target written straight (a device, a FIFO) is opened only when written. Commands call it
+// before their work, so a run is not wasted on an output that cannot be written.
+void checkWritableTarget(const std::filesystem::path& target);
+
 // Writes the whole text to the file through an AtomicFile.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view contents);
 
