@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <signal.h>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -114,17 +116,25 @@ std::vector<std::filesystem::path>& temporaries() {
 }
 
 // Removes a registered temporary. A folder is first renamed to another leftover name of this
-// process, so that threads still writing into it make nothing more inside what is being removed
-// (their paths no longer lead there, and their failure waits for the registry).
+// process, so that threads still writing into it make nothing more inside what is being removed:
+// their paths no longer lead there (and their failure waits for the registry). A file they were
+// making while it was renamed may still appear in it, so the removal is repeated until the
+// folder is gone.
 void removeTemporary(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
     std::error_code ignored;
-    std::filesystem::path removed = path;
-    if (std::filesystem::symlink_status(path, ignored).type() == std::filesystem::file_type::directory) {
-        std::filesystem::path aside = path;
-        aside += "-removed";
-        if (::rename(path.c_str(), aside.c_str()) == 0) removed = aside;
+    if (fs::symlink_status(path, ignored).type() != fs::file_type::directory) {
+        fs::remove(path, ignored);
+        return;
     }
-    std::filesystem::remove_all(removed, ignored);
+    fs::path removed = path;
+    removed += "-removed";
+    if (::rename(path.c_str(), removed.c_str()) != 0) removed = path;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::remove_all(removed, ignored);
+        if (fs::symlink_status(removed, ignored).type() == fs::file_type::not_found) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 // An existing target that is neither a regular file nor a folder, followed through links: a
@@ -218,14 +228,18 @@ void AtomicFile::openTemporary(tOutputFolder folder) {
         removeLeftovers(renameTarget.parent_path(), temporaryPrefix(renameTarget), std::filesystem::file_type::regular);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryPath = temporaryNameFor(renameTarget);
-        // Made and registered in one step, so that an interrupt cannot fall between the two.
         int fd = -1;
         int error = 0;
-        placeTemporary([&] {
+        auto make = [&] {
             fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) registerTemporary(temporaryPath);
             else error = errno;
-        });
+        };
+        // In an existing folder the file is made and registered in one step, so that an interrupt
+        // cannot fall between the two. A fresh folder is a registered temporary itself, removed
+        // whole: its many files (a model's trees) need not wait for each other.
+        if (folder == tOutputFolder::fresh) make();
+        else placeTemporary(make);
         if (fd < 0) {
             if (error == EEXIST) continue;
             temporaryPath.clear();
@@ -300,10 +314,18 @@ void AtomicFile::commit() {
 void checkWritableTarget(const std::filesystem::path& target) {
     if (isWrittenStraight(target)) return;
     const std::filesystem::path probe = temporaryNameFor(replacedFile(target));
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) koTerminal::exitProgram(errnoMessage("Could not create/open file: ", target, errno));
-    ::close(fd);
-    ::unlink(probe.c_str());
+    int error = 0;
+    // Made and removed in one step, so that an interrupt cannot leave it behind.
+    placeTemporary([&] {
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            error = errno;
+            return;
+        }
+        ::close(fd);
+        ::unlink(probe.c_str());
+    });
+    if (error != 0) koTerminal::exitProgram(errnoMessage("Could not create/open file: ", target, error));
 }
 
 void writeFileAtomically(const std::filesystem::path& target, std::string_view contents) {

@@ -315,11 +315,13 @@ fs::path firstExistingAncestor(const fs::path& target) {
 void refuseUnwritableTarget(const fs::path& target) {
     const fs::path folder = firstExistingAncestor(target);
     const fs::path probe = folder / leftoverName(besidePrefix(target, "new"), randomName());
-    if (::mkdir(probe.c_str(), 0700) == 0) {
-        ::rmdir(probe.c_str());
-        return;
-    }
-    const int error = errno;
+    int error = 0;
+    // Made and removed in one step, so that an interrupt cannot leave it behind.
+    placeTemporary([&] {
+        if (::mkdir(probe.c_str(), 0700) == 0) ::rmdir(probe.c_str());
+        else error = errno;
+    });
+    if (error == 0) return;
     koTerminal::exitProgram("Cannot save the model to " + pathText(target) + ": no folder can be made in " +
                             pathText(folder) + ", errno:" + std::to_string(error));
 }
