@@ -86,9 +86,9 @@ private:
 void registerTemporary(const std::filesystem::path& path);
 void releaseTemporary(const std::filesystem::path& path);
 // Runs `step` (the making and registering of a temporary, or a rename that puts a registered
-// temporary in place and its release) so that removeTemporaries never runs in the middle of it: a fatal error on another thread removes the
-// temporaries either after the step or before it, and then the step never runs (the process is
-// ending). The step may throw, but must not end the program: exitProgram waits for the registry,
+// temporary in place and its release) so that removeTemporaries never runs in the middle of it:
+// a fatal error or an interrupt on another thread removes the temporaries either after the step
+// or before it, and then the step never runs (the process is ending). The step may throw, but must not end the program: exitProgram waits for the registry,
 // and another thread may be ending the program already, waiting for the step.
 void placeTemporary(const std::function<void()>& step);
 // Removes the registered files and folders and holds the registry until the process ends, so
