@@ -81,7 +81,8 @@ empty-side-split)
   # Bounds [1.0, 6.9]: 1.535 and 1.5416015 (the float of 1.54160154) both lie in the 47th of 512
   # bins, the second just below the next bin's lower edge 1.5416017 (in float): no bin edge parts
   # them, and no tree type that bins over these bounds splits them. A split that moves no row is
-  # never made: each tree is a leaf at once. Just at that edge, the value is parted.
+  # never made: each tree is a leaf at once. The random thresholds of RdGreedy1D part them, and so
+  # do the binned searches once the value lies at that edge.
   metadata meta.json f32 1.0 6.9 "$nominalOutput"
   printf 'x,y\n1.535,a\n1.54160154,b\n' > one-bin.csv
   printf 'x,y\n1.535,a\n1.5416017,b\n' > at-edge.csv
@@ -90,6 +91,8 @@ empty-side-split)
     rm -rf model && bounded 0 learn -o model "$tree.json"
     noEmptyLeaf model
   done
+  settings rd.json meta.json one-bin.csv y RdGreedy1D
+  learnsAll rd.json
   for tree in GreedyNarrow1D SimpleTreeGrower DistTreeGrower RdGreedy1D; do
     settings "edge-$tree.json" meta.json at-edge.csv y "$tree"
     learnsAll "edge-$tree.json"
