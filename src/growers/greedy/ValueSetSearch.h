@@ -26,8 +26,9 @@ namespace koML {
 // order is a cut: the prefix's codes go to the first side, every other code to the second. A code
 // without weight adds nothing and is passed over; a cut counts only when both sides weigh more than
 // 0 and the second side holds a code with sampled weight, Arithmetic::sampleScore(first, W1,
-// second, W - W1, W) scores it over the sample's weight W, and the first strictly lowest score wins. The chosen set (the codes of the second side, n bits) is
-// scored once more on every row of the node as the partition splits them, by
+// second, W - W1, W) scores it over the sample's weight W, and the first strictly lowest score
+// wins. The chosen set (the codes of the second side, n bits) is scored once more on every row of
+// the node as the partition splits them, by
 // Arithmetic::nodeScore(first, W1, second, M - W1, M) with M the view's total.
 // The value code of a column element: 0 or 1 for bool, the element widened otherwise.
 template <class D>
