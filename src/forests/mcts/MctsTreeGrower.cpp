@@ -65,6 +65,20 @@ void keepOnlyBestSplit(MctsNode<T>& node) {
     node.splits.assign(1, std::move(kept));
 }
 
+// The growth of the greedy refinement: the search's class entropy, and one random candidate per
+// sampled feature over every row of the node (no row sample is drawn).
+template <class T>
+struct tRefineGrowth : tStatelessGrowth {
+    const MctsTreeGrower<T>* grower;
+
+    float entropy(const LabeledDataSet<T>& view) const { return MctsTreeGrower<T>::classEntropy(view); }
+    std::vector<std::size_t> rowPositions(const LabeledDataSet<T>&, const ReservoirSampler&) const { return {}; }
+    std::optional<tSplitCandidate> search(const LabeledDataSet<T>& view, std::size_t feature,
+                                          const std::vector<std::size_t>&) const {
+        return grower->candidateSplit({&view, feature});
+    }
+};
+
 } // namespace
 
 template <class T>
@@ -250,6 +264,13 @@ std::unique_ptr<tPartitionNode<T>> MctsTreeGrower<T>::extractTree(std::shared_pt
         }
     }
     return tree;
+}
+
+template <class T>
+void MctsTreeGrower<T>::refineGreedy(tPartitionNode<T>& leaf, std::uint64_t depth) const {
+    tRefineGrowth<T> growth;
+    growth.grower = this;
+    growFramed<T>(leaf, depth, {}, settings, sampler, growth);
 }
 
 template <class T>

@@ -87,6 +87,16 @@ public:
     // a leaf holding its rows. Iterative. The root's rows are taken.
     std::unique_ptr<tPartitionNode<T>> extractTree(std::shared_ptr<MctsNode<T>> root) const;
 
+    // Refines a leaf of a partition tree at `depth` in place, greedily: while a leaf can still be
+    // split (depth below the maximum, more rows than the desired leaf size, class entropy H above
+    // 0), ceil(F * feature proportion) features are sampled as an expansion samples them, each gets
+    // one random candidate over every row, and the lowest score wins (the first of equal scores);
+    // the leaf becomes that split, storing H minus the score, and both children are refined one
+    // depth further down, the first completely before the second. A leaf without a candidate stays
+    // as it is. The search does not use it. Iterative; std::bad_variant_access when the node is not
+    // a leaf.
+    void refineGreedy(tPartitionNode<T>& leaf, std::uint64_t depth) const;
+
     // The class entropy of a view in bits: -sum p log2 p over the classes with p = w_c / W above 0
     // (0 for a view of total weight 0 or without classes).
     static float classEntropy(const LabeledDataSet<T>& view);

@@ -4,6 +4,7 @@
 
 #include "MctsTestSupport.h"
 #include "core/Random.h"
+#include "growers/greedy/GreedySplitTables.h"
 #include "growers/greedy/Problem.h"
 #include "support/ExitTest.h"
 
@@ -437,3 +438,67 @@ TEST(MctsTreeGrower, RowsReachExactlyOneLeaf) {
 }
 
 } // namespace
+
+// Checks a refined tree below `node` (at `depth`, holding `rows`): every split stores H minus its
+// candidate's score, the weighted class entropy of its two sides, and every leaf is one that cannot
+// grow under maximum depth 3 and desired leaf size 1 (the only feature of the test offers a cut at
+// every node with two distinct values, for the seeds used).
+void checkRefined(const koML::tPartitionNode<u8>& node, const koML::LabeledDataSet<u8>& rows, std::uint64_t depth) {
+    if (node.index() == 2) {
+        EXPECT_TRUE(depth >= 3 || rows.size() <= 1 || Grower::classEntropy(rows) == 0.0f) << depth;
+        return;
+    }
+    EXPECT_LT(depth, 3u); // no split at the maximum depth
+    const auto& split = splitOf(node);
+    const auto sides = koML::tGreedySplitTables<u8>::partition[rows.data->inputs[split.featureIndex]->attributeData().dataType](
+        {&rows, split.featureIndex, split.condition, split.score});
+    const auto& first = leafView(*sides->first);
+    const auto& second = leafView(*sides->second);
+    const float sideEntropy =
+        (first.total() * Grower::classEntropy(first) + second.total() * Grower::classEntropy(second)) / rows.total();
+    EXPECT_NEAR(split.score, Grower::classEntropy(rows) - sideEntropy, 1e-6f);
+    checkRefined(*split.first, first, depth + 1);
+    checkRefined(*split.second, second, depth + 1);
+}
+
+TEST(MctsTreeGrower, RefineGreedySplitsALeafWhileItCanGrow) {
+    // Twelve rows, two classes that a threshold on x separates only in part.
+    tProblem problem(12);
+    problem.input<float>(numerical<float>("x", 0.0f, 11.0f), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    problem.output<u8>(2, {0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1});
+    auto view = problem.view<u8>();
+    const RecordingGrower<u8>* finisher = nullptr;
+    const Grower grower = makeGrower({3, 1, 1.0f}, finisher);
+    for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+        koML::testing::seedThreadRandom(seed);
+        auto tree = koML::makePartitionLeaf(view->clone());
+        grower.refineGreedy(*tree, 1);
+        ASSERT_EQ(tree->index(), 1u) << seed;
+        checkRefined(*tree, *view, 1);
+        std::vector<std::uint64_t> rows;
+        for (const koML::tWeightedIndex& row : leafRows(*tree)) rows.push_back(row.row);
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, rowIndices(*view));
+    }
+    EXPECT_TRUE(finisher->calls().empty());
+
+    // Leaves that cannot grow, or get no candidate, stay as they are.
+    tProblem pure(3);
+    pure.input<float>(numerical<float>("x", 0.0f, 1.0f), {0.0f, 0.5f, 1.0f});
+    pure.output<u8>(2, {1, 1, 1});
+    auto pureView = pure.view<u8>();
+    struct tCase {
+        const koML::LabeledDataSet<u8>* view;
+        koML::tTreeSettings settings;
+        std::uint64_t depth;
+    };
+    for (const tCase& c : {tCase{view.get(), {3, 1, 1.0f}, 3}, tCase{view.get(), {3, 12, 1.0f}, 0},
+                           tCase{pureView.get(), {3, 0, 1.0f}, 0}, tCase{view.get(), {3, 1, 0.0f}, 0}}) {
+        const Grower unchanged = makeGrower(c.settings, finisher);
+        auto leaf = koML::makePartitionLeaf(c.view->clone());
+        const koML::LabeledDataSet<u8>* before = &leafView(*leaf);
+        unchanged.refineGreedy(*leaf, c.depth);
+        ASSERT_EQ(leaf->index(), 2u);
+        EXPECT_EQ(&leafView(*leaf), before);
+    }
+}
