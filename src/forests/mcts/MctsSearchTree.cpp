@@ -138,14 +138,6 @@ void MctsSearchTree<T>::setStatistics(tMctsIndex node, float sum, std::uint32_t 
 }
 
 template <class T>
-std::size_t MctsSearchTree<T>::splitCountOf(tMctsIndex node) const {
-    std::size_t count = 0;
-    if (hasSplits(node))
-        for (tMctsIndex s = firstSplit(node); s != noMctsIndex; s = nextSplit(s)) ++count;
-    return count;
-}
-
-template <class T>
 float MctsSearchTree<T>::value(tMctsIndex s) const {
     const tMctsSplitRecord& record = splitRecords[s];
     const tMctsNodeRecord& leftNode = nodes[left(s)];

@@ -97,7 +97,6 @@ public:
     bool hasSplits(tMctsIndex node) const { return (nodes[node].splitsAndMark & ~exhaustedBit) != 0; }
     tMctsIndex firstSplit(tMctsIndex node) const { return (nodes[node].splitsAndMark & ~exhaustedBit) - 1; }
     tMctsIndex nextSplit(tMctsIndex s) const { return splitRecords[s].next; }
-    std::size_t splitCountOf(tMctsIndex node) const;
     const tMctsSplitRecord& split(tMctsIndex s) const { return splitRecords[s]; }
     static tMctsIndex left(tMctsIndex s) { return 2 * s + 1; }
     static tMctsIndex right(tMctsIndex s) { return 2 * s + 2; }
