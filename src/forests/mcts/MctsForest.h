@@ -6,6 +6,7 @@
 #include "core/TreeSettings.h"
 #include "forests/mcts/MctsTreeGrower.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace koML {
@@ -15,6 +16,10 @@ namespace koML {
 // plain random subsample when the sampling proportion is below 1 (the whole copy at 1, above, or
 // NaN); trees of weight 1 in a ForestClassifier, grown in a task arena of concurrency N; V shows a
 // progress bar. The out-of-bag proportion is not used.
+//
+// A search tree can take a great deal of memory (MctsTreeGrower::searchTreeBound), so the trees
+// grown at once are bounded by the memory the process can use; when that lets fewer trees grow at
+// once than the arena would, one line says so before the trees are grown.
 template <class T, unsigned N, bool V>
 class MctsForest : public IClassifierGrower<T> {
 public:
@@ -28,6 +33,16 @@ public:
     tForestSettings settings;
     MctsTreeGrower<T> treeGrower;
 };
+
+// How many of `wanted` trees may grow at once when each may take `perTree` bytes and `available`
+// bytes are free for them: as many as fit, at least 1 (the forest is grown one tree at a time
+// rather than refused), at most `wanted`.
+std::uint64_t treesAtOnce(std::uint64_t available, std::uint64_t perTree, std::uint64_t wanted);
+
+// The memory free for the search trees of `threads` threads: what the process can use
+// (usableMemoryBytes) less its address space now and what each thread may reserve for its stack and
+// its allocator's arena.
+std::uint64_t memoryForSearches(unsigned threads);
 
 #define TOVAN_MCTS_FOREST_EXTERN(T, N, V) extern template class MctsForest<T, N, V>;
 TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_MCTS_FOREST_EXTERN)

@@ -5,6 +5,7 @@
 #include "growers/greedy/SplitScore.h"
 #include "growers/simple_random/RandomSplitTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -30,40 +31,25 @@ float valueCeiling(const LabeledDataSet<T>& view) {
     return static_cast<float>(std::log2(static_cast<double>(valueCount)));
 }
 
-// The split node of the highest value (strictly greater from the lowest float: the first of equal
-// values); the first one when no value is a number.
-template <class T>
-const MctsSplitNode<T>& bestValued(const std::vector<std::shared_ptr<MctsSplitNode<T>>>& splits) {
-    const MctsSplitNode<T>* best = nullptr;
-    float bestValue = lowestFloat;
-    for (const auto& split : splits) {
-        if (split->value > bestValue) {
-            best = split.get();
-            bestValue = split->value;
-        }
-    }
-    return best != nullptr ? *best : *splits.front();
+// a * b, or the largest value when the product does not fit.
+std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<std::uint64_t>::max() : product;
 }
 
-// Keeps only the split node that the read-off takes of an exhausted node (the best-valued one) and
-// frees the others with their subtrees. Nothing changes below an exhausted node any more, and
-// nothing but the read-off looks at its split nodes.
+// The growth of the greedy refinement: the search's class entropy, and one random candidate per
+// sampled feature over every row of the node (no row sample is drawn).
 template <class T>
-void keepOnlyBestSplit(MctsNode<T>& node) {
-    if (node.splits.size() < 2) return;
-    const MctsSplitNode<T>* best = &bestValued(node.splits);
-    std::shared_ptr<MctsSplitNode<T>> kept;
-    for (auto& split : node.splits) {
-        if (split.get() == best) {
-            kept = split;
-            continue;
-        }
-        split->left->unlink();
-        split->right->unlink();
-        split->parent.reset();
+struct tRefineGrowth : tStatelessGrowth {
+    const MctsTreeGrower<T>* grower;
+
+    float entropy(const LabeledDataSet<T>& view) const { return MctsTreeGrower<T>::classEntropy(view); }
+    std::vector<std::size_t> rowPositions(const LabeledDataSet<T>&, const ReservoirSampler&) const { return {}; }
+    std::optional<tSplitCandidate> search(const LabeledDataSet<T>& view, std::size_t feature,
+                                          const std::vector<std::size_t>&) const {
+        return grower->candidateSplit({&view, feature});
     }
-    node.splits.assign(1, std::move(kept));
-}
+};
 
 } // namespace
 
@@ -86,120 +72,166 @@ std::unique_ptr<tPartitionNode<T>> MctsTreeGrower<T>::grow(const LabeledDataSet<
 
 template <class T>
 std::unique_ptr<tPartitionNode<T>> MctsTreeGrower<T>::growFrom(std::unique_ptr<LabeledDataSet<T>>&& data) const {
-    auto root = std::make_shared<MctsNode<T>>();
-    root->rows = std::move(data);
-    const tMctsTreeRelease<T> release(root);
-    search(root, expansionBudget);
-    return extractTree(root);
+    MctsSearchTree<T> tree(std::move(data));
+    search(tree, expansionBudget);
+    return extractTree(tree);
 }
 
 template <class T>
-std::uint64_t MctsTreeGrower<T>::search(const std::shared_ptr<MctsNode<T>>& root, std::uint64_t budget) const {
-    root->addValue(rollout(*root));
+std::uint64_t MctsTreeGrower<T>::splitNodeBound(std::size_t featureCount, std::size_t rowCount) const {
+    const std::uint64_t sampled =
+        std::min<std::uint64_t>(featureSampleSize(featureCount, settings.featureProportion), featureCount);
+    // Only nodes above the maximum depth with more rows than the desired leaf size are expanded, and
+    // each side of a split keeps at least one row: below depth D = min(maximum depth, rows - desired
+    // leaf size) no node is expanded, and above it there are at most (2 x sampled)^depth nodes.
+    const std::uint64_t expandableDepth = std::min<std::uint64_t>(
+        settings.maxDepth, rowCount > settings.desiredLeafSize ? rowCount - settings.desiredLeafSize : 0);
+    std::uint64_t expandable = 0;
+    for (std::uint64_t depth = 0, level = 1; depth < expandableDepth && expandable < expansionBudget; ++depth) {
+        expandable += level;
+        level = saturatingProduct(level, 2 * sampled);
+    }
+    return std::min(saturatingProduct(std::min(expandable, expansionBudget), sampled), MctsSearchTree<T>::maxSplits);
+}
+
+template <class T>
+std::uint64_t MctsTreeGrower<T>::searchTreeBound(const tInputOutputFeatures& data, std::size_t rowCount) const {
+    const std::uint64_t splits = splitNodeBound(data.inputs.size(), rowCount);
+    // Value sets of more than 64 codes take words of their own.
+    std::uint64_t setWords = 0;
+    for (const Feature* feature : data.inputs) {
+        const Attribute& attribute = feature->attributeData();
+        if (!attribute.ordered && attribute.isNominal() && attribute.valueCount() > 64)
+            setWords = std::max<std::uint64_t>(setWords, 1 + (attribute.valueCount() + 63) / 64);
+    }
+    const std::uint64_t perSplit = MctsSearchTree<T>::bytesPerSplit + saturatingProduct(setWords, sizeof(std::uint64_t));
+    // A chunk of each array beyond what the records fill.
+    const std::uint64_t slack = (std::uint64_t{2} << 20) + saturatingProduct(tWordArena::chunkWords + setWords, sizeof(std::uint64_t));
+    // Row lists: the root's, up to twice as many held along a path, a candidate's two sides, a
+    // rollout's copy and its splits.
+    const std::uint64_t rowLists = saturatingProduct(8 * sizeof(tWeightedIndex), rowCount);
+    const std::uint64_t records = saturatingProduct(splits, perSplit);
+    const std::uint64_t total = records + slack + rowLists;
+    return total < records ? std::numeric_limits<std::uint64_t>::max() : total;
+}
+
+template <class T>
+std::uint64_t MctsTreeGrower<T>::search(MctsSearchTree<T>& tree, std::uint64_t budget) const {
+    tree.addValue(MctsSearchTree<T>::root, rollout(tree, MctsSearchTree<T>::root, rowsOf(tree, MctsSearchTree<T>::root), 0));
     std::uint64_t steps = 0;
-    for (; steps < budget && !root->exhausted; ++steps) expand(select(root));
+    for (; steps < budget && !tree.exhausted(MctsSearchTree<T>::root); ++steps) expand(tree, select(tree, MctsSearchTree<T>::root));
     return steps;
 }
 
 template <class T>
-std::shared_ptr<MctsNode<T>> MctsTreeGrower<T>::select(std::shared_ptr<MctsNode<T>> node) {
-    while (!node->splits.empty()) {
-        const MctsSplitNode<T>* chosen = nullptr;
-        const MctsSplitNode<T>* firstLive = nullptr;
+tMctsIndex MctsTreeGrower<T>::select(const MctsSearchTree<T>& tree, tMctsIndex node) {
+    while (tree.hasSplits(node)) {
+        tMctsIndex chosen = noMctsIndex;
+        tMctsIndex firstLive = noMctsIndex;
         float best = lowestFloat;
-        const float logVisits = std::log(static_cast<float>(node->visitCount));
-        for (const auto& split : node->splits) {
-            if (split->exhausted) continue;
-            if (firstLive == nullptr) firstLive = split.get();
-            const float score = exploredScore(split->value, logVisits, split->leftVisitCount + split->rightVisitCount);
+        const float logVisits = std::log(static_cast<float>(tree.visitCount(node)));
+        for (tMctsIndex s = tree.firstSplit(node); s != noMctsIndex; s = tree.nextSplit(s)) {
+            if (tree.splitExhausted(s)) continue;
+            if (firstLive == noMctsIndex) firstLive = s;
+            const std::uint64_t visits = std::uint64_t{tree.visitCount(MctsSearchTree<T>::left(s))} +
+                                         tree.visitCount(MctsSearchTree<T>::right(s));
+            const float score = exploredScore(tree.value(s), logVisits, visits);
             if (score > best) {
                 best = score;
-                chosen = split.get();
+                chosen = s;
             }
         }
-        if (chosen == nullptr) chosen = firstLive;
-        if (chosen == nullptr) return node; // no live split node: the node is exhausted already
-        if (chosen->right->exhausted) {
-            node = chosen->left;
-        } else if (chosen->left->exhausted) {
-            node = chosen->right;
+        if (chosen == noMctsIndex) chosen = firstLive;
+        if (chosen == noMctsIndex) return node; // no live split node: the node is exhausted already
+        const tMctsIndex left = MctsSearchTree<T>::left(chosen);
+        const tMctsIndex right = MctsSearchTree<T>::right(chosen);
+        if (tree.exhausted(right)) {
+            node = left;
+        } else if (tree.exhausted(left)) {
+            node = right;
         } else {
-            const float logVisits = std::log(static_cast<float>(chosen->leftVisitCount + chosen->rightVisitCount));
-            const float left = exploredScore(chosen->left->meanValue, logVisits, chosen->left->visitCount);
-            const float right = exploredScore(chosen->right->meanValue, logVisits, chosen->right->visitCount);
-            node = right > left ? chosen->right : chosen->left;
+            const std::uint32_t leftVisits = tree.visitCount(left);
+            const std::uint32_t rightVisits = tree.visitCount(right);
+            const float logSplitVisits = std::log(static_cast<float>(std::uint64_t{leftVisits} + rightVisits));
+            const float leftScore = exploredScore(tree.meanValue(left), logSplitVisits, leftVisits);
+            const float rightScore = exploredScore(tree.meanValue(right), logSplitVisits, rightVisits);
+            node = rightScore > leftScore ? right : left;
         }
     }
     return node;
 }
 
 template <class T>
-void MctsTreeGrower<T>::expand(std::shared_ptr<MctsNode<T>> node) const {
-    if (!node->rows) node->rows = derivedRows(*node);
-    const LabeledDataSet<T>& rows = *node->rows;
+void MctsTreeGrower<T>::expand(MctsSearchTree<T>& tree, tMctsIndex node) const {
+    const std::uint64_t depth = tree.depth(node);
+    const LabeledDataSet<T>& rows = rowsOf(tree, node);
     const std::size_t featureCount = rows.data->inputs.size();
     const std::vector<std::size_t> features =
         sampler.sample(featureSampleSize(featureCount, settings.featureProportion), featureCount);
-    node->splits.reserve(features.size());
     for (const std::size_t feature : features) {
         std::optional<tSplitCandidate> candidate = candidateSplit({&rows, feature});
         if (!candidate) continue;
-        std::unique_ptr<tPartitionSplit<T>> made =
+        const std::unique_ptr<tPartitionSplit<T>> made =
             partition({&rows, candidate->featureIndex, std::move(candidate->condition), candidate->score});
-        auto split = std::make_shared<MctsSplitNode<T>>();
-        split->parent = node;
-        split->featureIndex = made->featureIndex;
-        split->condition = std::move(made->condition);
-        split->score = made->score;
-        auto child = [&](tPartitionNode<T>& leaf, std::int32_t isRight) {
-            auto created = std::make_shared<MctsNode<T>>();
-            created->parent = split;
-            created->isRight = isRight;
-            created->rows = std::move(std::get<2>(leaf));
-            created->depth = node->depth + 1;
-            return created;
-        };
-        split->left = child(*made->first, 0);
-        split->leftWeight = split->left->rows->total();
-        split->right = child(*made->second, 1);
-        split->rightWeight = split->right->rows->total();
-        made.reset();
-        node->splits.push_back(split);
-
-        const float leftValue = rollout(*split->left);
-        const float rightValue = rollout(*split->right);
-        // The children's rows are derived again from this node's when they are expanded or read off.
-        split->left->rows.reset();
-        split->right->rows.reset();
-        split->left->addValue(leftValue);
-        split->right->addValue(rightValue);
-        split->leftValueSum = leftValue;
-        split->leftVisitCount = 1;
-        split->rightValueSum = rightValue;
-        split->rightVisitCount = 1;
-        split->updateValue();
-        split->exhausted = split->left->exhausted && split->right->exhausted;
-        node->backpropagate(split->value);
-        node->backpropagate(split->value);
+        const LabeledDataSet<T>& leftRows = *std::get<2>(*made->first);
+        const LabeledDataSet<T>& rightRows = *std::get<2>(*made->second);
+        const tMctsIndex split = tree.addSplit(node, made->featureIndex, made->condition, made->score,
+                                               leftRows.total(), rightRows.total());
+        const tMctsIndex left = MctsSearchTree<T>::left(split);
+        const tMctsIndex right = MctsSearchTree<T>::right(split);
+        const float leftValue = rollout(tree, left, leftRows, depth + 1);
+        const float rightValue = rollout(tree, right, rightRows, depth + 1);
+        tree.addValue(left, leftValue);
+        tree.addValue(right, rightValue);
+        const float value = tree.value(split);
+        tree.backpropagate(node, value);
+        tree.backpropagate(node, value);
     }
-    node->propagateExhausted();
-    // Nothing below an exhausted node is expanded again: the nodes just marked (this one and the
-    // chain above it) need their rows no more, and of their split nodes only the one the read-off
-    // takes. The root keeps its rows for the read-off.
-    for (MctsNode<T>* marked = node.get(); marked != nullptr && marked->exhausted;) {
-        keepOnlyBestSplit(*marked);
-        if (!marked->parent) break;
-        marked->rows.reset();
-        marked = marked->parent->parent.get();
+    const tMctsIndex topmost = tree.propagateExhausted(node);
+    if (topmost == noMctsIndex) return;
+    // Nothing below an exhausted node is expanded again, and only the read-off looks at it: the
+    // nodes just marked (this one and the chain above it) keep only the split node the read-off
+    // takes, and the tree lets go of the rows held for them and below them (the root's stay).
+    for (tMctsIndex marked = node;; marked = tree.split(MctsSearchTree<T>::parentSplit(marked)).node) {
+        tree.prune(marked);
+        if (marked == topmost) break;
     }
+    const std::uint64_t topDepth = tree.depth(topmost);
+    auto& held = tree.heldRows;
+    std::size_t kept = 1;
+    while (kept < held.size() && held[kept].depth < topDepth) ++kept;
+    held.resize(kept);
 }
 
 template <class T>
-std::unique_ptr<LabeledDataSet<T>> MctsTreeGrower<T>::derivedRows(const MctsNode<T>& node) const {
-    const MctsSplitNode<T>& split = *node.parent;
-    std::unique_ptr<tPartitionSplit<T>> sides =
-        partition({split.parent->rows.get(), split.featureIndex, split.condition, split.score});
-    return std::move(std::get<2>(node.isRight != 0 ? *sides->second : *sides->first));
+const LabeledDataSet<T>& MctsTreeGrower<T>::rowsOf(MctsSearchTree<T>& tree, tMctsIndex node) const {
+    using tTree = MctsSearchTree<T>;
+    const std::vector<tMctsIndex> path = tree.pathTo(node);
+    auto& held = tree.heldRows;
+    // The held rows are a chain of ancestors, root first: keep those on this path.
+    std::size_t kept = 1;
+    while (kept < held.size() && held[kept].depth < path.size() && path[held[kept].depth] == held[kept].node) ++kept;
+    held.resize(kept);
+    const std::size_t limit = 2 * held.front().rows->size();
+    std::size_t heldCount = 0;
+    for (std::size_t i = 1; i < held.size(); ++i) heldCount += held[i].rows->size();
+    for (std::uint64_t d = held.back().depth + 1; d < path.size(); ++d) {
+        const tMctsIndex s = tTree::parentSplit(path[d]);
+        const tMctsSplitRecord& split = tree.split(s);
+        const std::unique_ptr<tPartitionSplit<T>> sides =
+            partition({held.back().rows.get(), split.featureIndex, tree.condition(s), split.score});
+        std::unique_ptr<LabeledDataSet<T>> rows =
+            std::move(std::get<2>(tTree::isRight(path[d]) ? *sides->second : *sides->first));
+        // A lopsided path would hold up to depth x n rows: beyond the limit the rows just divided
+        // are let go (never the root's).
+        if (held.size() > 1 && heldCount + rows->size() > limit) {
+            heldCount -= held.back().rows->size();
+            held.pop_back();
+        }
+        heldCount += rows->size();
+        held.push_back({path[d], d, std::move(rows)});
+    }
+    return *held.back().rows;
 }
 
 template <class T>
@@ -208,48 +240,56 @@ bool MctsTreeGrower<T>::splittable(std::uint64_t depth, const LabeledDataSet<T>&
 }
 
 template <class T>
-float MctsTreeGrower<T>::rollout(MctsNode<T>& node) const {
-    const LabeledDataSet<T>& rows = *node.rows;
+float MctsTreeGrower<T>::rollout(MctsSearchTree<T>& tree, tMctsIndex node, const LabeledDataSet<T>& rows,
+                                 std::uint64_t depth) const {
     const float ceiling = valueCeiling(rows);
     const float entropy = classEntropy(rows);
-    if (splittable(node.depth, rows, entropy)) {
-        const std::unique_ptr<tPartitionNode<T>> tree = rolloutGrower->grow(rows);
-        return ceiling - leafEntropy(*tree, rows.total());
+    if (splittable(depth, rows, entropy)) {
+        const std::unique_ptr<tPartitionNode<T>> rolledOut = rolloutGrower->grow(rows);
+        return ceiling - leafEntropy(*rolledOut, rows.total());
     }
-    node.exhausted = true;
+    tree.markExhausted(node);
     return ceiling - entropy;
 }
 
 template <class T>
-std::unique_ptr<tPartitionNode<T>> MctsTreeGrower<T>::extractTree(std::shared_ptr<MctsNode<T>> root) const {
-    std::unique_ptr<tPartitionNode<T>> tree = makePartitionLeaf(std::move(root->rows));
-    // Search nodes still to read off, each with the leaf that holds its rows.
+std::unique_ptr<tPartitionNode<T>> MctsTreeGrower<T>::extractTree(MctsSearchTree<T>& tree) const {
+    std::unique_ptr<tPartitionNode<T>> result = makePartitionLeaf(tree.takeRootRows());
+    // Search nodes still to read off, each with its depth and the leaf that holds its rows.
     struct tPending {
-        const MctsNode<T>* node;
+        tMctsIndex node;
+        std::uint64_t depth;
         tPartitionNode<T>* slot;
     };
-    std::vector<tPending> pending{{root.get(), tree.get()}};
+    std::vector<tPending> pending{{MctsSearchTree<T>::root, 0, result.get()}};
     while (!pending.empty()) {
         const tPending current = pending.back();
         pending.pop_back();
-        const MctsNode<T>& node = *current.node;
         const LabeledDataSet<T>& rows = *std::get<2>(*current.slot);
-        if (!node.splits.empty()) {
-            const MctsSplitNode<T>& best = bestValued(node.splits);
+        if (tree.hasSplits(current.node)) {
+            const tMctsIndex best = tree.bestSplit(current.node);
+            const tMctsSplitRecord& split = tree.split(best);
             std::unique_ptr<tPartitionSplit<T>> made =
-                partition({&rows, best.featureIndex, best.condition, best.score});
+                partition({&rows, split.featureIndex, tree.condition(best), split.score});
             *current.slot = std::move(made); // frees the node's rows
-            const tPartitionSplit<T>& split = *std::get<1>(*current.slot);
-            pending.push_back({best.left.get(), split.first.get()});
-            pending.push_back({best.right.get(), split.second.get()}); // the right side first
+            const tPartitionSplit<T>& parts = *std::get<1>(*current.slot);
+            pending.push_back({MctsSearchTree<T>::left(best), current.depth + 1, parts.first.get()});
+            pending.push_back({MctsSearchTree<T>::right(best), current.depth + 1, parts.second.get()}); // the right side first
             continue;
         }
-        if (splittable(node.depth, rows, classEntropy(rows))) {
+        if (splittable(current.depth, rows, classEntropy(rows))) {
             std::unique_ptr<tPartitionNode<T>> grown = finishingGrower->growFrom(std::move(std::get<2>(*current.slot)));
             *current.slot = std::move(*grown);
         }
     }
-    return tree;
+    return result;
+}
+
+template <class T>
+void MctsTreeGrower<T>::refineGreedy(tPartitionNode<T>& leaf, std::uint64_t depth) const {
+    tRefineGrowth<T> growth;
+    growth.grower = this;
+    growFramed<T>(leaf, depth, {}, settings, sampler, growth);
 }
 
 template <class T>

@@ -112,3 +112,25 @@ TEST(MctsForest, ConcurrencyOne) { growsTheForest<1u>(); }
 TEST(MctsForest, ConcurrencySixteen) { growsTheForest<16u>(); }
 
 } // namespace
+
+namespace {
+
+TEST(MctsForest, TreesAtOnceFitTheFreeMemory) {
+    struct tCase {
+        std::uint64_t available, perTree, wanted, expected;
+    };
+    const tCase cases[] = {
+        {1000, 10, 16, 16}, // all fit
+        {1000, 300, 16, 3}, // as many as fit
+        {1000, 999, 16, 1},
+        {100, 300, 16, 1},  // none fits: one at a time rather than none
+        {0, 300, 16, 1},
+        {1000, 0, 16, 16},  // a search without records
+        {1000, 300, 2, 2},  // never more than wanted
+        {1000, 300, 0, 0},
+    };
+    for (const tCase& c : cases)
+        EXPECT_EQ(koML::treesAtOnce(c.available, c.perTree, c.wanted), c.expected) << c.available << " " << c.perTree;
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include "MctsTestSupport.h"
 #include "core/Random.h"
+#include "growers/greedy/GreedySplitTables.h"
 #include "growers/greedy/Problem.h"
 #include "support/ExitTest.h"
 
@@ -23,9 +24,9 @@ using namespace mctsTest;
 namespace {
 
 using u8 = unsigned char;
-using Node = koML::MctsNode<u8>;
-using Split = koML::MctsSplitNode<u8>;
+using Tree = koML::MctsSearchTree<u8>;
 using Grower = koML::MctsTreeGrower<u8>;
+using koML::tMctsIndex;
 
 // A grower with a recording finishing grower, which `finisher` then points to.
 Grower makeGrower(koML::tTreeSettings settings, const RecordingGrower<u8>*& finisher) {
@@ -34,25 +35,11 @@ Grower makeGrower(koML::tTreeSettings settings, const RecordingGrower<u8>*& fini
     return Grower(std::move(recording), settings);
 }
 
-std::shared_ptr<Node> rootOf(const koML::LabeledDataSet<u8>& view) {
-    auto root = std::make_shared<Node>();
-    root->rows = view.clone();
-    return root;
-}
-
-std::size_t countSplitNodes(const Node& root) {
-    std::size_t count = 0;
-    std::vector<const Node*> pending{&root};
-    while (!pending.empty()) {
-        const Node* node = pending.back();
-        pending.pop_back();
-        for (const auto& split : node->splits) {
-            ++count;
-            pending.push_back(split->left.get());
-            pending.push_back(split->right.get());
-        }
-    }
-    return count;
+std::vector<tMctsIndex> splitsOf(const Tree& tree, tMctsIndex node) {
+    std::vector<tMctsIndex> splits;
+    if (tree.hasSplits(node))
+        for (tMctsIndex s = tree.firstSplit(node); s != koML::noMctsIndex; s = tree.nextSplit(s)) splits.push_back(s);
+    return splits;
 }
 
 // Eight rows, two classes, one float feature that separates them only in part.
@@ -69,32 +56,71 @@ TEST(MctsTreeGrower, FirstExpansionOfTheRoot) {
     const RecordingGrower<u8>* finisher = nullptr;
     const Grower grower = makeGrower({5, 0, 1.0f}, finisher);
     koML::testing::seedThreadRandom(3);
-    auto root = rootOf(*view);
-    const koML::tMctsTreeRelease<u8> release(root);
-    root->addValue(grower.rollout(*root));
-    const float own = root->valueSum;
-    EXPECT_FALSE(root->exhausted);
-    grower.expand(root);
+    Tree tree(view->clone());
+    tree.addValue(Tree::root, grower.rollout(tree, Tree::root, grower.rowsOf(tree, Tree::root), 0));
+    const float own = tree.valueSum(Tree::root);
+    EXPECT_FALSE(tree.exhausted(Tree::root));
+    grower.expand(tree, Tree::root);
 
-    ASSERT_EQ(root->splits.size(), 1u);
-    const Split& split = *root->splits[0];
-    EXPECT_EQ(root->visitCount, 3u);
-    EXPECT_EQ(root->valueSum, (own + split.value) + split.value);
+    ASSERT_EQ(splitsOf(tree, Tree::root).size(), 1u);
+    const tMctsIndex s = tree.firstSplit(Tree::root);
+    const float value = tree.value(s);
+    EXPECT_EQ(tree.visitCount(Tree::root), 3u);
+    EXPECT_EQ(tree.valueSum(Tree::root), (own + value) + value);
     // Each side rolled out once; the split's value mixes them by row weight.
-    EXPECT_EQ(split.leftVisitCount, 1u);
-    EXPECT_EQ(split.rightVisitCount, 1u);
-    EXPECT_EQ(split.leftValueSum, split.left->valueSum);
+    EXPECT_EQ(tree.visitCount(Tree::left(s)), 1u);
+    EXPECT_EQ(tree.visitCount(Tree::right(s)), 1u);
+    const koML::tMctsSplitRecord& split = tree.split(s);
     EXPECT_EQ(split.leftWeight + split.rightWeight, 8.0f);
     const float whole = split.leftWeight + split.rightWeight;
-    EXPECT_EQ(split.value, (split.leftWeight / whole) * split.left->meanValue +
-                               (split.rightWeight / whole) * split.right->meanValue);
-    EXPECT_EQ(split.left->depth, 1u);
-    EXPECT_EQ(split.right->isRight, 1);
-    // The root keeps its rows; the children keep none (they are derived when needed).
-    EXPECT_NE(root->rows, nullptr);
-    EXPECT_EQ(split.left->rows, nullptr);
-    EXPECT_EQ(split.right->rows, nullptr);
+    EXPECT_EQ(value, (split.leftWeight / whole) * tree.meanValue(Tree::left(s)) +
+                         (split.rightWeight / whole) * tree.meanValue(Tree::right(s)));
+    EXPECT_EQ(tree.depth(Tree::left(s)), 1u);
+    EXPECT_TRUE(Tree::isRight(Tree::right(s)));
+    // Only the root holds rows; the children's are derived when needed, from the split's condition.
+    ASSERT_EQ(tree.heldRows.size(), 1u);
+    const koML::LabeledDataSet<u8>& right = grower.rowsOf(tree, Tree::right(s));
+    EXPECT_EQ(right.total(), split.rightWeight);
+    EXPECT_EQ(tree.heldRows.size(), 2u);
     EXPECT_TRUE(finisher->calls().empty());
+}
+
+TEST(MctsTreeGrower, RowsOfANodeComeFromItsPathAndTheHeldRowsStayBounded) {
+    // Ten rows along x; a chain of right children that each cut off the lowest row: the node at
+    // depth d holds rows d .. 9.
+    const std::size_t n = 10;
+    tProblem problem(n);
+    problem.input<float>(numerical<float>("x", 0.0f, 9.0f), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    problem.output<u8>(2, {0, 1, 0, 1, 0, 1, 0, 1, 0, 1});
+    auto view = problem.view<u8>();
+    const RecordingGrower<u8>* finisher = nullptr;
+    const Grower grower = makeGrower({64, 0, 1.0f}, finisher);
+    Tree tree(view->clone());
+    std::vector<tMctsIndex> chain{Tree::root};
+    tMctsIndex firstLeft = 0;
+    for (std::size_t d = 1; d < n; ++d) {
+        const tMctsIndex s = tree.addSplit(chain.back(), 0, koML::makeThresholdCondition(koML::DataValue(static_cast<float>(d))),
+                                           0.0f, 1.0f, static_cast<float>(n - d));
+        if (d == 1) firstLeft = Tree::left(s);
+        chain.push_back(Tree::right(s));
+    }
+    for (std::size_t d = 0; d < n; ++d) {
+        std::vector<std::uint64_t> expected;
+        for (std::uint64_t r = d; r < n; ++r) expected.push_back(r);
+        EXPECT_EQ(rowIndices(grower.rowsOf(tree, chain[d])), expected) << d;
+    }
+    // The deepest node's rows at once: besides the root's, the tree holds at most twice as many.
+    EXPECT_EQ(rowIndices(grower.rowsOf(tree, chain.back())), std::vector<std::uint64_t>{9});
+    std::size_t held = 0;
+    for (std::size_t i = 1; i < tree.heldRows.size(); ++i) {
+        held += tree.heldRows[i].rows->size();
+        EXPECT_EQ(tree.heldRows[i].node, chain[tree.heldRows[i].depth]); // ancestors of each other
+    }
+    EXPECT_LE(held, 2 * n);
+    EXPECT_LT(tree.heldRows.size(), n); // some on the way were let go
+    // A node on another path: the held rows are the root's and its own.
+    EXPECT_EQ(rowIndices(grower.rowsOf(tree, firstLeft)), std::vector<std::uint64_t>{0});
+    EXPECT_EQ(tree.heldRows.size(), 2u);
 }
 
 TEST(MctsTreeGrower, AnExhaustedNodeKeepsOnlyTheSplitTheReadOffTakes) {
@@ -108,17 +134,19 @@ TEST(MctsTreeGrower, AnExhaustedNodeKeepsOnlyTheSplitTheReadOffTakes) {
     const RecordingGrower<u8>* finisher = nullptr;
     const Grower grower = makeGrower({1, 0, 1.0f}, finisher);
     koML::testing::seedThreadRandom(7);
-    auto root = rootOf(*problem.view<u8>());
-    const koML::tMctsTreeRelease<u8> release(root);
-    EXPECT_EQ(grower.search(root, 10), 1u);
-    EXPECT_TRUE(root->exhausted);
-    ASSERT_EQ(root->splits.size(), 1u);
-    EXPECT_EQ(root->splits[0]->featureIndex, 1u);
-    EXPECT_EQ(root->splits[0]->value, 1.0f);
+    Tree tree(problem.view<u8>());
+    EXPECT_EQ(grower.search(tree, 10), 1u);
+    EXPECT_TRUE(tree.exhausted(Tree::root));
+    ASSERT_EQ(splitsOf(tree, Tree::root).size(), 1u);
+    EXPECT_EQ(tree.split(tree.firstSplit(Tree::root)).featureIndex, 1u);
+    EXPECT_EQ(tree.value(tree.firstSplit(Tree::root)), 1.0f);
+    EXPECT_EQ(tree.madeSplitCount(), 3u);
+    EXPECT_EQ(tree.liveSplitCount(), 1u);
     // Three split nodes were back-propagated.
-    EXPECT_EQ(root->visitCount, 7u);
-    auto tree = grower.extractTree(root);
-    EXPECT_EQ(splitOf(*tree).featureIndex, 1u);
+    EXPECT_EQ(tree.visitCount(Tree::root), 7u);
+    auto result = grower.extractTree(tree);
+    EXPECT_EQ(splitOf(*result).featureIndex, 1u);
+    EXPECT_TRUE(tree.heldRows.empty());
 }
 
 TEST(MctsTreeGrower, RolloutValues) {
@@ -127,25 +155,25 @@ TEST(MctsTreeGrower, RolloutValues) {
     tProblem problem(4);
     problem.input<float>(numerical<float>("x", 0.0f, 1.0f), {0, 0, 1, 1});
     problem.output<u8>(2, {0, 0, 1, 1});
+    auto view = problem.view<u8>();
     const RecordingGrower<u8>* finisher = nullptr;
     const Grower grower = makeGrower({5, 0, 1.0f}, finisher);
-    auto root = rootOf(*problem.view<u8>());
-    EXPECT_EQ(grower.rollout(*root), 1.0f);
-    EXPECT_FALSE(root->exhausted);
-    EXPECT_EQ(root->visitCount, 0u); // the rollout adds nothing itself
+    Tree tree(nullptr);
+    EXPECT_EQ(grower.rollout(tree, Tree::root, *view, 0), 1.0f);
+    EXPECT_FALSE(tree.exhausted(Tree::root));
+    EXPECT_EQ(tree.visitCount(Tree::root), 0u); // the rollout adds nothing itself
 
     tProblem three(3);
     three.input<float>(numerical<float>("x", 0.0f, 1.0f), {0, 0, 1});
     three.output<u8>(3, {2, 2, 2});
-    auto pure = rootOf(*three.view<u8>());
-    EXPECT_EQ(grower.rollout(*pure), static_cast<float>(std::log2(3.0)));
-    EXPECT_TRUE(pure->exhausted);
+    Tree pure(nullptr);
+    EXPECT_EQ(grower.rollout(pure, Tree::root, *three.view<u8>(), 0), static_cast<float>(std::log2(3.0)));
+    EXPECT_TRUE(pure.exhausted(Tree::root));
 
     // Without growing room the value is log2 K minus the node's own entropy.
-    const Grower flat = makeGrower({0, 0, 1.0f}, finisher);
-    auto shallow = rootOf(*problem.view<u8>());
-    EXPECT_EQ(flat.rollout(*shallow), 0.0f);
-    EXPECT_TRUE(shallow->exhausted);
+    Tree shallow(nullptr);
+    EXPECT_EQ(grower.rollout(shallow, Tree::root, *view, 5), 0.0f);
+    EXPECT_TRUE(shallow.exhausted(Tree::root));
 
     // A view of total weight 0 has class entropy 0.
     auto empty = problem.view<u8>({0.0f, 0.0f, 0.0f, 0.0f});
@@ -181,14 +209,13 @@ TEST(MctsTreeGrower, NoSampledFeatureLeavesTheRootToTheFinishingGrower) {
     auto view = problem.view<u8>();
     const RecordingGrower<u8>* finisher = nullptr;
     const Grower grower = makeGrower({5, 0, 0.0f}, finisher);
-    auto root = rootOf(*view);
-    const koML::tMctsTreeRelease<u8> release(root);
-    EXPECT_EQ(grower.search(root, 10), 1u);
-    EXPECT_TRUE(root->exhausted);
-    EXPECT_TRUE(root->splits.empty());
-    auto tree = grower.extractTree(root);
+    Tree tree(view->clone());
+    EXPECT_EQ(grower.search(tree, 10), 1u);
+    EXPECT_TRUE(tree.exhausted(Tree::root));
+    EXPECT_FALSE(tree.hasSplits(Tree::root));
+    auto result = grower.extractTree(tree);
     EXPECT_EQ(finisher->calls(), std::vector<std::size_t>{8});
-    EXPECT_EQ(rowIndices(leafView(*tree)), rowIndices(*view));
+    EXPECT_EQ(rowIndices(leafView(*result)), rowIndices(*view));
 
     // A void feature gives no candidate either, and no message.
     tProblem voidOnly(4);
@@ -208,24 +235,15 @@ tProblem twoFeatures() {
     return problem;
 }
 
-std::shared_ptr<Split> handSplit(const std::shared_ptr<Node>& node, std::uint64_t feature, float value) {
-    auto split = std::make_shared<Split>();
-    split->parent = node;
-    split->featureIndex = feature;
-    split->condition = koML::makeThresholdCondition(koML::DataValue(0.5f));
-    split->score = 0.25f;
-    split->value = value;
-    split->left = std::make_shared<Node>();
-    split->right = std::make_shared<Node>();
-    for (const auto& child : {split->left, split->right}) {
-        child->parent = split;
-        child->depth = 1;
-        child->exhausted = true;
+// A split node of the root at 0.5 on `feature` whose value is `value` (both sides seen once with
+// that mean); its children are exhausted when `exhausted`.
+tMctsIndex handSplit(Tree& tree, std::uint64_t feature, float value, bool exhausted = true) {
+    const tMctsIndex s = tree.addSplit(Tree::root, feature, koML::makeThresholdCondition(koML::DataValue(0.5f)), 0.25f, 2.0f, 2.0f);
+    for (const tMctsIndex child : {Tree::left(s), Tree::right(s)}) {
+        tree.setStatistics(child, value, 1);
+        if (exhausted) tree.markExhausted(child);
     }
-    split->right->isRight = 1;
-    split->left->isRight = 0;
-    node->splits.push_back(split);
-    return split;
+    return s;
 }
 
 TEST(MctsTreeGrower, ReadOffTakesTheFirstHighestValue) {
@@ -245,13 +263,12 @@ TEST(MctsTreeGrower, ReadOffTakesTheFirstHighestValue) {
     for (const tCase& c : cases) {
         const RecordingGrower<u8>* finisher = nullptr;
         const Grower grower = makeGrower({1, 0, 1.0f}, finisher);
-        auto root = rootOf(*view);
-        const koML::tMctsTreeRelease<u8> release(root);
-        handSplit(root, 0, c.firstValue)->exhausted = c.firstExhausted;
-        handSplit(root, 1, c.secondValue);
-        auto tree = grower.extractTree(root);
-        ASSERT_EQ(tree->index(), 1u);
-        const auto& split = splitOf(*tree);
+        Tree tree(view->clone());
+        handSplit(tree, 0, c.firstValue, c.firstExhausted);
+        handSplit(tree, 1, c.secondValue);
+        auto result = grower.extractTree(tree);
+        ASSERT_EQ(result->index(), 1u);
+        const auto& split = splitOf(*result);
         EXPECT_EQ(split.featureIndex, c.expectedFeature);
         EXPECT_EQ(split.score, 0.25f);
         EXPECT_TRUE(sameCondition(split.condition, koML::makeThresholdCondition(koML::DataValue(0.5f))));
@@ -266,10 +283,9 @@ TEST(MctsTreeGrower, ReadOffTakesTheFirstHighestValue) {
     // A side that can still grow is finished by the finishing grower from its own rows.
     const RecordingGrower<u8>* finisher = nullptr;
     const Grower deep = makeGrower({5, 0, 1.0f}, finisher);
-    auto root = rootOf(*view);
-    const koML::tMctsTreeRelease<u8> release(root);
-    handSplit(root, 0, 0.1f);
-    deep.extractTree(root);
+    Tree tree(view->clone());
+    handSplit(tree, 0, 0.1f);
+    deep.extractTree(tree);
     EXPECT_EQ(finisher->calls(), (std::vector<std::size_t>{2, 2})); // the right side first
 }
 
@@ -287,13 +303,54 @@ TEST(MctsTreeGrower, TheSearchStopsAtItsBudget) {
     problem.output<u8>(2, labels);
     const RecordingGrower<u8>* finisher = nullptr;
     const Grower grower = makeGrower({64, 0, 1.0f}, finisher);
-    auto root = rootOf(*problem.view<u8>());
-    const koML::tMctsTreeRelease<u8> release(root);
-    EXPECT_EQ(grower.search(root, 7), 7u);
-    EXPECT_FALSE(root->exhausted);
+    Tree tree(problem.view<u8>());
+    EXPECT_EQ(grower.search(tree, 7), 7u);
+    EXPECT_FALSE(tree.exhausted(Tree::root));
     // The root's own rollout, and two visits for every split node made below it.
-    EXPECT_EQ(root->visitCount, 1 + 2 * countSplitNodes(*root));
+    EXPECT_EQ(tree.visitCount(Tree::root), 1 + 2 * tree.madeSplitCount());
     EXPECT_EQ(Grower::expansionBudget, 100000u);
+}
+
+TEST(MctsTreeGrower, SearchesMakeNoMoreSplitNodesThanTheirBound) {
+    // Searches that end by exhaustion: at maximum depth 2 only the root and its 2m children are
+    // expanded ((1 + 2m) m split nodes), with 6 rows and a desired leaf size of 3 no node below
+    // depth 3 is, and a feature proportion of 0 samples no feature.
+    std::mt19937 random(4);
+    std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+    struct tCase {
+        std::size_t rows, features;
+        koML::tTreeSettings settings;
+        std::uint64_t bound;
+    };
+    const tCase cases[] = {
+        {40, 30, {2, 1, 1.0f}, (1 + 2 * 30) * 30},
+        {6, 2, {64, 3, 1.0f}, (1 + 4 + 16) * 2},
+        {40, 30, {64, 1, 0.0f}, 0},
+    };
+    for (const tCase& c : cases) {
+        tProblem problem(c.rows);
+        for (std::size_t f = 0; f < c.features; ++f) {
+            std::vector<float> x(c.rows);
+            for (float& v : x) v = uniform(random);
+            problem.input<float>(numerical<float>("x" + std::to_string(f), 0.0f, 1.0f), x);
+        }
+        std::vector<u8> labels(c.rows);
+        for (std::size_t r = 0; r < c.rows; ++r) labels[r] = r % 2;
+        problem.output<u8>(2, labels);
+        const RecordingGrower<u8>* finisher = nullptr;
+        const Grower grower = makeGrower(c.settings, finisher);
+        EXPECT_EQ(grower.splitNodeBound(c.features, c.rows), c.bound);
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            koML::testing::seedThreadRandom(seed);
+            Tree tree(problem.view<u8>());
+            grower.search(tree, Grower::expansionBudget);
+            EXPECT_TRUE(tree.exhausted(Tree::root));
+            EXPECT_LE(tree.madeSplitCount(), c.bound) << c.rows << " " << seed;
+        }
+    }
+    // Deep searches: the budget times the sampled features.
+    const RecordingGrower<u8>* finisher = nullptr;
+    EXPECT_EQ(makeGrower({64, 1, 0.5f}, finisher).splitNodeBound(16, 20000), Grower::expansionBudget * 8);
 }
 
 TEST(MctsTreeGrower, SplitDispatchByDataTypeAndOrder) {
@@ -437,3 +494,67 @@ TEST(MctsTreeGrower, RowsReachExactlyOneLeaf) {
 }
 
 } // namespace
+
+// Checks a refined tree below `node` (at `depth`, holding `rows`): every split stores H minus its
+// candidate's score, the weighted class entropy of its two sides, and every leaf is one that cannot
+// grow under maximum depth 3 and desired leaf size 1 (the only feature of the test offers a cut at
+// every node with two distinct values, for the seeds used).
+void checkRefined(const koML::tPartitionNode<u8>& node, const koML::LabeledDataSet<u8>& rows, std::uint64_t depth) {
+    if (node.index() == 2) {
+        EXPECT_TRUE(depth >= 3 || rows.size() <= 1 || Grower::classEntropy(rows) == 0.0f) << depth;
+        return;
+    }
+    EXPECT_LT(depth, 3u); // no split at the maximum depth
+    const auto& split = splitOf(node);
+    const auto sides = koML::tGreedySplitTables<u8>::partition[rows.data->inputs[split.featureIndex]->attributeData().dataType](
+        {&rows, split.featureIndex, split.condition, split.score});
+    const auto& first = leafView(*sides->first);
+    const auto& second = leafView(*sides->second);
+    const float sideEntropy =
+        (first.total() * Grower::classEntropy(first) + second.total() * Grower::classEntropy(second)) / rows.total();
+    EXPECT_NEAR(split.score, Grower::classEntropy(rows) - sideEntropy, 1e-6f);
+    checkRefined(*split.first, first, depth + 1);
+    checkRefined(*split.second, second, depth + 1);
+}
+
+TEST(MctsTreeGrower, RefineGreedySplitsALeafWhileItCanGrow) {
+    // Twelve rows, two classes that a threshold on x separates only in part.
+    tProblem problem(12);
+    problem.input<float>(numerical<float>("x", 0.0f, 11.0f), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    problem.output<u8>(2, {0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1});
+    auto view = problem.view<u8>();
+    const RecordingGrower<u8>* finisher = nullptr;
+    const Grower grower = makeGrower({3, 1, 1.0f}, finisher);
+    for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+        koML::testing::seedThreadRandom(seed);
+        auto tree = koML::makePartitionLeaf(view->clone());
+        grower.refineGreedy(*tree, 1);
+        ASSERT_EQ(tree->index(), 1u) << seed;
+        checkRefined(*tree, *view, 1);
+        std::vector<std::uint64_t> rows;
+        for (const koML::tWeightedIndex& row : leafRows(*tree)) rows.push_back(row.row);
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, rowIndices(*view));
+    }
+    EXPECT_TRUE(finisher->calls().empty());
+
+    // Leaves that cannot grow, or get no candidate, stay as they are.
+    tProblem pure(3);
+    pure.input<float>(numerical<float>("x", 0.0f, 1.0f), {0.0f, 0.5f, 1.0f});
+    pure.output<u8>(2, {1, 1, 1});
+    auto pureView = pure.view<u8>();
+    struct tCase {
+        const koML::LabeledDataSet<u8>* view;
+        koML::tTreeSettings settings;
+        std::uint64_t depth;
+    };
+    for (const tCase& c : {tCase{view.get(), {3, 1, 1.0f}, 3}, tCase{view.get(), {3, 12, 1.0f}, 0},
+                           tCase{pureView.get(), {3, 0, 1.0f}, 0}, tCase{view.get(), {3, 1, 0.0f}, 0}}) {
+        const Grower unchanged = makeGrower(c.settings, finisher);
+        auto leaf = koML::makePartitionLeaf(c.view->clone());
+        const koML::LabeledDataSet<u8>* before = &leafView(*leaf);
+        unchanged.refineGreedy(*leaf, c.depth);
+        ASSERT_EQ(leaf->index(), 2u);
+        EXPECT_EQ(&leafView(*leaf), before);
+    }
+}
