@@ -29,15 +29,26 @@ void EaRun<T, N>::pass() {
     const std::vector<ea::tPairPicks> pairs = ea::pickPairs(population, ea::selectParents(population));
     const std::size_t parents = population.size();
     population.resize(parents + pairs.size());
+    for (std::size_t i = 0; i < pairs.size() && !spare.empty(); ++i) {
+        population[parents + i].tree = std::move(spare.back());
+        spare.pop_back();
+    }
+    // Each child's counts follow from its second parent's: only the rows that reach the graft are
+    // walked.
     Basics::detail::parallelIndices<N>(pairs.size(), [&](std::size_t i) {
-        population[parents + i] = ea::tIndividual{ea::makeChild(population, pairs[i], features), ea::notEvaluated};
+        const ea::tPairPicks& pair = pairs[i];
+        const ea::tIndividual& into = population[pair.second];
+        ea::tIndividual& child = population[parents + i];
+        child.tree = ea::makeChild(population, pair, features, std::move(child.tree));
+        child.weight = ea::notEvaluated;
+        child.counts = rows.graftCounts(into.tree, into.counts, pair.w, population[pair.first].tree, pair.v);
     });
-    auto mutate = Basics::makeLambda([&features](ea::tIndividual individual) {
-        return ea::mutate(std::move(individual), ea::mutationRate, features);
+    auto mutate = Basics::makeLambda([this, &features](ea::tIndividual individual) {
+        return ea::mutate(std::move(individual), ea::mutationRate, features, &rows);
     });
     population = Basics::Batch<N, decltype(mutate)&>(mutate).exec(std::move(population));
     evaluatePopulation();
-    ea::truncatePopulation(population, limit);
+    ea::truncatePopulation(population, limit, &spare);
 }
 
 template <class T, unsigned N>

@@ -41,6 +41,8 @@ public:
 
 private:
     ea::tFitnessRows<T> rows;
+    // Trees cut by truncation, whose storage the next children take (no new memory for them).
+    std::vector<ea::tFlatTree> spare;
 };
 
 // The evolutionary forest: an initial forest grown with the configured tree grower (each tree on a

@@ -23,8 +23,10 @@ void sortByFitness(tPopulation& population) {
     });
 }
 
-void truncatePopulation(tPopulation& population, std::uint64_t limit) {
+void truncatePopulation(tPopulation& population, std::uint64_t limit, std::vector<tFlatTree>* spare) {
     if (population.size() <= limit) return;
+    if (spare != nullptr)
+        for (std::size_t i = limit; i < population.size(); ++i) spare->push_back(std::move(population[i].tree));
     population.erase(population.begin() + static_cast<std::ptrdiff_t>(limit), population.end());
 }
 
@@ -36,6 +38,14 @@ float accuracyFitness(std::span<const tClassCounts> counts) {
         wrong += static_cast<float>(c.wrong);
     }
     return correct / (wrong + correct);
+}
+
+void changeCounts(std::vector<tClassCounts>& counts, std::span<const tClassCounts> before,
+                  std::span<const tClassCounts> after) {
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+        counts[c].correct = counts[c].correct - before[c].correct + after[c].correct;
+        counts[c].wrong = counts[c].wrong - before[c].wrong + after[c].wrong;
+    }
 }
 
 std::vector<std::size_t> selectParents(const tPopulation& population) {
@@ -79,9 +89,10 @@ std::vector<tPairPicks> pickPairs(const tPopulation& population, const std::vect
     return pairs;
 }
 
-tFlatTree makeChild(const tPopulation& population, const tPairPicks& pair, const tFeatureTable& features) {
+tFlatTree makeChild(const tPopulation& population, const tPairPicks& pair, const tFeatureTable& features,
+                    tFlatTree storage) {
     return graftWithoutUnreachableBranches(population[pair.second].tree, pair.w, population[pair.first].tree, pair.v,
-                                           features);
+                                           features, std::move(storage));
 }
 
 void crossover(tPopulation& population, const std::vector<std::size_t>& selected, const tFeatureTable& features) {
@@ -95,11 +106,17 @@ void mutateSplit(const tFeatureTable& features, tFlatTree& tree, std::size_t pos
     tree.setCondition(position, features.attributes.at(tree[position].feature)->randomSplit(), features);
 }
 
-tIndividual mutate(tIndividual individual, float rate, const tFeatureTable& features) {
+tIndividual mutate(tIndividual individual, float rate, const tFeatureTable& features, const tRowCounter* counter) {
     if (randomFloat() < rate) {
         tNodePath path;
         const std::size_t node = randomNode(individual.tree, 0, path);
+        // A leaf pick changes nothing, so the counts stay as they are.
+        const bool recount = !individual.tree.isLeaf(node) && !individual.counts.empty();
+        std::vector<tClassCounts> before;
+        if (recount && counter != nullptr) before = counter->countsAt(individual.tree, node);
         mutateSplit(features, individual.tree, node);
+        if (recount && counter != nullptr) changeCounts(individual.counts, before, counter->countsAt(individual.tree, node));
+        else if (recount) individual.counts.clear();
         individual.weight = notEvaluated;
     }
     return individual;

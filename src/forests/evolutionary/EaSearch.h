@@ -14,10 +14,32 @@
 // depth are safe.
 namespace koML::ea {
 
-// One individual: its tree and its weight, which holds its fitness.
+// Right and wrong predictions of the rows of one true class.
+struct tClassCounts {
+    std::uint64_t correct = 0;
+    std::uint64_t wrong = 0;
+};
+
+// counts += after - before, class by class (a subtree's rows changing their predictions).
+void changeCounts(std::vector<tClassCounts>& counts, std::span<const tClassCounts> before,
+                  std::span<const tClassCounts> after);
+
+// Counts, by true class, the right and wrong predictions of the training rows that reach a node of
+// a tree, each walked from that node down: when the subtree changes, the tree's counts change by
+// the difference.
+class tRowCounter {
+public:
+    virtual ~tRowCounter() = default;
+    virtual std::vector<tClassCounts> countsAt(const tFlatTree& tree, std::size_t node) const = 0;
+};
+
+// One individual: its tree, its weight, which holds its fitness, and the right and wrong
+// predictions of its tree on the training rows by true class, where they are known (empty where
+// not: a tree changed by mutation).
 struct tIndividual {
     tFlatTree tree;
     float weight = 0.0f;
+    std::vector<tClassCounts> counts = {};
 };
 // The population.
 using tPopulation = std::vector<tIndividual>;
@@ -42,14 +64,10 @@ bool fitnessBefore(float a, float b);
 // Sorts the population by the fitness order, fittest first (oneTBB's parallel sort in the calling
 // thread's arena; not stable).
 void sortByFitness(tPopulation& population);
-// Keeps the first `limit` individuals and frees the trees of the others.
-void truncatePopulation(tPopulation& population, std::uint64_t limit);
+// Keeps the first `limit` individuals; the trees of the others are freed, or moved to `spare` to
+// have their storage used again.
+void truncatePopulation(tPopulation& population, std::uint64_t limit, std::vector<tFlatTree>* spare = nullptr);
 
-// Right and wrong predictions of the rows of one true class.
-struct tClassCounts {
-    std::uint64_t correct = 0;
-    std::uint64_t wrong = 0;
-};
 // The share of right predictions over all classes: the right and the wrong counts are summed
 // class after class in single precision, then right / (wrong + right) (NaN for no counts or rows).
 float accuracyFitness(std::span<const tClassCounts> counts);
@@ -75,8 +93,10 @@ std::vector<tPairPicks> pickPairs(const tPopulation& population, const std::vect
 // place, without the branches that no instance can reach in it (graftWithoutUnreachableBranches
 // with the model's feature table): grafted subtrees would otherwise pile up splits that contradict
 // the splits above them, and the trees would grow from pass to pass. The child classifies every
-// instance as the whole graft would. Draws nothing, so children are made in any order.
-tFlatTree makeChild(const tPopulation& population, const tPairPicks& pair, const tFeatureTable& features);
+// instance as the whole graft would. Draws nothing, so children are made in any order. The child
+// is built in the storage of `storage` (a tree no longer needed).
+tFlatTree makeChild(const tPopulation& population, const tPairPicks& pair, const tFeatureTable& features,
+                    tFlatTree storage = {});
 // Crossover on the calling thread: one child per pair (pickPairs, makeChild), appended with weight
 // notEvaluated in pair order. The parents are not changed.
 void crossover(tPopulation& population, const std::vector<std::size_t>& selected, const tFeatureTable& features);
@@ -93,8 +113,10 @@ std::size_t randomPathNode(const tNodePath& path);
 // leaf is left as it is. Feature index, weight and children stay.
 void mutateSplit(const tFeatureTable& features, tFlatTree& tree, std::size_t position);
 // One uniform draw; below `rate` a random node of the tree (randomNode) is mutated (mutateSplit)
-// and the weight set to notEvaluated, a leaf pick included. Otherwise the individual comes back
-// unchanged.
-tIndividual mutate(tIndividual individual, float rate, const tFeatureTable& features);
+// and the weight set to notEvaluated, a leaf pick included. Known counts follow the change, through
+// the counter's counts at the node before and after it (without a counter they are forgotten).
+// Otherwise the individual comes back unchanged.
+tIndividual mutate(tIndividual individual, float rate, const tFeatureTable& features,
+                   const tRowCounter* counter = nullptr);
 
 } // namespace koML::ea

@@ -85,6 +85,7 @@ void tFlatTree::storeCondition(tFlatNode& node, const SplitCondition& condition,
     const tFlatTest test = testOf(node.feature, condition, features);
     const tFlatTest old = node.test;
     node.test = test;
+    noteTest(test);
     if (test == tFlatTest::thresholdF32) {
         node.value.f32 = std::get<float>(std::get<0>(condition));
     } else if (test == tFlatTest::thresholdF64) {
@@ -108,6 +109,11 @@ void tFlatTree::storeCondition(tFlatNode& node, const SplitCondition& condition,
         for (std::size_t code = 0; code < bits.size(); ++code)
             if (bits[code]) set[code / 64] |= std::uint64_t{1} << (code % 64);
     }
+}
+
+void tFlatTree::noteTest(tFlatTest test) {
+    if (test == tFlatTest::leaf || test == shared) return;
+    shared = shared == tFlatTest::leaf ? test : tFlatTest::other;
 }
 
 void tFlatTree::setCondition(std::size_t split, SplitCondition condition, const tFeatureTable& features) {
@@ -138,6 +144,7 @@ std::size_t tFlatTree::appendLeaf(std::span<const float> classWeights) {
 std::size_t tFlatTree::appendCopy(const tFlatTree& source, std::size_t position) {
     tFlatNode node = source.nodes[position];
     if (node.test == tFlatTest::leaf) return appendLeaf(source.classWeights(position));
+    noteTest(node.test);
     if (node.test == tFlatTest::other) {
         node.value.span.offset = position32(others.size());
         others.push_back(source.otherCondition(position));
@@ -148,6 +155,14 @@ std::size_t tFlatTree::appendCopy(const tFlatTree& source, std::size_t position)
     }
     nodes.push_back(node);
     return position32(nodes.size() - 1);
+}
+
+void tFlatTree::clear() {
+    nodes.clear();
+    weights.clear();
+    words.clear();
+    others.clear();
+    shared = tFlatTest::leaf;
 }
 
 void tFlatTree::setSecond(std::size_t split, std::size_t second) { nodes[split].second = position32(second); }

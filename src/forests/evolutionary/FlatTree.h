@@ -65,6 +65,10 @@ public:
     // One past the last position of the subtree at `position`.
     std::size_t subtreeEnd(std::size_t position) const;
 
+    // The test every split of the tree has: `leaf` for a tree without a split, `other` where splits
+    // of different tests have been in the tree (a walk then looks at each node's own).
+    tFlatTest commonTest() const { return shared; }
+
     std::span<const float> classWeights(std::size_t leaf) const;
     const std::uint64_t* setWords() const { return words.data(); }
     // The condition of a split, rebuilt as its attribute tests it.
@@ -80,12 +84,15 @@ public:
     std::size_t appendCopy(const tFlatTree& source, std::size_t position);
     void setSecond(std::size_t split, std::size_t second);
     void reserve(std::size_t nodeCount) { nodes.reserve(nodeCount); }
+    // Leaves no node but keeps the storage, for a tree to be built anew in it.
+    void clear();
 
 private:
     std::size_t appendSplit(std::uint64_t feature, const SplitCondition& condition, float weight,
                             const tFeatureTable& features);
     std::size_t appendLeaf(std::span<const float> classWeights);
     void storeCondition(tFlatNode& node, const SplitCondition& condition, const tFeatureTable& features);
+    void noteTest(tFlatTest test);
     template <class Node, class LeafOf, class SplitOf>
     static tFlatTree build(const Node& root, const tFeatureTable& features, LeafOf leafOf, SplitOf splitOf);
 
@@ -93,6 +100,7 @@ private:
     std::vector<float> weights;        // the leaves' class weights
     std::vector<std::uint64_t> words;  // the value sets' bits, code c at bit c % 64 of word c / 64
     std::vector<SplitCondition> others;
+    tFlatTest shared = tFlatTest::leaf;
 };
 
 #define TOVAN_FLAT_TREE_EXTERN(T) \

@@ -51,6 +51,27 @@ struct tBranches {
     bool narrows = false;
 };
 
+// The same for a threshold of type V over a range of that type (float and double splits, the
+// common case), compared as V without visiting the values.
+template <class V>
+tBranches typedThresholdBranches(V threshold, const tNumericalRange& range, tNumericalRange& firstRange,
+                                 tNumericalRange& secondRange) {
+    if (!(threshold == threshold)) return tBranches{false, true, false};
+    const V lower = std::get<V>(range.lower);
+    const bool bounded = range.upper.has_value();
+    const V upper = bounded ? std::get<V>(*range.upper) : V{};
+    tBranches result{false, false, true};
+    const V firstUpper = bounded && upper < threshold ? upper : threshold;
+    firstRange.lower = range.lower;
+    firstRange.upper = DataValue{firstUpper};
+    result.first = lower < firstUpper;
+    const V secondLower = lower < threshold ? threshold : lower;
+    secondRange.lower = DataValue{secondLower};
+    secondRange.upper = range.upper;
+    result.second = !bounded || secondLower < upper;
+    return result;
+}
+
 tBranches thresholdBranches(const DataValue& threshold, const tNumericalRange& range, tNumericalRange& firstRange,
                             tNumericalRange& secondRange) {
     // A NaN threshold sends every value to the second child.
@@ -71,7 +92,7 @@ tBranches thresholdBranches(const DataValue& threshold, const tNumericalRange& r
 class tPruningCopy {
 public:
     tPruningCopy(const tFlatTree& into, std::size_t graftAt, const tFlatTree& from, std::size_t graft,
-                 const tFeatureTable& features);
+                 const tFeatureTable& features, tFlatTree storage);
     tFlatTree run();
 
 private:
@@ -125,8 +146,9 @@ private:
 };
 
 tPruningCopy::tPruningCopy(const tFlatTree& into, std::size_t graftAt, const tFlatTree& from, std::size_t graft,
-                           const tFeatureTable& features)
-    : into(into), from(from), graftAt(graftAt), graft(graft), features(features) {
+                           const tFeatureTable& features, tFlatTree storage)
+    : into(into), from(from), graftAt(graftAt), graft(graft), features(features), copy(std::move(storage)) {
+    copy.clear();
     const std::size_t count = features.attributes.size();
     attributes.reserve(count);
     numerical.resize(count);
@@ -192,9 +214,9 @@ tBranches tPruningCopy::branchesOf(const tFlatTree& tree, std::size_t split) {
     // A void feature's test is always true.
     if (attribute.dataType == dataTypeVoid) return tBranches{false, true, false};
     if (node.test == tFlatTest::thresholdF32)
-        return thresholdBranches(DataValue{node.value.f32}, numerical[feature], firstRange, secondRange);
+        return typedThresholdBranches(node.value.f32, numerical[feature], firstRange, secondRange);
     if (node.test == tFlatTest::thresholdF64)
-        return thresholdBranches(DataValue{node.value.f64}, numerical[feature], firstRange, secondRange);
+        return typedThresholdBranches(node.value.f64, numerical[feature], firstRange, secondRange);
     const DataValue* threshold = std::get_if<0>(&tree.otherCondition(split));
     if (threshold == nullptr || threshold->index() != attribute.dataType) return {};
     return thresholdBranches(*threshold, numerical[feature], firstRange, secondRange);
@@ -285,12 +307,12 @@ tFlatTree tPruningCopy::run() {
 } // namespace
 
 tFlatTree withoutUnreachableBranches(const tFlatTree& tree, const tFeatureTable& features) {
-    return tPruningCopy(tree, none, tree, 0, features).run();
+    return tPruningCopy(tree, none, tree, 0, features, {}).run();
 }
 
 tFlatTree graftWithoutUnreachableBranches(const tFlatTree& into, std::size_t graftAt, const tFlatTree& from,
-                                          std::size_t graft, const tFeatureTable& features) {
-    return tPruningCopy(into, graftAt, from, graft, features).run();
+                                          std::size_t graft, const tFeatureTable& features, tFlatTree storage) {
+    return tPruningCopy(into, graftAt, from, graft, features, std::move(storage)).run();
 }
 
 } // namespace koML::ea

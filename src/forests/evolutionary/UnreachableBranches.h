@@ -18,8 +18,9 @@ namespace koML::ea {
 tFlatTree withoutUnreachableBranches(const tFlatTree& tree, const tFeatureTable& features);
 
 // The same for the tree that `into` becomes when its subtree at `graftAt` is replaced by the
-// subtree at `graft` of `from`, made in one walk without building the whole graft first.
+// subtree at `graft` of `from`, made in one walk without building the whole graft first, in the
+// storage of `storage` (a tree no longer needed, whose memory is used again).
 tFlatTree graftWithoutUnreachableBranches(const tFlatTree& into, std::size_t graftAt, const tFlatTree& from,
-                                          std::size_t graft, const tFeatureTable& features);
+                                          std::size_t graft, const tFeatureTable& features, tFlatTree storage = {});
 
 } // namespace koML::ea

@@ -2,7 +2,9 @@
 #include "classifiers/ClassifierTestSupport.h"
 #include "classifiers/TreeClassifier.h"
 #include "core/DataSet.h"
+#include "core/Random.h"
 #include "forests/evolutionary/EaFitness.h"
+#include "forests/evolutionary/UnreachableBranches.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,44 @@ TYPED_TEST(EaTreeFitness, AgreesWithTheTreeClassifierOnRandomTreesAndRows) {
         for (const koML::tWeightedIndex& index : view->rows())
             correct += classifier.predict(koML::readInstance(view->data->inputs, index.row)).first == view->label(index.row);
         EXPECT_EQ(fitness, static_cast<float>(correct) / static_cast<float>(view->size())) << round;
+    }
+}
+
+bool sameCounts(const std::vector<ea::tClassCounts>& a, const std::vector<ea::tClassCounts>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t c = 0; c < a.size(); ++c)
+        if (a[c].correct != b[c].correct || a[c].wrong != b[c].wrong) return false;
+    return true;
+}
+
+// A child's counts follow from its second parent's by walking only the rows that reach the graft;
+// a mutated individual's by walking only the rows that reach the changed split. Both must be the
+// counts of the whole new tree.
+TEST(EaTreeCounts, AChildsAndAMutantsCountsAreThoseOfTheirWholeTree) {
+    koML::testing::seedThreadRandom(53);
+    std::mt19937_64 random(59);
+    const tFiveFeatures<unsigned char> data(203, 3, random);
+    const auto view = data.problem.view<unsigned char>();
+    const ea::tFitnessRows<unsigned char> rows(*view);
+    const koML::tFeatureTable& table = rows.featureTable();
+    const std::vector<std::vector<std::uint64_t>> featureSets{{0}, {1, 3}, {0, 1, 2, 3, 4}};
+    for (int round = 0; round < 30; ++round) {
+        const auto& features = featureSets[round % featureSets.size()];
+        const ea::tFlatTree into = flat(*randomTree(static_cast<std::size_t>(round % 12), features, 3, random), table);
+        const ea::tFlatTree from = flat(*randomTree(static_cast<std::size_t>(round % 9), features, 3, random), table);
+        const std::vector<ea::tClassCounts> intoCounts = rows.counts(into);
+        for (std::size_t w = 0; w < into.size(); ++w) {
+            const std::size_t v = (w * 5 + static_cast<std::size_t>(round)) % from.size();
+            const ea::tFlatTree child = ea::graftWithoutUnreachableBranches(into, w, from, v, table);
+            ASSERT_TRUE(sameCounts(rows.graftCounts(into, intoCounts, w, from, v), rows.counts(child)))
+                << round << " " << w << " " << v;
+        }
+        ea::tIndividual mutant{into, 0.5f, intoCounts};
+        for (int change = 0; change < 5; ++change) {
+            mutant = ea::mutate(std::move(mutant), 1.0f, table, &rows);
+            ASSERT_FALSE(mutant.counts.empty());
+            ASSERT_TRUE(sameCounts(mutant.counts, rows.counts(mutant.tree))) << round << " " << change;
+        }
     }
 }
 
