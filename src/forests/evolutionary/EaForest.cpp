@@ -53,9 +53,13 @@ void EaRun<T, N>::pass() {
 
 template <class T, unsigned N>
 std::vector<tWeightedClassificationTree> EaRun<T, N>::takeTrees() {
+    // Each flat tree is freed once converted, so that the two forms of the forest are not held whole
+    // at once.
+    spare.clear();
     std::vector<tWeightedClassificationTree> trees(population.size());
     Basics::detail::parallelIndices<N>(population.size(), [&](std::size_t i) {
         trees[i] = tWeightedClassificationTree{population[i].tree.toTree(), population[i].weight};
+        population[i].tree = ea::tFlatTree();
     });
     population.clear();
     return trees;
