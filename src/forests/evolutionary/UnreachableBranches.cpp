@@ -130,7 +130,6 @@ private:
     const tFlatTree& from;
     const std::size_t graftAt;
     const std::size_t graft;
-    const tFeatureTable& features;
     std::vector<const Attribute*> attributes;
     std::vector<tNumericalRange> numerical;
     std::vector<std::size_t> codeOffset; // a nominal feature's words in `codes`
@@ -147,7 +146,7 @@ private:
 
 tPruningCopy::tPruningCopy(const tFlatTree& into, std::size_t graftAt, const tFlatTree& from, std::size_t graft,
                            const tFeatureTable& features, tFlatTree storage)
-    : into(into), from(from), graftAt(graftAt), graft(graft), features(features), copy(std::move(storage)) {
+    : into(into), from(from), graftAt(graftAt), graft(graft), copy(std::move(storage)) {
     copy.clear();
     const std::size_t count = features.attributes.size();
     attributes.reserve(count);
