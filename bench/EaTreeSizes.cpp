@@ -3,7 +3,7 @@
 // training rows and runs the passes, printing after the initial evaluation and after selected passes
 // the population size, the node count of its trees (mean, mean of the nodes some instance can
 // reach, largest), their depth (mean and largest), the fitness (best, mean, worst) and the elapsed
-// time. Not a test: run it by hand.
+// time (which includes the counting of reachable nodes). Not a test: run it by hand.
 //
 // Usage: bench_ea_tree_sizes SETTINGS_FILE [RUNS]
 // The settings' "number-of-trees", "sampling-proportion" and "tree-settings" are used as they stand;
@@ -38,40 +38,33 @@ struct tTreeSize {
     std::size_t depth = 0;
 };
 
-tTreeSize sizeOf(const tClassificationNode& root) {
-    tTreeSize size;
-    std::vector<std::pair<const tClassificationNode*, std::size_t>> stack{{&root, 0}};
+tTreeSize sizeOf(const ea::tFlatTree& tree) {
+    tTreeSize size{tree.size(), 0};
+    std::vector<std::pair<std::size_t, std::size_t>> stack{{0, 0}};
     while (!stack.empty()) {
         const auto [node, depth] = stack.back();
         stack.pop_back();
-        ++size.nodes;
         size.depth = std::max(size.depth, depth);
-        if (node->index() == 1) {
-            stack.emplace_back(std::get<1>(*node)->first.get(), depth + 1);
-            stack.emplace_back(std::get<1>(*node)->second.get(), depth + 1);
+        if (!tree.isLeaf(node)) {
+            stack.emplace_back(node + 1, depth + 1);
+            stack.emplace_back(tree[node].second, depth + 1);
         }
     }
     return size;
-}
-
-// The nodes that some instance can reach (those that dropUnreachableBranches keeps).
-std::size_t liveNodes(const tClassificationNode& root, const tFeatureTable& table) {
-    const std::unique_ptr<tClassificationNode> copy = copyClassificationTree(root);
-    ea::dropUnreachableBranches(*copy, table);
-    return sizeOf(*copy).nodes;
 }
 
 void printRow(std::uint64_t pass, const ea::tPopulation& population, double seconds, const tFeatureTable& table) {
     double nodes = 0, depth = 0, fitness = 0, live = 0;
     std::size_t maxNodes = 0, maxDepth = 0;
     for (const auto& individual : population) {
-        const tTreeSize size = sizeOf(*individual.root);
+        const tTreeSize size = sizeOf(individual.tree);
         nodes += static_cast<double>(size.nodes);
         depth += static_cast<double>(size.depth);
         maxNodes = std::max(maxNodes, size.nodes);
         maxDepth = std::max(maxDepth, size.depth);
         fitness += individual.weight;
-        live += static_cast<double>(liveNodes(*individual.root, table));
+        // The nodes that some instance can reach.
+        live += static_cast<double>(ea::withoutUnreachableBranches(individual.tree, table).size());
     }
     const double n = static_cast<double>(population.size());
     std::printf("| %4llu | %5zu | %9.1f | %9.1f | %9zu | %6.1f | %6zu | %.4f | %.4f | %.4f | %7.2f |\n",
@@ -90,14 +83,13 @@ void measure(const tInputOutputFeatures& training, const tGrowerSettings& settin
     std::printf("initial forest of %zu trees grown in %.2f s\n", initial.size(), elapsed());
     std::printf("| pass | trees | nodes avg | live avg | nodes max | depth avg | depth max | best | mean | worst | s |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-    const auto table = makeFeatureTable(training);
     EaRun<T, 16u> run(*view, std::move(initial));
     run.evaluatePopulation();
-    printRow(0, run.population, elapsed(), *table);
+    printRow(0, run.population, elapsed(), run.featureTable());
     const std::set<std::uint64_t> shown{1, 2, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
     for (std::uint64_t pass = 1; pass <= ea::passes; ++pass) {
         run.pass();
-        if (shown.count(pass) != 0) printRow(pass, run.population, elapsed(), *table);
+        if (shown.count(pass) != 0) printRow(pass, run.population, elapsed(), run.featureTable());
     }
 }
 

@@ -1,7 +1,7 @@
 #include "forests/evolutionary/EaForest.h"
 
 #include "classifiers/ForestClassifier.h"
-#include "classifiers/ForestFrame.h"
+#include "classifiers/ForestFrameImpl.h"
 #include "core/Parallel.h"
 #include "core/ProgressBar.h"
 
@@ -13,35 +13,66 @@ namespace koML {
 
 template <class T, unsigned N>
 EaRun<T, N>::EaRun(const LabeledDataSet<T>& data, ea::tPopulation initial)
-    : population(std::move(initial)), limit(ea::populationLimit(population.size())), rows(data),
-      features(makeFeatureTable(*data.data)) {}
+    : population(std::move(initial)), limit(ea::populationLimit(population.size())), rows(data) {}
 
 template <class T, unsigned N>
 void EaRun<T, N>::evaluatePopulation() {
-    auto evaluate = Basics::makeLambda(
-        [this](tWeightedClassificationTree individual) { return ea::evaluateFitness<T>(std::move(individual), rows); });
+    auto evaluate =
+        Basics::makeLambda([this](ea::tIndividual individual) { return ea::evaluateFitness<T>(std::move(individual), rows); });
     population = Basics::Batch<N, decltype(evaluate)&>(evaluate).exec(std::move(population));
     ea::sortByFitness(population);
 }
 
 template <class T, unsigned N>
 void EaRun<T, N>::pass() {
-    ea::crossover(population, ea::selectParents(population), *features);
-    auto mutate = Basics::makeLambda([this](tWeightedClassificationTree individual) {
-        return ea::mutate(std::move(individual), ea::mutationRate, *features);
+    const tFeatureTable& features = featureTable();
+    const std::vector<ea::tPairPicks> pairs = ea::pickPairs(population, ea::selectParents(population));
+    const std::size_t parents = population.size();
+    population.resize(parents + pairs.size());
+    for (std::size_t i = 0; i < pairs.size() && !spare.empty(); ++i) {
+        population[parents + i].tree = std::move(spare.back());
+        spare.pop_back();
+    }
+    // Each child's counts follow from its second parent's: only the rows that reach the graft are
+    // walked.
+    Basics::detail::parallelIndices<N>(pairs.size(), [&](std::size_t i) {
+        const ea::tPairPicks& pair = pairs[i];
+        const ea::tIndividual& into = population[pair.second];
+        ea::tIndividual& child = population[parents + i];
+        child.tree = ea::makeChild(population, pair, features, std::move(child.tree));
+        child.weight = ea::notEvaluated;
+        child.counts = rows.graftCounts(into.tree, into.counts, pair.w, population[pair.first].tree, pair.v);
+    });
+    auto mutate = Basics::makeLambda([this, &features](ea::tIndividual individual) {
+        return ea::mutate(std::move(individual), ea::mutationRate, features, &rows);
     });
     population = Basics::Batch<N, decltype(mutate)&>(mutate).exec(std::move(population));
     evaluatePopulation();
-    ea::truncatePopulation(population, limit);
+    ea::truncatePopulation(population, limit, &spare);
+}
+
+template <class T, unsigned N>
+std::vector<tWeightedClassificationTree> EaRun<T, N>::takeTrees() {
+    // Each flat tree is freed once converted, so that the two forms of the forest are not held whole
+    // at once.
+    spare.clear();
+    std::vector<tWeightedClassificationTree> trees(population.size());
+    Basics::detail::parallelIndices<N>(population.size(), [&](std::size_t i) {
+        trees[i] = tWeightedClassificationTree{population[i].tree.toTree(), population[i].weight};
+        population[i].tree = ea::tFlatTree();
+    });
+    population.clear();
+    return trees;
 }
 
 template <class T, unsigned N, bool V>
 ea::tPopulation EaForest<T, N, V>::growInitialForest(const LabeledDataSet<T>& data) const {
     const tForestGrowth<T> growth{&data, this->treeGrower.get(), this->settings.numberOfTrees,
                                   this->settings.samplingProportion, &subsampleBelowOne<T>};
-    ea::tPopulation population = growForestTrees<T, N, V>(growth);
-    for (tWeightedClassificationTree& individual : population) individual.weight = ea::notEvaluated;
-    return population;
+    const std::unique_ptr<tFeatureTable> features = makeFeatureTable(*data.data);
+    return growForestRecords<N, V>(growth, [&features](const tPartitionNode<T>& partition) {
+        return ea::tIndividual{ea::tFlatTree::fromPartition<T>(partition, *features), ea::notEvaluated};
+    });
 }
 
 template <class T, unsigned N, bool V>
@@ -61,7 +92,7 @@ std::unique_ptr<Classifier<T>> EaForest<T, N, V>::getClassifier(const LabeledDat
         run.pass();
         if constexpr (V) bar->update(pass);
     }
-    return makeForestClassifier<T>(makeFeatureTable(*data.data), std::move(run.population));
+    return makeForestClassifier<T>(makeFeatureTable(*data.data), run.takeTrees());
 }
 
 #define TOVAN_EA_RUN_INSTANCE(T) \

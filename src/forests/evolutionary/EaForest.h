@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classifiers/ClassifierGrower.h"
+#include "core/ClassificationTree.h"
 #include "core/FeatureTable.h"
 #include "core/Instances.h"
 #include "forests/evolutionary/EaFitness.h"
@@ -8,13 +9,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace koML {
 
 // The working state of one evolutionary search on a training view, from the grown initial forest
-// to the final population: the gathered training rows, the feature table of the model's inputs
-// (for mutation and crossover) and the population limit are made once; every parallel step runs in
-// a task arena of concurrency N.
+// to the final population: the training rows, the feature table of the model's inputs (for
+// mutation and crossover) and the population limit are made once; every parallel step runs in a
+// task arena of concurrency N. Crossover draws its picks on the calling thread and makes the
+// children in parallel (what they are does not depend on the order in which they are made).
 template <class T, unsigned N>
 class EaRun {
 public:
@@ -26,6 +29,11 @@ public:
     // One pass: selection and crossover (children appended), mutation of the whole population,
     // evaluation and ordering, truncation to the limit.
     void pass();
+    // The population's trees in their compact form, fittest first, each weighted by its fitness
+    // (converted in parallel); the population is left empty.
+    std::vector<tWeightedClassificationTree> takeTrees();
+
+    const tFeatureTable& featureTable() const { return rows.featureTable(); }
 
     ea::tPopulation population;
     // The population limit (ea::populationLimit of the initial size).
@@ -33,7 +41,8 @@ public:
 
 private:
     ea::tFitnessRows<T> rows;
-    std::unique_ptr<tFeatureTable> features;
+    // Trees cut by truncation, whose storage the next children take (no new memory for them).
+    std::vector<ea::tFlatTree> spare;
 };
 
 // The evolutionary forest: an initial forest grown with the configured tree grower (each tree on a
@@ -52,7 +61,7 @@ public:
     std::unique_ptr<Classifier<T>> getClassifier(const LabeledDataSet<T>& data) override;
 
     // The initial forest: "number-of-trees" trees grown in parallel, in the order they finished,
-    // each with weight notEvaluated.
+    // each with weight notEvaluated (each converted to its flat form on the thread that grew it).
     ea::tPopulation growInitialForest(const LabeledDataSet<T>& data) const;
 };
 

@@ -7,10 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
-#include <memory>
 #include <utility>
-#include <variant>
 
 namespace koML::ea {
 
@@ -21,14 +18,15 @@ std::uint64_t populationLimit(std::uint64_t initialSize) {
 bool fitnessBefore(float a, float b) { return !std::isnan(a) && (std::isnan(b) || a > b); }
 
 void sortByFitness(tPopulation& population) {
-    tbb::parallel_sort(population.begin(), population.end(),
-                       [](const tWeightedClassificationTree& a, const tWeightedClassificationTree& b) {
-                           return fitnessBefore(a.weight, b.weight);
-                       });
+    tbb::parallel_sort(population.begin(), population.end(), [](const tIndividual& a, const tIndividual& b) {
+        return fitnessBefore(a.weight, b.weight);
+    });
 }
 
-void truncatePopulation(tPopulation& population, std::uint64_t limit) {
+void truncatePopulation(tPopulation& population, std::uint64_t limit, std::vector<tFlatTree>* spare) {
     if (population.size() <= limit) return;
+    if (spare != nullptr)
+        for (std::size_t i = limit; i < population.size(); ++i) spare->push_back(std::move(population[i].tree));
     population.erase(population.begin() + static_cast<std::ptrdiff_t>(limit), population.end());
 }
 
@@ -40,6 +38,14 @@ float accuracyFitness(std::span<const tClassCounts> counts) {
         wrong += static_cast<float>(c.wrong);
     }
     return correct / (wrong + correct);
+}
+
+void changeCounts(std::vector<tClassCounts>& counts, std::span<const tClassCounts> before,
+                  std::span<const tClassCounts> after) {
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+        counts[c].correct = counts[c].correct - before[c].correct + after[c].correct;
+        counts[c].wrong = counts[c].wrong - before[c].wrong + after[c].wrong;
+    }
 }
 
 std::vector<std::size_t> selectParents(const tPopulation& population) {
@@ -56,86 +62,64 @@ std::vector<std::size_t> selectParents(const tPopulation& population) {
     return selected;
 }
 
-template <class Node>
-Node* randomPathNode(const tNodePath<Node>& path) {
-    return path[randomInt(0, path.size() - 1)];
-}
+std::size_t randomPathNode(const tNodePath& path) { return path[randomInt(0, path.size() - 1)]; }
 
-template <class Node>
-Node* randomNode(std::type_identity_t<Node>& start, tNodePath<Node>& path) {
-    Node* node = &start;
+std::size_t randomNode(const tFlatTree& tree, std::size_t start, tNodePath& path) {
+    std::size_t node = start;
     path.push_back(node);
-    while (node->index() == 1) {
-        auto& split = *std::get<1>(*node);
-        node = randomFloat() < 0.5f ? split.second.get() : split.first.get();
+    while (!tree.isLeaf(node)) {
+        node = randomFloat() < 0.5f ? tree[node].second : node + 1;
         path.push_back(node);
     }
     return randomPathNode(path);
 }
 
-namespace {
-
-// The child of a pair: a copy of `second` with a copy of `graft` in place of the node `w`, which
-// lies on `path` (the walk through `second` that picked it).
-std::unique_ptr<tClassificationNode> graftedCopy(const tClassificationNode& second,
-                                                 const tNodePath<const tClassificationNode>& path,
-                                                 const tClassificationNode* w, const tClassificationNode& graft) {
-    std::unique_ptr<tClassificationNode> graftCopy = copyClassificationTree(graft);
-    if (w == &second) return graftCopy;
-    std::unique_ptr<tClassificationNode> child = copyClassificationTree(second);
-    // Follow the walk's steps down the copy to w's counterpart.
-    tClassificationNode* target = child.get();
-    for (std::size_t j = 0; path[j] != w; ++j) {
-        const tClassificationSplit& source = *std::get<1>(*path[j]);
-        tClassificationSplit& copy = *std::get<1>(*target);
-        target = path[j + 1] == source.first.get() ? copy.first.get() : copy.second.get();
+std::vector<tPairPicks> pickPairs(const tPopulation& population, const std::vector<std::size_t>& selected) {
+    std::vector<tPairPicks> pairs;
+    pairs.reserve(selected.size() / 2);
+    tNodePath path;
+    for (std::size_t i = 1; i < selected.size(); i += 2) {
+        tPairPicks pair{selected[i - 1], selected[i]};
+        path.clear();
+        pair.v = randomNode(population[pair.first].tree, 0, path);
+        path.clear();
+        pair.w = randomNode(population[pair.second].tree, 0, path);
+        pairs.push_back(pair);
     }
-    *target = std::move(*graftCopy);
-    return child;
+    return pairs;
 }
 
-} // namespace
+tFlatTree makeChild(const tPopulation& population, const tPairPicks& pair, const tFeatureTable& features,
+                    tFlatTree storage) {
+    return graftWithoutUnreachableBranches(population[pair.second].tree, pair.w, population[pair.first].tree, pair.v,
+                                           features, std::move(storage));
+}
 
 void crossover(tPopulation& population, const std::vector<std::size_t>& selected, const tFeatureTable& features) {
-    const std::size_t pairs = selected.size() / 2;
-    if (pairs == 0) return;
-    population.reserve(population.size() + pairs);
-    tNodePath<const tClassificationNode> firstPath;
-    tNodePath<const tClassificationNode> secondPath;
-    for (std::size_t i = 1; i < selected.size(); i += 2) {
-        const tClassificationNode& first = *population[selected[i - 1]].root;
-        const tClassificationNode& second = *population[selected[i]].root;
-        firstPath.clear();
-        secondPath.clear();
-        const tClassificationNode* v = randomNode(first, firstPath);
-        const tClassificationNode* w = randomNode(second, secondPath);
-        std::unique_ptr<tClassificationNode> child = graftedCopy(second, secondPath, w, *v);
-        dropUnreachableBranches(*child, features);
-        population.push_back(tWeightedClassificationTree{std::move(child), notEvaluated});
-    }
+    const std::vector<tPairPicks> pairs = pickPairs(population, selected);
+    population.reserve(population.size() + pairs.size());
+    for (const tPairPicks& pair : pairs) population.push_back(tIndividual{makeChild(population, pair, features), notEvaluated});
 }
 
-void mutateSplit(const tFeatureTable& features, tClassificationNode& node) {
-    if (node.index() != 1) return;
-    tClassificationSplit& split = *std::get<1>(node);
-    split.condition = features.attributes.at(split.featureIndex)->randomSplit();
+void mutateSplit(const tFeatureTable& features, tFlatTree& tree, std::size_t position) {
+    if (tree.isLeaf(position)) return;
+    tree.setCondition(position, features.attributes.at(tree[position].feature)->randomSplit(), features);
 }
 
-tWeightedClassificationTree mutate(tWeightedClassificationTree individual, float rate, const tFeatureTable& features) {
+tIndividual mutate(tIndividual individual, float rate, const tFeatureTable& features, const tRowCounter* counter) {
     if (randomFloat() < rate) {
-        tNodePath<tClassificationNode> path;
-        tClassificationNode* node = randomNode(*individual.root, path);
-        mutateSplit(features, *node);
+        tNodePath path;
+        const std::size_t node = randomNode(individual.tree, 0, path);
+        // A leaf pick changes nothing, so the counts stay as they are.
+        const bool recount = !individual.tree.isLeaf(node) && !individual.counts.empty();
+        std::vector<tClassCounts> before;
+        if (recount && counter != nullptr) before = counter->countsAt(individual.tree, node);
+        mutateSplit(features, individual.tree, node);
+        if (recount && counter != nullptr) changeCounts(individual.counts, before, counter->countsAt(individual.tree, node));
+        else if (recount) individual.counts.clear();
         individual.weight = notEvaluated;
     }
     return individual;
 }
-
-template tClassificationNode* randomNode<tClassificationNode>(tClassificationNode&, tNodePath<tClassificationNode>&);
-template const tClassificationNode* randomNode<const tClassificationNode>(const tClassificationNode&,
-                                                                          tNodePath<const tClassificationNode>&);
-template tClassificationNode* randomPathNode<tClassificationNode>(const tNodePath<tClassificationNode>&);
-template const tClassificationNode* randomPathNode<const tClassificationNode>(
-    const tNodePath<const tClassificationNode>&);
 
 } // namespace koML::ea

@@ -2,7 +2,9 @@
 #include "classifiers/ClassifierTestSupport.h"
 #include "classifiers/TreeClassifier.h"
 #include "core/DataSet.h"
+#include "core/Random.h"
 #include "forests/evolutionary/EaFitness.h"
+#include "forests/evolutionary/UnreachableBranches.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,6 @@ namespace {
 
 using namespace eaTest;
 using koML::tClassificationNode;
-using koML::tWeightedClassificationTree;
 namespace ea = koML::ea;
 
 template <class T>
@@ -51,10 +52,9 @@ TYPED_TEST(EaTreeFitness, AccuracyOfTheTreeAloneOnEveryRow) {
         const tTwoFeatures<T> data(c.xs, std::vector<unsigned char>(c.xs.size(), 0), labels, 2);
         const auto view = data.problem.template view<T>(c.rowWeights);
         const ea::tFitnessRows<T> rows(*view);
-        const tClassificationNode* root = c.tree.get();
-        const tWeightedClassificationTree scored =
-            ea::evaluateFitness<T>(tWeightedClassificationTree{std::move(c.tree), ea::notEvaluated}, rows);
-        EXPECT_EQ(scored.root.get(), root) << c.name;
+        const ea::tFlatTree tree = flat(*c.tree, rows.featureTable());
+        const ea::tIndividual scored = ea::evaluateFitness<T>(ea::tIndividual{tree, ea::notEvaluated}, rows);
+        EXPECT_EQ(tokensOf(scored.tree).tokens, tokensOf(*c.tree).tokens) << c.name;
         if (std::isnan(c.fitness)) {
             EXPECT_TRUE(std::isnan(scored.weight)) << c.name;
         } else {
@@ -69,8 +69,8 @@ TYPED_TEST(EaTreeFitness, AKnownFitnessIsKept) {
     const auto view = data.problem.template view<T>();
     const ea::tFitnessRows<T> rows(*view);
     for (float known : {0.75f, 0.0f, std::numeric_limits<float>::quiet_NaN()}) {
-        const tWeightedClassificationTree scored =
-            ea::evaluateFitness<T>(tWeightedClassificationTree{atFive({0, 3}, {3, 0}), known}, rows);
+        const ea::tIndividual scored =
+            ea::evaluateFitness<T>(ea::tIndividual{flat(*atFive({0, 3}, {3, 0}), rows.featureTable()), known}, rows);
         if (std::isnan(known)) {
             EXPECT_TRUE(std::isnan(scored.weight));
         } else {
@@ -79,40 +79,121 @@ TYPED_TEST(EaTreeFitness, AKnownFitnessIsKept) {
     }
 }
 
-// Gives every leaf random class weights (some 0, some tied).
-void randomiseLeaves(tClassificationNode& root, std::mt19937_64& random) {
-    std::vector<tClassificationNode*> stack{&root};
-    while (!stack.empty()) {
-        tClassificationNode* node = stack.back();
-        stack.pop_back();
-        if (node->index() == 1) {
-            stack.push_back(std::get<1>(*node)->first.get());
-            stack.push_back(std::get<1>(*node)->second.get());
-            continue;
+// Rows over five inputs, one per kind of split test: f0 f32 and f2 f64 (thresholds, with NaN and
+// infinite values among them), f1 nominal u8 and f3 nominal bool (value sets), f4 numerical u8 (a
+// threshold the attribute tests itself).
+template <class T>
+struct tFiveFeatures {
+    tFiveFeatures(std::size_t count, std::size_t classCount, std::mt19937_64& random) : problem(count) {
+        const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity(), -0.0f};
+        std::vector<float> f0;
+        std::vector<double> f2;
+        std::vector<unsigned char> f1, f4;
+        std::vector<bool> f3;
+        std::vector<T> labels;
+        for (std::size_t r = 0; r < count; ++r) {
+            f0.push_back(r % 17 == 0 ? specials[r % 4] : static_cast<float>(random() % 1000) / 100.0f);
+            f2.push_back(r % 13 == 0 ? static_cast<double>(specials[r % 4]) : static_cast<double>(random() % 1000) / 100.0);
+            f1.push_back(static_cast<unsigned char>(random() % 4));
+            f3.push_back(random() % 2 == 1);
+            f4.push_back(static_cast<unsigned char>(random() % 10));
+            labels.push_back(koML::labelOfClass<T>(random() % classCount));
         }
-        auto& leaf = std::get<2>(*node);
-        for (std::uint64_t c = 0; c < leaf.classCount; ++c) leaf.classWeights[c] = static_cast<float>(random() % 3);
+        problem.input<float>(greedyTest::numerical<float>("f0", 0.0f, 10.0f), f0);
+        problem.input<unsigned char>(greedyTest::nominal<unsigned char>("f1", 4), f1);
+        problem.input<double>(greedyTest::numerical<double>("f2", 0.0, 10.0), f2);
+        problem.input<bool>(greedyTest::nominal<bool>("f3", 2), f3);
+        problem.input<unsigned char>(greedyTest::numerical<unsigned char>("f4", 0, 9), f4);
+        problem.output<T>(classCount, labels);
     }
+    greedyTest::tProblem problem;
+};
+
+// A random tree of `splits` splits on the given features, leaves of random class weights (some 0,
+// some tied).
+std::unique_ptr<tClassificationNode> randomTree(std::size_t splits, const std::vector<std::uint64_t>& features,
+                                                std::size_t classes, std::mt19937_64& random) {
+    const auto leaf = [&] {
+        std::vector<float> weights;
+        for (std::size_t c = 0; c < classes; ++c) weights.push_back(static_cast<float>(random() % 3));
+        return tovanTest::leaf(std::move(weights));
+    };
+    std::unique_ptr<tClassificationNode> root = leaf();
+    for (std::size_t s = 0; s < splits; ++s) {
+        tClassificationNode* node = root.get();
+        while (node->index() == 1) node = random() % 2 ? std::get<1>(*node)->second.get() : std::get<1>(*node)->first.get();
+        const std::uint64_t feature = features[random() % features.size()];
+        koML::SplitCondition condition;
+        if (feature == 0) condition = koML::makeThresholdCondition(koML::DataValue(static_cast<float>(random() % 11)));
+        if (feature == 2) condition = koML::makeThresholdCondition(koML::DataValue(static_cast<double>(random() % 11)));
+        if (feature == 4) condition = koML::makeThresholdCondition(koML::DataValue(static_cast<unsigned char>(random() % 10)));
+        if (feature == 1 || feature == 3) {
+            std::vector<bool> set(feature == 1 ? 4 : 2);
+            for (std::size_t i = 0; i < set.size(); ++i) set[i] = random() % 2 == 1;
+            condition = koML::makeValueSetCondition(std::move(set));
+        }
+        *node = std::move(*std::make_unique<tClassificationNode>(std::make_unique<koML::tClassificationSplit>(
+            feature, std::move(condition), 0.0f, leaf(), leaf())));
+    }
+    return root;
 }
 
+// Every kind of test, alone in a tree (each has a walk of its own) and mixed.
 TYPED_TEST(EaTreeFitness, AgreesWithTheTreeClassifierOnRandomTreesAndRows) {
     using T = TypeParam;
     const std::size_t classes = std::is_same_v<T, bool> ? 2 : 4;
-    const auto data =
-        randomRows<T>(300, classes, 41, [classes](float, unsigned char, std::mt19937_64& r) { return r() % classes; });
     std::mt19937_64 random(47);
+    const tFiveFeatures<T> data(301, classes, random);
     const auto view = data.problem.template view<T>();
     const ea::tFitnessRows<T> rows(*view);
-    tTreeMaker maker(classes, 43);
-    for (int round = 0; round < 30; ++round) {
-        auto tree = maker.tree(static_cast<std::size_t>(round));
-        randomiseLeaves(*tree, random);
-        const float fitness = rows.fitness(*tree);
-        const koML::TreeClassifier<T> classifier(data.table(), std::move(tree));
+    const std::vector<std::vector<std::uint64_t>> featureSets{{0}, {2}, {1}, {3}, {4}, {0, 1, 2, 3, 4}};
+    for (int round = 0; round < 36; ++round) {
+        auto tree = randomTree(static_cast<std::size_t>(round), featureSets[round % featureSets.size()], classes, random);
+        const float fitness = rows.fitness(flat(*tree, rows.featureTable()));
+        const koML::TreeClassifier<T> classifier(koML::makeFeatureTable(data.problem.io), std::move(tree));
         std::size_t correct = 0;
         for (const koML::tWeightedIndex& index : view->rows())
             correct += classifier.predict(koML::readInstance(view->data->inputs, index.row)).first == view->label(index.row);
         EXPECT_EQ(fitness, static_cast<float>(correct) / static_cast<float>(view->size())) << round;
+    }
+}
+
+bool sameCounts(const std::vector<ea::tClassCounts>& a, const std::vector<ea::tClassCounts>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t c = 0; c < a.size(); ++c)
+        if (a[c].correct != b[c].correct || a[c].wrong != b[c].wrong) return false;
+    return true;
+}
+
+// A child's counts follow from its second parent's by walking only the rows that reach the graft;
+// a mutated individual's by walking only the rows that reach the changed split. Both must be the
+// counts of the whole new tree.
+TEST(EaTreeCounts, AChildsAndAMutantsCountsAreThoseOfTheirWholeTree) {
+    koML::testing::seedThreadRandom(53);
+    std::mt19937_64 random(59);
+    const tFiveFeatures<unsigned char> data(203, 3, random);
+    const auto view = data.problem.view<unsigned char>();
+    const ea::tFitnessRows<unsigned char> rows(*view);
+    const koML::tFeatureTable& table = rows.featureTable();
+    const std::vector<std::vector<std::uint64_t>> featureSets{{0}, {1, 3}, {0, 1, 2, 3, 4}};
+    for (int round = 0; round < 30; ++round) {
+        const auto& features = featureSets[round % featureSets.size()];
+        const ea::tFlatTree into = flat(*randomTree(static_cast<std::size_t>(round % 12), features, 3, random), table);
+        const ea::tFlatTree from = flat(*randomTree(static_cast<std::size_t>(round % 9), features, 3, random), table);
+        const std::vector<ea::tClassCounts> intoCounts = rows.counts(into);
+        for (std::size_t w = 0; w < into.size(); ++w) {
+            const std::size_t v = (w * 5 + static_cast<std::size_t>(round)) % from.size();
+            const ea::tFlatTree child = ea::graftWithoutUnreachableBranches(into, w, from, v, table);
+            ASSERT_TRUE(sameCounts(rows.graftCounts(into, intoCounts, w, from, v), rows.counts(child)))
+                << round << " " << w << " " << v;
+        }
+        ea::tIndividual mutant{into, 0.5f, intoCounts};
+        for (int change = 0; change < 5; ++change) {
+            mutant = ea::mutate(std::move(mutant), 1.0f, table, &rows);
+            ASSERT_FALSE(mutant.counts.empty());
+            ASSERT_TRUE(sameCounts(mutant.counts, rows.counts(mutant.tree))) << round << " " << change;
+        }
     }
 }
 

@@ -52,7 +52,7 @@ void expectRankedForest(const koML::Classifier<T>& classifier, const koML::Label
     for (std::size_t i = 0; i < forest.trees.size(); ++i) {
         const auto& tree = forest.trees[i];
         EXPECT_TRUE(isValidTree(tree.root.get(), 2, view.classCount()));
-        EXPECT_EQ(tree.weight, rows.fitness(*tree.root)) << i;
+        EXPECT_EQ(tree.weight, rows.fitness(flat(*tree.root, rows.featureTable()))) << i;
         EXPECT_GE(tree.weight, 0.0f);
         EXPECT_LE(tree.weight, 1.0f);
         if (i > 0) {
@@ -93,7 +93,7 @@ TYPED_TEST(EaForests, EveryPassKeepsThePopulationRankedAndWithinItsLimit) {
         ASSERT_LE(run.population.size(), 12u);
         for (std::size_t i = 0; i < run.population.size(); ++i) {
             ASSERT_NE(run.population[i].weight, ea::notEvaluated);
-            ASSERT_TRUE(isValidTree(run.population[i].root.get(), 2, view->classCount()));
+            ASSERT_TRUE(isValidTree(run.population[i].tree, 2, view->classCount()));
             if (i > 0) {
                 ASSERT_GE(run.population[i - 1].weight, run.population[i].weight);
             }
@@ -124,7 +124,7 @@ TYPED_TEST(EaForests, InitialTreesHoldEveryWeightedRowFromAProportionOfOneOrAbov
         ASSERT_EQ(initial.size(), 7u);
         for (const auto& individual : initial) {
             EXPECT_EQ(individual.weight, ea::notEvaluated);
-            EXPECT_EQ(leafTotals(*individual.root, view->classCount()), whole) << sampling;
+            EXPECT_EQ(leafTotals(*individual.tree.toTree(), view->classCount()), whole) << sampling;
         }
     }
 }

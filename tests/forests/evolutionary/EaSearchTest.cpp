@@ -15,7 +15,6 @@ namespace {
 
 using namespace eaTest;
 using koML::tClassificationNode;
-using koML::tWeightedClassificationTree;
 namespace ea = koML::ea;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
@@ -27,12 +26,12 @@ ea::tPopulation numbered(const std::vector<float>& fitness) {
     for (std::size_t i = 0; i < fitness.size(); ++i) {
         tTreeMaker maker(1);
         maker.serial = i;
-        population.push_back({maker.leaf(), fitness[i]});
+        population.push_back({flat(*maker.leaf(), koML::tFeatureTable{}), fitness[i]});
     }
     return population;
 }
-std::size_t numberOf(const tWeightedClassificationTree& individual) {
-    return static_cast<std::size_t>(std::get<2>(*individual.root).classWeights[0]) - 1;
+std::size_t numberOf(const ea::tIndividual& individual) {
+    return static_cast<std::size_t>(individual.tree.classWeights(0)[0]) - 1;
 }
 
 TEST(EaPopulation, LimitIsTheInitialSizeTimesOnePointTwoTruncated) {
@@ -171,55 +170,52 @@ TEST(EaSelection, RankFrequenciesFollowTheRankRule) {
 
 TEST(EaRandomNode, PicksUniformlyOnAFairCoinWalk) {
     koML::testing::seedThreadRandom(23);
+    const tTwoFeatures<unsigned char> problem({1.0f}, {0}, {0}, 2);
+    const auto table = problem.table();
     tTreeMaker maker(2);
-    const auto single = maker.leaf();
-    ea::tNodePath<const tClassificationNode> path;
-    EXPECT_EQ(ea::randomNode(*single, path), single.get());
+    const ea::tFlatTree single = flat(*maker.leaf(), *table);
+    ea::tNodePath path;
+    EXPECT_EQ(ea::randomNode(single, 0, path), 0u);
     EXPECT_EQ(path.size(), 1u);
 
-    // A root with two leaves: the root 1/2, each leaf 1/4.
-    const auto small = maker.split(maker.leaf(), maker.leaf());
-    const auto& split = *std::get<1>(*small);
+    // A root with two leaves (positions 0, 1 and 2): the root 1/2, each leaf 1/4.
+    const ea::tFlatTree small = flat(*maker.split(maker.leaf(), maker.leaf()), *table);
     const int rounds = 8000;
-    int root = 0, first = 0, second = 0;
+    std::vector<int> picks(3, 0);
     for (int round = 0; round < rounds; ++round) {
         path.clear();
-        const tClassificationNode* node = ea::randomNode(*small, path);
-        root += node == small.get();
-        first += node == split.first.get();
-        second += node == split.second.get();
+        ++picks.at(ea::randomNode(small, 0, path));
     }
-    EXPECT_EQ(root + first + second, rounds);
-    EXPECT_NEAR(root / double(rounds), 0.5, 0.02);
-    EXPECT_NEAR(first / double(rounds), 0.25, 0.02);
-    EXPECT_NEAR(second / double(rounds), 0.25, 0.02);
+    EXPECT_NEAR(picks[0] / double(rounds), 0.5, 0.02);
+    EXPECT_NEAR(picks[1] / double(rounds), 0.25, 0.02);
+    EXPECT_NEAR(picks[2] / double(rounds), 0.25, 0.02);
 
-    // On a larger tree the path runs from the root down to a leaf and holds the pick.
-    const auto large = maker.tree(40);
+    // On a larger tree the path runs from the start down to a leaf and holds the pick; a walk may
+    // start below the root.
+    const ea::tFlatTree large = flat(*maker.tree(40), *table);
     for (int round = 0; round < 200; ++round) {
+        const std::size_t start = round % 2 == 0 ? 0 : 1;
         path.clear();
-        const tClassificationNode* node = ea::randomNode(*large, path);
-        ASSERT_EQ(path.front(), large.get());
-        ASSERT_EQ(path.back()->index(), 2u);
-        for (std::size_t j = 1; j < path.size(); ++j) {
-            const auto& parent = *std::get<1>(*path[j - 1]);
-            ASSERT_TRUE(path[j] == parent.first.get() || path[j] == parent.second.get());
-        }
+        const std::size_t node = ea::randomNode(large, start, path);
+        ASSERT_EQ(path.front(), start);
+        ASSERT_TRUE(large.isLeaf(path.back()));
+        for (std::size_t j = 1; j < path.size(); ++j)
+            ASSERT_TRUE(path[j] == path[j - 1] + 1 || path[j] == large[path[j - 1]].second);
         EXPECT_NE(std::find(path.begin(), path.end(), node), path.end());
     }
 }
 
 // The child is the second parent's tree with one of its subtrees replaced by one of the first's,
 // less the branches that no instance can reach.
-::testing::AssertionResult isGraftOf(const tClassificationNode& child, const tClassificationNode& first,
-                                     const tClassificationNode& second, const koML::tFeatureTable& table) {
+::testing::AssertionResult isGraftOf(const ea::tFlatTree& child, const ea::tFlatTree& first, const ea::tFlatTree& second,
+                                     const koML::tFeatureTable& table) {
     const std::vector<std::string> tokens = tokensOf(child).tokens;
-    const std::size_t firstSize = tokensOf(first).tokens.size(), secondSize = tokensOf(second).tokens.size();
-    for (std::size_t w = 0; w < secondSize; ++w) {
-        for (std::size_t v = 0; v < firstSize; ++v) {
-            const auto graft = grafted(second, w, first, v);
-            ea::dropUnreachableBranches(*graft, table);
-            if (tokensOf(*graft).tokens == tokens) return ::testing::AssertionSuccess();
+    const auto firstTree = first.toTree(), secondTree = second.toTree();
+    for (std::size_t w = 0; w < second.size(); ++w) {
+        for (std::size_t v = 0; v < first.size(); ++v) {
+            const auto graft = grafted(*secondTree, w, *firstTree, v);
+            if (tokensOf(ea::withoutUnreachableBranches(flat(*graft, table), table)).tokens == tokens)
+                return ::testing::AssertionSuccess();
         }
     }
     return ::testing::AssertionFailure() << "the child is no graft of its parents";
@@ -236,22 +232,22 @@ TEST(EaCrossover, EachPairMakesOneValidChildAndTheParentsStay) {
         for (const std::vector<std::size_t>& selected : selections) {
             ea::tPopulation population;
             for (std::size_t i = 0; i < sizes.size(); ++i)
-                population.push_back({maker.tree(sizes[i]), static_cast<float>(i) / 10.0f});
+                population.push_back({flat(*maker.tree(sizes[i]), *table), static_cast<float>(i) / 10.0f});
             std::vector<std::vector<std::string>> before;
-            for (const auto& individual : population) before.push_back(tokensOf(*individual.root).tokens);
+            for (const auto& individual : population) before.push_back(tokensOf(individual.tree).tokens);
 
             ea::crossover(population, selected, *table);
             ASSERT_EQ(population.size(), sizes.size() + selected.size() / 2);
             for (std::size_t i = 0; i < sizes.size(); ++i) {
-                EXPECT_EQ(tokensOf(*population[i].root).tokens, before[i]);
+                EXPECT_EQ(tokensOf(population[i].tree).tokens, before[i]);
                 EXPECT_EQ(population[i].weight, static_cast<float>(i) / 10.0f);
             }
             for (std::size_t pair = 0; pair < selected.size() / 2; ++pair) {
                 const auto& child = population[sizes.size() + pair];
                 EXPECT_EQ(child.weight, ea::notEvaluated);
-                EXPECT_TRUE(isValidTree(child.root.get(), 2, 3));
-                EXPECT_TRUE(isGraftOf(*child.root, *population[selected[2 * pair]].root,
-                                      *population[selected[2 * pair + 1]].root, *table));
+                EXPECT_TRUE(isValidTree(child.tree, 2, 3));
+                EXPECT_TRUE(isGraftOf(child.tree, population[selected[2 * pair]].tree,
+                                      population[selected[2 * pair + 1]].tree, *table));
             }
         }
     }
@@ -259,14 +255,14 @@ TEST(EaCrossover, EachPairMakesOneValidChildAndTheParentsStay) {
 
 TEST(EaCrossover, SingleLeafParentsGiveACopyOfTheFirstLeaf) {
     const tTwoFeatures<unsigned char> problem({1.0f}, {0}, {0}, 2);
+    const auto table = problem.table();
     tTreeMaker maker(2);
     ea::tPopulation population;
-    population.push_back({maker.leaf(), 1.0f});
-    population.push_back({maker.leaf(), 0.5f});
-    ea::crossover(population, {1, 0}, *problem.table());
+    population.push_back({flat(*maker.leaf(), *table), 1.0f});
+    population.push_back({flat(*maker.leaf(), *table), 0.5f});
+    ea::crossover(population, {1, 0}, *table);
     ASSERT_EQ(population.size(), 3u);
-    EXPECT_EQ(tokensOf(*population[2].root).tokens, tokensOf(*population[1].root).tokens);
-    EXPECT_NE(population[2].root.get(), population[1].root.get());
+    EXPECT_EQ(tokensOf(population[2].tree).tokens, tokensOf(population[1].tree).tokens);
 }
 
 // The tokens of two trees differ at most in the condition of one split.
@@ -294,20 +290,18 @@ TEST(EaMutation, RedrawsAtMostOneConditionAndMarksTheIndividual) {
     tTreeMaker maker(3);
     int changed = 0;
     for (int round = 0; round < 300; ++round) {
-        tWeightedClassificationTree individual{maker.tree(round % 12), 0.75f};
-        const tTreeTokens before = tokensOf(*individual.root);
-        const tClassificationNode* root = individual.root.get();
+        ea::tIndividual individual{flat(*maker.tree(round % 12), *table), 0.75f};
+        const tTreeTokens before = tokensOf(individual.tree);
 
         individual = ea::mutate(std::move(individual), 0.0f, *table);
         EXPECT_EQ(individual.weight, 0.75f);
-        EXPECT_EQ(tokensOf(*individual.root).tokens, before.tokens);
+        EXPECT_EQ(tokensOf(individual.tree).tokens, before.tokens);
 
         individual = ea::mutate(std::move(individual), 1.0f, *table);
         EXPECT_EQ(individual.weight, ea::notEvaluated);
-        EXPECT_EQ(individual.root.get(), root);
-        const tTreeTokens after = tokensOf(*individual.root);
+        const tTreeTokens after = tokensOf(individual.tree);
         EXPECT_TRUE(differInOneConditionAtMost(before, after));
-        EXPECT_TRUE(isValidTree(individual.root.get(), 2, 3));
+        EXPECT_TRUE(isValidTree(individual.tree, 2, 3));
         changed += after.tokens != before.tokens;
     }
     EXPECT_GT(changed, 0);
@@ -318,23 +312,23 @@ TEST(EaMutation, ANewConditionComesFromTheFeaturesAttribute) {
     const tTwoFeatures<unsigned char> problem({1.0f}, {0}, {0}, 2);
     const auto table = problem.table();
     tTreeMaker maker(2);
-    auto leaf = maker.leaf();
-    const std::string leafToken = tokensOf(*leaf).tokens[0];
-    ea::mutateSplit(*table, *leaf);
-    EXPECT_EQ(tokensOf(*leaf).tokens[0], leafToken);
+    ea::tFlatTree leaf = flat(*maker.leaf(), *table);
+    const std::string leafToken = tokensOf(leaf).tokens[0];
+    ea::mutateSplit(*table, leaf, 0);
+    EXPECT_EQ(tokensOf(leaf).tokens[0], leafToken);
 
     for (int round = 0; round < 200; ++round) {
-        auto node = maker.split(maker.leaf(), maker.leaf());
-        auto& split = *std::get<1>(*node);
-        const std::uint64_t feature = split.featureIndex;
-        ea::mutateSplit(*table, *node);
-        EXPECT_EQ(split.featureIndex, feature);
+        ea::tFlatTree tree = flat(*maker.split(maker.leaf(), maker.leaf()), *table);
+        const std::uint64_t feature = tree[0].feature;
+        ea::mutateSplit(*table, tree, 0);
+        EXPECT_EQ(tree[0].feature, feature);
+        const koML::SplitCondition condition = tree.condition(0);
         if (feature == 0) {
-            const float threshold = std::get<float>(std::get<0>(split.condition));
+            const float threshold = std::get<float>(std::get<0>(condition));
             EXPECT_GE(threshold, 0.0f);
             EXPECT_LE(threshold, 10.0f);
         } else {
-            EXPECT_EQ(std::get<1>(split.condition)->size(), 4u);
+            EXPECT_EQ(std::get<1>(condition)->size(), 4u);
         }
     }
 }

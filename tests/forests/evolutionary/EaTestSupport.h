@@ -1,13 +1,14 @@
 #pragma once
 
 // Trees and problems for the evolutionary-forest tests: random compact trees over a small problem
-// with a float and a nominal feature, a token form of trees to compare shapes, conditions and
-// leaves, and a validity check.
+// with a float and a nominal feature, a token form of trees (compact or flat) to compare shapes,
+// conditions and leaves, and validity checks.
 
 #include "core/Attribute.h"
 #include "core/ClassificationTree.h"
 #include "core/FeatureTable.h"
 #include "forests/evolutionary/EaSearch.h"
+#include "forests/evolutionary/FlatTree.h"
 #include "growers/greedy/Problem.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,9 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace eaTest {
@@ -43,11 +46,21 @@ inline std::string conditionText(const koML::SplitCondition& condition) {
     std::ostringstream text;
     if (condition.index() == 0) {
         const koML::DataValue& value = std::get<0>(condition);
-        if (value.index() == koML::dataTypeF32) text << "t" << std::get<float>(value);
-        else text << "t?" << value.index();
+        if (value.index() == koML::dataTypeF32) {
+            text << "t" << std::get<float>(value);
+        } else {
+            text << "t?" << value.index();
+            std::visit(
+                [&text](const auto& v) {
+                    if constexpr (!std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) text << ":" << +v;
+                },
+                value);
+        }
     } else {
         text << "s";
-        for (bool bit : *std::get<1>(condition)) text << (bit ? '1' : '0');
+        if (!std::get<1>(condition)) text << "-";
+        else
+            for (bool bit : *std::get<1>(condition)) text << (bit ? '1' : '0');
     }
     return text.str();
 }
@@ -137,6 +150,23 @@ inline ::testing::AssertionResult isValidTree(const koML::tClassificationNode* r
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+// The flat form of a compact tree, and the tokens of a flat tree (as its compact form has them).
+inline koML::ea::tFlatTree flat(const koML::tClassificationNode& root, const koML::tFeatureTable& table) {
+    return koML::ea::tFlatTree::fromTree(root, table);
+}
+inline tTreeTokens tokensOf(const koML::ea::tFlatTree& tree) { return tokensOf(*tree.toTree()); }
+
+// A flat tree is laid out in pre-order (every split's first child follows it, its second child
+// starts where the first's subtree ends, the last subtree ends at the end) and is valid as a tree.
+inline ::testing::AssertionResult isValidTree(const koML::ea::tFlatTree& tree, std::size_t featureCount,
+                                              std::uint64_t classCount) {
+    if (tree.size() == 0 || tree.subtreeEnd(0) != tree.size()) return ::testing::AssertionFailure() << "layout";
+    for (std::size_t p = 0; p < tree.size(); ++p)
+        if (!tree.isLeaf(p) && (tree[p].second <= p + 1 || tree[p].second != tree.subtreeEnd(p + 1)))
+            return ::testing::AssertionFailure() << "second child of " << p;
+    return isValidTree(tree.toTree().get(), featureCount, classCount);
 }
 
 // A problem of two inputs (f0: f32 in [0, 10], f1: nominal of 4 values) and `classCount` classes,

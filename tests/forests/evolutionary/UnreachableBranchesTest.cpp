@@ -95,10 +95,10 @@ TEST(UnreachableBranches, SplitsThatLeaveOneChildNoValueGiveWayToTheOther) {
     cases.push_back({"a threshold of another type is kept",
                      at(0, DataValue((unsigned char)5), leaf(1), at(0, DataValue((unsigned char)5), leaf(2), leaf(3))),
                      at(0, DataValue((unsigned char)5), leaf(1), at(0, DataValue((unsigned char)5), leaf(2), leaf(3)))});
-    for (tCase& c : cases) {
-        ea::dropUnreachableBranches(*c.tree, *table);
-        EXPECT_EQ(tokensOf(*c.tree).tokens, tokensOf(*c.expected).tokens) << c.name;
-    }
+    for (tCase& c : cases)
+        EXPECT_EQ(tokensOf(ea::withoutUnreachableBranches(flat(*c.tree, *table), *table)).tokens,
+                  tokensOf(*c.expected).tokens)
+            << c.name;
 }
 
 // Every instance the pruned tree can see: x below, between, at and above the integer thresholds
@@ -123,8 +123,7 @@ TEST(UnreachableBranches, EveryInstanceReachesTheSameLeafAndEveryLeafLeftIsReach
     std::size_t dropped = 0;
     for (int round = 0; round < 300; ++round) {
         const Node original = maker.tree(static_cast<std::size_t>(round % 60));
-        const Node pruned = koML::copyClassificationTree(*original);
-        ea::dropUnreachableBranches(*pruned, *table);
+        const Node pruned = ea::withoutUnreachableBranches(flat(*original, *table), *table).toTree();
         std::set<const float*> reached;
         for (const koML::tInstance& instance : instances) {
             const auto& before = koML::reachedLeaf(*table, instance, *original);
@@ -137,6 +136,27 @@ TEST(UnreachableBranches, EveryInstanceReachesTheSameLeafAndEveryLeafLeftIsReach
         dropped += tokensOf(*original).tokens.size() - tokensOf(*pruned).tokens.size();
     }
     EXPECT_GT(dropped, 0u);
+}
+
+// Crossover prunes while it grafts, in one walk: the same tree as pruning the whole graft.
+TEST(UnreachableBranches, AGraftPrunedInOneWalkIsTheWholeGraftPruned) {
+    const tTwoFeatures<unsigned char> problem({1.0f}, {0}, {0}, 2);
+    const auto table = problem.table();
+    tTreeMaker maker(1, 73);
+    for (int round = 0; round < 40; ++round) {
+        const Node into = maker.tree(static_cast<std::size_t>(round % 20));
+        const Node from = maker.tree(static_cast<std::size_t>((round * 7) % 25));
+        const ea::tFlatTree flatInto = flat(*into, *table), flatFrom = flat(*from, *table);
+        for (std::size_t w = 0; w < flatInto.size(); ++w) {
+            for (std::size_t v = 0; v < flatFrom.size(); v += 3) {
+                const ea::tFlatTree child = ea::graftWithoutUnreachableBranches(flatInto, w, flatFrom, v, *table);
+                const ea::tFlatTree expected =
+                    ea::withoutUnreachableBranches(flat(*grafted(*into, w, *from, v), *table), *table);
+                ASSERT_TRUE(isValidTree(child, 2, 1));
+                ASSERT_EQ(tokensOf(child).tokens, tokensOf(expected).tokens) << round << " " << w << " " << v;
+            }
+        }
+    }
 }
 
 } // namespace
