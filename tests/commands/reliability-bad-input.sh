@@ -221,8 +221,9 @@ learn)
   expect "tt.json number of trees beyond 64 bits" 1 "" learn --na tt.json
   ;;
 predict)
-  # The model reads "x" only: the unknown value in "species" is never parsed.
-  dataCases data.csv x species "1 1 1 1 0 0 1 1 1 1 0 0 0 0 1 1 0 1" predict -o out.csv model data.csv
+  # The model reads "x" only: the unknown value in "species" is never parsed, and the line cut in
+  # "species" by the truncation is read.
+  dataCases data.csv x species "1 0 1 1 0 0 1 1 1 1 0 0 0 0 1 1 0 1" predict -o out.csv model data.csv
   modelCases model predict -o out.csv model data.csv
   modelCases regression-model predict -o out.csv regression-model data.csv
   fresh; expect "empty model folder" 1 "" predict -o out.csv empty-model data.csv

@@ -139,8 +139,19 @@ TEST(DataSet, LineCountingAndDuplicateColumns) {
     const auto marked = koML::readCsvDataSet(*metadata, width, work.files().write("e.csv", "\xEF\xBB\xBFwidth\n7\n"));
     ASSERT_EQ(marked->columns.size(), 1u);
     EXPECT_EQ(marked->columns[0]->data.values<float>(), (std::vector<float>{7}));
-    // Cells beyond the header's are ignored.
-    EXPECT_EQ(koML::readCsvDataSet(*metadata, width, work.files().write("d.csv", "width\n1,extra\n"))->rowCount(), 1u);
+}
+
+// A line may end after its last kept cell, and may hold empty cells beyond the header's (trailing
+// commas); the header cell "note" is not kept.
+TEST(DataSet, LinesEndingBeforeSkippedColumnsOrWithTrailingCommas) {
+    Workspace work;
+    const auto metadata = koML::readMetadata(work.metadataFile());
+    const std::set<std::string> two{"width", "colour"};
+    const auto data = koML::readCsvDataSet(
+        *metadata, two,
+        work.files().write("a.csv", "width,colour,note\n1,red,x,,\n2,blue\n3,green,,\"\"\n4,red,x,\r\n5,red,x"));
+    EXPECT_EQ(data->find("width")->data.values<float>(), (std::vector<float>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(data->find("colour")->data.values<unsigned char>(), (std::vector<unsigned char>{0, 2, 1, 0, 0}));
 }
 
 TEST(DataSet, MalformedFiles) {
@@ -177,6 +188,11 @@ TEST(DataSet, MalformedCells) {
         return "Could not parse data value: " + cell + "\nFile " + path + ", line " + std::to_string(line) +
                ", feature \"" + feature + "\": " + reason;
     };
+    auto tooMany = [&path](int line, int headerCells, int lineCells) {
+        return "Too many cells in line " + std::to_string(line) + ": " + path + "\nThe header has " +
+               std::to_string(headerCells) + " cells and the line " + std::to_string(lineCells) +
+               "; every comma starts a new cell, also a decimal comma or one inside double quotes.";
+    };
     const struct {
         std::string text;
         std::string message;
@@ -186,10 +202,17 @@ TEST(DataSet, MalformedCells) {
         {"width,colour\n1,red\r\n", unparsable("red\\r", 2, "colour")},
         {"width,colour\n\"1\",red\n", unparsable("\"1\"", 2, "width")},
         {"width,colour\n1\x1b,red\n", unparsable("1\\x1b", 2, "width")},
-        // Short lines and empty lines are reported instead of leaving zeros in the row.
+        // Lines and empty lines that end before a kept cell are reported instead of leaving zeros in the row.
         {"width,colour\n1,red\n2\n", "Too few cells in line 3: " + path},
         {"width,colour\n1,red\n\n2,red\n", "Too few cells in line 3: " + path},
         {"width,colour\n1,red\n\n", "Too few cells in line 3: " + path},
+        {"width,note,colour\n1,x,red\n2,x\n", "Too few cells in line 3: " + path},
+        // Cells beyond the header's that hold something shift or add values: the line is refused,
+        // also where a shifted cell does not parse (a decimal comma).
+        {"width,colour\n1,red\n2,blue,junk\n", tooMany(3, 2, 3)},
+        {"width,colour\n1,red,,x,\n", tooMany(2, 2, 5)},
+        {"width,colour,note\n5,1,red,x\n", tooMany(2, 3, 4)},
+        {"colour,width\nred,5,1\n", tooMany(2, 2, 3)},
     };
     for (const auto& c : cases)
         EXPECT_EXIT_MESSAGE(koML::readCsvDataSet(*metadata, two, folder.write("x.csv", c.text)), c.message) << c.text;
