@@ -255,6 +255,7 @@ std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::se
             auto found = metadata.featureMap.find(name);
             if (found == metadata.featureMap.end())
                 koTerminal::exitProgram("Unknown feature's attribute: " + escapeControl(name));
+            refuseUnfitBound(metadata, found->second);
             keptCells.emplace_back(std::move(name), found->second);
         }
         if (comma == std::string::npos) break;

@@ -102,6 +102,7 @@ std::unique_ptr<DataSet> loadDataSet(const tDataSource& source);
 //   "Could not open file: " + path
 //   "Could not find at least two lines: " + path
 //   "Unknown feature's attribute: " + cleaned header name
+//   "Bound does not fit the data type of attribute: " + name, and how to write it (refuseUnfitBound)
 //   "Could not parse data value: " + cell text
 //   "Too few cells in line " + line number + ": " + path   (a line, an empty one included, that
 //       ends before a kept column; line numbers count from 1, the header being line 1)

@@ -81,11 +81,6 @@ TEST(Metadata, Failures) {
          "Cannot make an nominal attribute of signed data-type: a"},
         {R"([{"type": "nominal", "data-type": "bool", "name": "b", "values": ["x", "y", "z"]}])", "[]",
          "Too many values for the data type of nominal attribute: b"},
-        // An integer literal is no f32 value: refused when read instead of failing later.
-        {R"([{"type": "numerical", "data-type": "f32", "name": "w", "bounds": {"min": 0, "max": 1.5}}])", "[]",
-         "Bound does not fit the data type of attribute: w"},
-        {R"([{"type": "numerical", "data-type": "u8", "name": "n", "bounds": {"min": 0, "max": 300}}])", "[]",
-         "Bound does not fit the data type of attribute: n"},
         {"[]", R"([{"feature-name": "f", "attribute-name": "nothing"}])", "Unknown feature's attribute: nothing"},
     };
     for (const auto& c : cases)
@@ -96,6 +91,46 @@ TEST(Metadata, Failures) {
     // The same nominal entry is fine as numerical.
     const auto metadata = koML::readMetadata(work.writeMetadata(R"([{"type": "numerical", "data-type": "f32", "name": "a"}])"));
     EXPECT_EQ(metadata->attributes.size(), 1u);
+}
+
+// A bound that is not a value of its attribute's data type is refused, with how to write it, once a
+// data set keeps a feature of the attribute (an empty bound would fail far from its cause, in the
+// growers); a null bound is an absent one.
+TEST(Metadata, UnfitBoundsRefusedWhereAFeatureIsKept) {
+    Workspace work;
+    const std::string fraction = "Write the bounds of an f32 or f64 attribute as numbers with a fraction, such as 4.0 "
+                                 "(a number without one, such as 4, is read as an integer).";
+    const struct {
+        std::string type;
+        std::string bounds;
+        std::string advice;
+    } cases[] = {
+        {"f32", R"({"min": 0, "max": 1.5})", fraction},
+        {"f64", R"({"min": 0.5, "max": true})", fraction},
+        {"f32", R"({"min": 0.5, "max": 1e39})",
+         "The bounds of an f32 attribute lie within the float range (a magnitude up to 3.4028235e38); use the data "
+         "type \"f64\" for larger numbers."},
+        {"u8", R"({"min": 0, "max": 300})",
+         "Write the bounds of a u8 attribute as whole numbers from 0 to 255, without a fraction or exponent, such as 4."},
+        {"i16", R"({"min": -1.5, "max": 3})", "Write the bounds of an i16 attribute as whole numbers from -32768 to 32767, "
+                                              "without a fraction or exponent, such as 4."},
+        {"bool", R"({"min": -1, "max": 1})", "Write the bounds of a bool attribute as true or false."},
+    };
+    const std::set<std::string> both{"w", "v"};
+    const std::set<std::string> onlyV{"v"};
+    for (const auto& c : cases) {
+        const auto file = work.writeMetadata(
+            R"([{"type": "numerical", "data-type": ")" + c.type + R"(", "name": "w", "bounds": )" + c.bounds +
+                R"(}, {"type": "numerical", "data-type": "f32", "name": "v", "bounds": {"min": null, "max": 2.0}}])",
+            R"([{"feature-name": "w", "attribute-name": "w"}, {"feature-name": "v", "attribute-name": "v"}])");
+        const auto metadata = koML::readMetadata(file);
+        const auto data = work.files().write("d.csv", "w,v\n1,1.5\n");
+        EXPECT_EXIT_MESSAGE(koML::readCsvDataSet(*metadata, both, data),
+                            "Bound does not fit the data type of attribute: w\n" + c.advice)
+            << c.type << " " << c.bounds;
+        const auto v = koML::readCsvDataSet(*metadata, onlyV, data);
+        EXPECT_TRUE(koML::isEmptyValue(koML::asAttribute(*v->find("v")->attribute).bounds().min));
+    }
 }
 
 TEST(DataSet, FixtureLoadsTypedColumnsInHeaderOrder) {
