@@ -75,13 +75,13 @@ rapidjson::Document MetadataSettingsGenerator<N>::exec(tMetadataSettingsGenerato
     if (columns.size() < 2)
         koTerminal::exitProgram("Invalid data file, at least two attributes needed.");
 
+    // A line with fewer cells than columns tests its leading columns only.
     unsigned counter = 0;
-    tRowShape shape{columns.size()};
-    while (std::getline(file, line)) {
+    for (std::uint64_t lineNumber = 2; std::getline(file, line); ++lineNumber) {
         if (line.empty())
             continue;
         splitCleanCells(line, cells);
-        shape.count(cells.size());
+        refuseTooManyCells(cells, columns.size(), lineNumber, first);
         for (std::size_t j = 0; j < cells.size() && j < columns.size(); ++j)
             columns[j]->test(cells[j]);
         if (counter > probeLimit)
@@ -89,7 +89,6 @@ rapidjson::Document MetadataSettingsGenerator<N>::exec(tMetadataSettingsGenerato
         ++counter;
     }
     file.close();
-    refuseMismatchedRows(shape, first);
 
     if (input.noHeader) {
         std::vector<fs::path> copies;
