@@ -181,9 +181,16 @@ void removeTemporaries() noexcept {
     }
 }
 
-AtomicFile::AtomicFile(std::filesystem::path target, tOutputFolder folder)
-    : targetPath(std::move(target)), renameTarget(replacedFile(targetPath)) {
-    if (isWrittenStraight(targetPath)) openStraight();
+AtomicFile::AtomicFile(std::filesystem::path target, tOutputFolder folder, tExistingTarget existing)
+    : targetPath(std::move(target)) {
+    const bool through = existing == tExistingTarget::writeThrough;
+    std::error_code error;
+    const auto type = (through ? std::filesystem::status(targetPath, error)
+                               : std::filesystem::symlink_status(targetPath, error)).type();
+    if (type == std::filesystem::file_type::directory)
+        koTerminal::exitProgram(errnoMessage("Could not create/open file: ", targetPath, EISDIR));
+    renameTarget = through ? replacedFile(targetPath) : targetPath;
+    if (through && isWrittenStraight(targetPath)) openStraight();
     else openTemporary(folder);
 }
 

@@ -184,6 +184,7 @@ gen-metadata-settings)
     gen-metadata-settings -o out.json data.csv
   fresh; expect "missing data file" 105 "" gen-metadata-settings -o out.json absent.csv
   fresh; cut -d, -f1 data.csv > one.csv; expect "one column" 1 "at least two attributes" gen-metadata-settings -o out.json one.csv
+  fresh; mkdir out; expect "output is a folder" 1 "Could not create/open file: out, errno:21" gen-metadata-settings -o out data.csv
   ;;
 gen-metadata)
   dataCases data.csv x species "1 0 1 1 0 0 0 0 1 1 0 0 1 0 1 1 1 1 1 0" gen-metadata -o out.json settings.json data.csv
@@ -295,7 +296,7 @@ gen-gridsearch-settings)
   fresh; expect "mode c" 0 "" gen-gridsearch-settings -m c -o grid-c/grid.json
   fresh; expect "mode r" 0 "" gen-gridsearch-settings -m r -o grid-r/grid.json
   fresh; expect "unknown mode" 1 "" gen-gridsearch-settings -m x -o grid-x/grid.json
-  fresh; mkdir taken; expect "output is a folder" 1 "" gen-gridsearch-settings -m c -o taken
+  fresh; mkdir taken; expect "output is a folder" 1 "Could not create/open file: taken, errno:21" gen-gridsearch-settings -m c -o taken
   ;;
 gridsearch)
   fresh; expect "valid grid" 0 "Grid search completed." gridsearch --na -o results grid.json tt.json

@@ -215,9 +215,30 @@ TEST(AtomicFile, WritesThroughLinksDevicesAndFifos) {
     EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
     EXPECT_EQ(entryNames(folder.path()), (std::set<std::string>{"fifo", "link.csv", "null", "real.csv"}));
 
+    // A folder is refused before anything is written, also through a link.
     std::filesystem::create_directory(folder / "folder");
-    EXPECT_EXIT_MESSAGE(koML::writeFileAtomically(folder / "folder", "x"),
-                        "Could not write file: " + (folder / "folder").string() + ", errno:21");
+    std::filesystem::create_directory_symlink("folder", folder / "folder-link");
+    for (const char* name : {"folder", "folder-link"})
+        EXPECT_EXIT_MESSAGE(koML::writeFileAtomically(folder / name, "x"),
+                            "Could not create/open file: " + (folder / name).string() + ", errno:21");
+    EXPECT_EQ(entryNames(folder.path()), (std::set<std::string>{"fifo", "folder", "folder-link", "link.csv", "null", "real.csv"}));
+}
+
+// A file the program names itself is replaced whole, never written through: a link is replaced by
+// the file (the file it led to stays as it was), and so is a FIFO.
+TEST(AtomicFile, ReplacingNeverFollowsALink) {
+    TempFolder folder;
+    const auto real = folder.write("real.csv", "old");
+    std::filesystem::create_symlink("real.csv", folder / "link.csv");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    for (const char* name : {"link.csv", "fifo"}) {
+        koML::AtomicFile file(folder / name, koML::tOutputFolder::existing, koML::tExistingTarget::replace);
+        file.write("new");
+        file.commit();
+        EXPECT_EQ(std::filesystem::symlink_status(folder / name).type(), std::filesystem::file_type::regular) << name;
+        EXPECT_EQ(tovanTest::readFile(folder / name), "new");
+    }
+    EXPECT_EQ(tovanTest::readFile(real), "old");
 }
 
 TEST(CreateDirectories, CreatesMissingAncestorsOnly) {
