@@ -126,7 +126,7 @@ template <unsigned N>
 fs::path MetadataSettingsGenerator<N>::writeHeaderCopy(const std::vector<std::string>& names, fs::path dataFile) {
     std::ifstream data = openDataFile(dataFile);
     const fs::path copyPath = headerCopyPath(dataFile);
-    koML::AtomicFile copy(copyPath);
+    koML::AtomicFile copy(copyPath, koML::tOutputFolder::existing, koML::tExistingTarget::replace);
     std::string header;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i != 0)
@@ -164,6 +164,7 @@ void generateMetadataSettings(const std::vector<fs::path>& dataFiles, const fs::
         for (const fs::path& dataFile : dataFiles)
             outputs.push_back(koPrep::headerCopyPath(dataFile));
     koML::refuseOverwrites(dataFiles, outputs);
+    koML::refuseSpecialSideFiles({outputs.begin() + 1, outputs.end()});
 
     rapidjson::Document document = koPrep::MetadataSettingsGenerator<16u>{}.exec({dataFiles, noHeader});
     koML::createDirectories(outputFile.parent_path());

@@ -141,7 +141,7 @@ tSanitisedFile SimpleCSVSanitiser::operator()(tSimpleSanitiserInput input) const
     const std::vector<std::string> header = readHeader(file, *input.dataFile);
     const auto plan = columnPlan(header, *input.replacements, *input.dataFile);
 
-    koML::AtomicFile copy(result.path);
+    koML::AtomicFile copy(result.path, koML::tOutputFolder::existing, koML::tExistingTarget::replace);
     std::string text;
     std::vector<std::string> kept;
     for (std::size_t i = 0; i < header.size(); ++i)
@@ -323,6 +323,7 @@ void sanitiseDataFiles(const fs::path& metadataSettingsFile, const fs::path& fea
     std::vector<fs::path> outputs;
     for (const fs::path& dataFile : dataFiles)
         outputs.push_back(cleanCopyPath(dataFile));
+    koML::refuseSpecialSideFiles(outputs);
     outputs.push_back(newMetadataFile);
     std::vector<fs::path> inputs = dataFiles;
     inputs.insert(inputs.end(), {metadataSettingsFile, featureStatsFile, metadataFile});

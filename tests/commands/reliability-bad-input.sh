@@ -96,6 +96,18 @@ setJson() {
   sed -i "s/$2/$3/" "$1"
 }
 firstTree() { find "$1/tree-store" -type f | sort | head -n 1; }
+# sideFileCases <side file> <tovan arguments...>: the file a command writes beside the data file
+# exists as a link to another file, a named pipe or (where this user may make one) a device. Each
+# is refused before any work, the linked file stays as it was, and no command waits on the pipe.
+sideFileCases() {
+  local side="$1"; shift
+  fresh; ln -s train.csv "$side"
+  expect "$side a link to another file" 1 "Refusing to write $side beside the data file: it exists and is a symbolic link" "$@"
+  cmp -s train.csv "$fixtures/train.csv" || { echo "FAILED: the linked file was written"; fail=1; }
+  fresh; mkfifo "$side"; expect "$side a named pipe" 1 "it exists and is a named pipe, not a regular file" "$@"
+  fresh
+  if mknod "$side" c 1 3 2> /dev/null; then expect "$side a device" 1 "it exists and is a device, not a regular file" "$@"; fi
+}
 
 # ---- data-file cases shared by the subcommands that read data. The expected statuses are given
 # in the order of the cases: empty, truncated in a line, binary, text in a numerical column, a
@@ -185,6 +197,7 @@ gen-metadata-settings)
   fresh; expect "missing data file" 105 "" gen-metadata-settings -o out.json absent.csv
   fresh; cut -d, -f1 data.csv > one.csv; expect "one column" 1 "at least two attributes" gen-metadata-settings -o out.json one.csv
   fresh; mkdir out; expect "output is a folder" 1 "Could not create/open file: out, errno:21" gen-metadata-settings -o out data.csv
+  sideFileCases data-w-header.csv gen-metadata-settings --nh -o out.json data.csv
   ;;
 gen-metadata)
   dataCases data.csv x species "1 0 1 1 0 0 0 0 1 1 0 0 1 0 1 1 1 1 1 0" gen-metadata -o out.json settings.json data.csv
@@ -208,6 +221,10 @@ gen-all)
   expect "comma.csv quoted header cell holding a comma, named" 1 \
     "Every row of file comma.csv would be left out of its cleaned copy: of its 3 rows, 0 have a missing value under the remove strategy and 3 too few cells." \
     gen-all -v cv -o generated comma.csv
+  sideFileCases clean-data.csv gen-all -v cv -o generated data.csv
+  [ ! -e generated ] || { echo "FAILED: gen-all worked before refusing its side file"; fail=1; }
+  sideFileCases data-w-header.csv gen-all --nh -v cv -o generated data.csv
+  sideFileCases clean-data-w-header.csv gen-all --nh -v cv -o generated data.csv
   # A header only gives metadata and statistics of columns without values.
   fresh; headerOnly data.csv
   expect "data.csv header only, described" 0 "Done." gen-all -v cv -o generated data.csv
@@ -228,6 +245,7 @@ sanitise)
   expect "gaps.csv every row removed" 1 "Every row of file gaps.csv would be left out of its cleaned copy: of its 3 rows, 3 have a missing value under the remove strategy and 0 too few cells." \
     sanitise -c remove -n remove gaps-settings.json feature-stats.json gaps-metadata.json gaps.csv
   [ -z "$(find . -name 'clean-gaps.csv' -o -name '.clean-gaps.csv.*')" ] || { echo "FAILED: a cleaned copy without rows was left"; fail=1; }
+  sideFileCases clean-data.csv sanitise settings.json feature-stats.json generated.json data.csv
   # Rows left out (a missing value under "remove", a short row) are neither counted nor reported.
   fresh; printf 'a,b,c\n1,?,p\nNA,y,q\n2,x,r\n3,y\n4,x,p\n' > gaps.csv
   prepare gen-metadata-settings -o gaps-settings.json gaps.csv
