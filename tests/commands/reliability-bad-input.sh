@@ -259,6 +259,8 @@ draw)
   jsonCases feature-stats.json "count not a number" '"number-of-missing-values": 0' '"number-of-missing-values": "none"' \
     ': [0-9]\+' draw feature-stats.json
   fresh; crlf feature-stats.json; expect "feature-stats.json CRLF line ends" 0 "" draw feature-stats.json
+  fresh; setJson feature-stats.json '"number-of-missing-values": 0' '"number-of-missing-values": -1'
+  expect "feature-stats.json negative count, named" 1 'The value at /0/number-of-missing-values breaks the schema rule' draw feature-stats.json
   ;;
 learn)
   # The CRLF case passes: its carriage returns end the ignored column "count".
@@ -278,6 +280,15 @@ learn)
   grep -qF "Bound does not fit the data type of attribute: x" <<<"$lastOutput" || { echo "FAILED: the refusal's first line"; fail=1; }
   jsonCases tt.json "number of trees as text" '"number-of-trees": 3' '"number-of-trees": "3"' ': [0-9.]\+' learn --na tt.json
   jsonCases metadata.json "bounds as text" '"min": 0.0' '"min": "0"' ': [0-9.]\+' learn --na tt.json
+  # A schema refusal names the value at fault and the rule it breaks.
+  fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 2.5'
+  expect "tt.json number of trees 2.5" 1 'The value at /learner-settings/grower-settings/forest-settings/number-of-trees breaks the schema rule "type": "integer".' learn --na tt.json
+  fresh; setJson tt.json '"max-depth": 16' '"max-depth": "16"'
+  expect "tt.json max depth as text" 1 'The value at /learner-settings/grower-settings/tree-settings/max-depth breaks the schema rule "type": "integer".' learn --na tt.json
+  fresh; setJson tt.json '"feature-proportion": 1.0,' ''
+  expect "tt.json without a feature proportion" 1 'The value at /learner-settings/grower-settings/tree-settings breaks the schema rule "required": the member "feature-proportion" is missing.' learn --na tt.json
+  fresh; setJson metadata.json '"min": 0.0' '"min": "0"'
+  expect "metadata.json bound as text, named" 1 'The value at /attributes/0/bounds/min breaks the schema rule "type": ["number","boolean","null"].' learn --na tt.json
   fresh; crlf tt.json; expect "tt.json CRLF line ends" 0 "Accuracy" learn --na tt.json
   fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 3, "number-of-trees": 0'
   expect "tt.json duplicate member names" 0 "Accuracy" learn --na tt.json

@@ -71,8 +71,6 @@ TEST(LoadValidatedJson, Failures) {
     SchemaFolder schemas;
     const TempFolder& folder = schemas.files();
     const auto invalid = folder.write("invalid.json", R"({"attributes": [{"type": "numerical", "name": 5}], "features": []})");
-    EXPECT_EXIT_MESSAGE(koML::loadValidatedJson(invalid, "metadata-schema.json"),
-                        "Input JSON (" + invalid.string() + ") is invalid according to the schema: metadata-schema.json");
     // A missing schema is reported before the data file, which is missing too.
     EXPECT_EXIT_MESSAGE(koML::loadValidatedJson(folder / "nothing.json", "absent-schema.json"),
                         "Could not open file: json-schemata/absent-schema.json, errno:2");
@@ -86,6 +84,32 @@ TEST(LoadValidatedJson, Failures) {
                         "Invalid uri: ../names.json#/definitions/name");
     EXPECT_EXIT_MESSAGE(koML::loadValidatedJson(any, "cycle-schema.json"),
                         "Circular schema reference: cycle-a.json#/definitions/x");
+}
+
+// The line after a schema refusal names the value at fault (its JSON pointer) and the rule it
+// breaks: the keyword, the rule as the schema writes it where it is short, the members a
+// "required" rule misses. A rule of another schema file ("names.json") is named by its keyword.
+TEST(LoadValidatedJson, SchemaFailuresNameTheValueAndTheRule) {
+    SchemaFolder schemas;
+    const struct {
+        const char* document;
+        const char* line;
+    } cases[] = {
+        {R"({"attributes": 3, "features": []})", R"(The value at /attributes breaks the schema rule "type": "array".)"},
+        {"[]", R"(The document root breaks the schema rule "type": "object".)"},
+        {R"({"attributes": []})", R"(The document root breaks the schema rule "required": the member "features" is missing.)"},
+        {R"({"attributes": [{"type": "numerical"}], "features": []})",
+         R"(The value at /attributes/0 breaks the schema rule "required": the members "data-type", "name" are missing.)"},
+        {R"({"attributes": [{"type": "numerical", "data-type": "f32", "name": 5}], "features": []})",
+         R"(The value at /attributes/0/name breaks the schema rule "type".)"},
+    };
+    for (const auto& c : cases) {
+        const auto file = schemas.files().write("invalid.json", c.document);
+        EXPECT_EXIT_MESSAGE(koML::loadValidatedJson(file, "metadata-schema.json"),
+                            "Input JSON (" + file.string() + ") is invalid according to the schema: metadata-schema.json\n" +
+                                c.line)
+            << c.document;
+    }
 }
 
 TEST(WriteJson, PrettyAndCompactWholeFiles) {
