@@ -95,6 +95,12 @@ setJson() {
   grep -q -- "$2" "$1" || { echo "FAILED: $1 does not hold $2"; fail=1; }
   sed -i "s/$2/$3/" "$1"
 }
+# editCase <file> <pattern> <replacement> <description> <status> <text> <tovan arguments...>: one
+# case on a copy whose file is changed by setJson.
+editCase() {
+  local file="$1" pattern="$2" replacement="$3"; shift 3
+  fresh; setJson "$file" "$pattern" "$replacement"; expect "$@"
+}
 firstTree() { find "$1/tree-store" -type f | sort | head -n 1; }
 # sideFileCases <side file> <tovan arguments...>: the file a command writes beside the data file
 # exists as a link to another file, a named pipe or (where this user may make one) a device. Each
@@ -259,8 +265,8 @@ draw)
   jsonCases feature-stats.json "count not a number" '"number-of-missing-values": 0' '"number-of-missing-values": "none"' \
     ': [0-9]\+' draw feature-stats.json
   fresh; crlf feature-stats.json; expect "feature-stats.json CRLF line ends" 0 "" draw feature-stats.json
-  fresh; setJson feature-stats.json '"number-of-missing-values": 0' '"number-of-missing-values": -1'
-  expect "feature-stats.json negative count, named" 1 'The value at /0/number-of-missing-values breaks the schema rule' draw feature-stats.json
+  editCase feature-stats.json '"number-of-missing-values": 0' '"number-of-missing-values": -1' "feature-stats.json negative count, named" \
+    1 'The value at /0/number-of-missing-values breaks the schema rule "minimum": 0.' draw feature-stats.json
   ;;
 learn)
   # The CRLF case passes: its carriage returns end the ignored column "count".
@@ -271,24 +277,23 @@ learn)
   expect "train.csv rows ending before the ignored last column" 0 "Accuracy" learn --na tt.json
   fresh; sed -i '3s/,.*//' train.csv; expect "train.csv a row ending before the output" 1 "Too few cells in line 3: train.csv" learn --na tt.json
   # Bounds are judged for the kept features only; a null bound is an absent bound.
-  fresh; setJson metadata.json '"min": 0,' '"min": 0.5,'
-  expect "metadata.json bound of the ignored i32 count with a fraction" 0 "Accuracy" learn --na tt.json
-  fresh; setJson metadata.json '"min": 0,' '"min": null,'
-  expect "metadata.json null bound of the ignored count" 0 "Accuracy" learn --na tt.json
-  fresh; setJson metadata.json '"max": 20.0' '"max": 20'
-  expect "metadata.json integer bound of the f32 input x" 1 "such as 4.0" learn --na tt.json
+  editCase metadata.json '"min": 0,' '"min": 0.5,' "metadata.json bound of the ignored i32 count with a fraction" 0 "Accuracy" learn --na tt.json
+  editCase metadata.json '"min": 0,' '"min": null,' "metadata.json null bound of the ignored count" 0 "Accuracy" learn --na tt.json
+  editCase metadata.json '"max": 20.0' '"max": 20' "metadata.json integer bound of the f32 input x" 1 "such as 4.0" learn --na tt.json
   grep -qF "Bound does not fit the data type of attribute: x" <<<"$lastOutput" || { echo "FAILED: the refusal's first line"; fail=1; }
   jsonCases tt.json "number of trees as text" '"number-of-trees": 3' '"number-of-trees": "3"' ': [0-9.]\+' learn --na tt.json
   jsonCases metadata.json "bounds as text" '"min": 0.0' '"min": "0"' ': [0-9.]\+' learn --na tt.json
   # A schema refusal names the value at fault and the rule it breaks.
-  fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 2.5'
-  expect "tt.json number of trees 2.5" 1 'The value at /learner-settings/grower-settings/forest-settings/number-of-trees breaks the schema rule "type": "integer".' learn --na tt.json
-  fresh; setJson tt.json '"max-depth": 16' '"max-depth": "16"'
-  expect "tt.json max depth as text" 1 'The value at /learner-settings/grower-settings/tree-settings/max-depth breaks the schema rule "type": "integer".' learn --na tt.json
-  fresh; setJson tt.json '"feature-proportion": 1.0,' ''
-  expect "tt.json without a feature proportion" 1 'The value at /learner-settings/grower-settings/tree-settings breaks the schema rule "required": the member "feature-proportion" is missing.' learn --na tt.json
-  fresh; setJson metadata.json '"min": 0.0' '"min": "0"'
-  expect "metadata.json bound as text, named" 1 'The value at /attributes/0/bounds/min breaks the schema rule "type": ["number","boolean","null"].' learn --na tt.json
+  grower=/learner-settings/grower-settings
+  editCase tt.json '"number-of-trees": 3' '"number-of-trees": 2.5' "tt.json number of trees 2.5" 1 \
+    "The value at $grower/forest-settings/number-of-trees breaks the schema rule \"type\": \"integer\"." learn --na tt.json
+  editCase tt.json '"max-depth": 16' '"max-depth": "16"' "tt.json max depth as text" 1 \
+    "The value at $grower/tree-settings/max-depth breaks the schema rule \"type\": \"integer\"." learn --na tt.json
+  editCase tt.json '"feature-proportion": 1.0,' '' "tt.json without a feature proportion" 1 \
+    "The value at $grower/tree-settings breaks the schema rule \"required\": the member \"feature-proportion\" is missing." \
+    learn --na tt.json
+  editCase metadata.json '"min": 0.0' '"min": "0"' "metadata.json bound as text, named" 1 \
+    'The value at /attributes/0/bounds/min breaks the schema rule "type": ["number","boolean","null"].' learn --na tt.json
   fresh; crlf tt.json; expect "tt.json CRLF line ends" 0 "Accuracy" learn --na tt.json
   fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 3, "number-of-trees": 0'
   expect "tt.json duplicate member names" 0 "Accuracy" learn --na tt.json
