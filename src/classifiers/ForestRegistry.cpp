@@ -3,6 +3,11 @@
 namespace koML {
 
 // One table object per instance, made on first use; filled at start-up, read afterwards.
+tNameTable<tForestTraits>& forestTraitsTable() {
+    static tNameTable<tForestTraits> table;
+    return table;
+}
+
 template <class T, unsigned N, bool V>
 tNameTable<tForestGrowerMaker<T>>& forestGrowerTable() {
     static tNameTable<tForestGrowerMaker<T>> table;

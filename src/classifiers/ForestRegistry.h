@@ -31,6 +31,10 @@ template <class T>
 using tWrappingGrowerMaker = std::unique_ptr<IClassifierGrower<T>> (*)(const tForestSettings&, const tTreeSettings&,
                                                                        std::unique_ptr<PartitionTreeGrower<T>>&&);
 
+// Every forest type of the three kinds, with what it does with its settings: one table for all
+// label types, concurrencies and verbosities.
+tNameTable<tForestTraits>& forestTraitsTable();
+
 template <class T, unsigned N, bool V>
 tNameTable<tForestGrowerMaker<T>>& forestGrowerTable();
 template <class T, unsigned N, bool V>
@@ -56,9 +60,10 @@ std::unique_ptr<IClassifierGrower<T>> makeWrappingGrowerOf(const tForestSettings
 }
 
 // Registers a forest-grower class template, constructed from (tForestSettings, the tree grower),
-// for every label type, concurrency and verbosity.
+// for every label type, concurrency and verbosity, with its traits.
 template <template <class, unsigned, bool> class Forest>
-void registerForestGrowerFamily(std::string_view name) {
+void registerForestGrowerFamily(std::string_view name, tForestTraits traits = {}) {
+    forestTraitsTable().add(name, traits);
     forEachLabelType([name]<class T>() {
         forEachRunMode([name]<unsigned N, bool V>() {
             forestGrowerTable<T, N, V>().add(name, &makeForestGrowerOf<Forest, T, N, V>);
@@ -68,7 +73,8 @@ void registerForestGrowerFamily(std::string_view name) {
 
 // Registers a classifier-grower class template constructed from (tForestSettings, tTreeSettings).
 template <template <class, unsigned, bool> class Forest>
-void registerTreelessGrowerFamily(std::string_view name) {
+void registerTreelessGrowerFamily(std::string_view name, tForestTraits traits = {}) {
+    forestTraitsTable().add(name, traits);
     forEachLabelType([name]<class T>() {
         forEachRunMode([name]<unsigned N, bool V>() {
             treelessGrowerTable<T, N, V>().add(name, &makeTreelessGrowerOf<Forest, T, N, V>);
@@ -79,7 +85,8 @@ void registerTreelessGrowerFamily(std::string_view name) {
 // Registers a classifier-grower class template constructed from (tForestSettings, tTreeSettings,
 // the tree grower).
 template <template <class, unsigned, bool> class Forest>
-void registerWrappingGrowerFamily(std::string_view name) {
+void registerWrappingGrowerFamily(std::string_view name, tForestTraits traits = {}) {
+    forestTraitsTable().add(name, traits);
     forEachLabelType([name]<class T>() {
         forEachRunMode([name]<unsigned N, bool V>() {
             wrappingGrowerTable<T, N, V>().add(name, &makeWrappingGrowerOf<Forest, T, N, V>);

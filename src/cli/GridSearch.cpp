@@ -83,15 +83,19 @@ rapidjson::Value toJson(const LearnerGrid::tValue& value, rapidjson::Document::A
     return rapidjson::Value(std::get<double>(value));
 }
 
-// True when the file holds JSON equal to the settings; a missing or unreadable file does not.
+// True when the file holds JSON equal to the settings; a missing or unreadable file does not. The
+// numbers are read back exactly (full precision): the proportions are written as the double images
+// of floats, such as 0.29999998211860659, which the default parser may read one unit in the last
+// place off, and the point would run again.
 bool holdsSettings(const fs::path& file, const rapidjson::Value& settings) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::ostringstream text;
     text << in.rdbuf();
-    rapidjson::Document stored;
-    stored.Parse(text.str().c_str(), text.str().size());
-    return !stored.HasParseError() && stored == settings;
+    const std::string stored = text.str();
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(stored.data(), stored.size());
+    return !document.HasParseError() && document == settings;
 }
 
 bool isFile(const fs::path& path) {
@@ -108,6 +112,12 @@ std::optional<tBatchTable> finishedPoint(const rapidjson::Value& settings, const
     tBatchTable batch = readBatchTable(table, mode);
     if (batch.datasets != datasetTexts) return std::nullopt;
     return batch;
+}
+
+// The rows of the mode's kind that the search collects, made when the first rows come (by then
+// the mode is known to be one a learner knows) or at the end.
+void ensureEvaluations(tGridSearchResult& result, const std::string& mode) {
+    if (std::holds_alternative<std::monostate>(result.evaluations)) result.evaluations = emptyEvaluations(mode);
 }
 
 void appendRows(tGridSearchResult& result, const tExperimentResult& experiment,
@@ -163,9 +173,9 @@ void refuseOverwritingInputs(const fs::path& gridFile, const std::vector<fs::pat
 } // namespace
 
 LearnerGrid::LearnerGrid(const rapidjson::Value& grid, const std::string& file) {
+    // A mode no learner knows is not refused here: the first point's experiment (or, with no
+    // point, the end of the search) reports it.
     learningMode = json::stringMember(grid, "mode", file);
-    // A mode no learner knows cannot run: refused before any point is written.
-    (void)emptyEvaluations(learningMode);
     for (std::size_t a = 0; a < axisCount; ++a) {
         const rapidjson::Value* list = json::findMember(grid, gridAxes[a].key);
         if (list == nullptr) continue; // a missing list spans no value
@@ -235,7 +245,6 @@ tGridSearchResult gridSearch(const fs::path& gridFile, const std::vector<fs::pat
     std::vector<std::string> datasetTexts;
     for (const fs::path& file : datasetSettingsFiles) datasetTexts.push_back(file.string());
     tGridSearchResult result;
-    result.evaluations = emptyEvaluations(grid.mode());
     koTerminal::ProgressBar progress(points, 50);
     progress.update(0);
     for (std::uint64_t k = 1; k <= points; ++k) {
@@ -246,6 +255,7 @@ tGridSearchResult gridSearch(const fs::path& gridFile, const std::vector<fs::pat
         std::optional<tBatchTable> finished;
         if (continueSearch) finished = finishedPoint(settings, settingsFile, table, datasetTexts, grid.mode());
         if (finished) {
+            ensureEvaluations(result, grid.mode());
             appendRows(result, finished->result, finished->datasets, settingsFile.string());
         } else {
             createDirectories(batch);
@@ -253,11 +263,13 @@ tGridSearchResult gridSearch(const fs::path& gridFile, const std::vector<fs::pat
             const tExperimentResult experiment =
                 runExperiment(settingsFile, datasetSettingsFiles, std::nullopt, computeAuc, true);
             writeExperimentResults(settingsFile, datasetSettingsFiles, experiment, batch);
+            ensureEvaluations(result, grid.mode());
             appendRows(result, experiment, datasetTexts, settingsFile.string());
         }
         progress.update(k);
     }
     std::cout << "\nGrid search completed.\n" << std::flush;
+    ensureEvaluations(result, grid.mode());
     return result;
 }
 

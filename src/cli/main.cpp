@@ -3,10 +3,13 @@
 #include "cli/Banner.h"
 #include "cli/CommandLine.h"
 #include "cli/HandlerFrame.h"
+#include "core/Interrupts.h"
 #include "core/Startup.h"
 #include "families/Families.h"
 
 int main(int argc, char** argv) {
+    // Before any other thread exists, so that every thread leaves the interrupts to one waiter.
+    Basics::removeTemporariesOnInterrupt();
     Basics::ProcessSetup setup;
     koML::registerFamilies();
     try {

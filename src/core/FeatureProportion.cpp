@@ -4,12 +4,29 @@
 
 namespace koML {
 
+namespace {
+
+struct tNamedProportion {
+    tProportionName name;
+    std::string_view text;
+};
+constexpr tNamedProportion proportionNames[] = {{tProportionName::sqrt, "sqrt"},
+                                                {tProportionName::log, "log"},
+                                                {tProportionName::log2, "log2"},
+                                                {tProportionName::golden, "golden"}};
+
+} // namespace
+
 std::optional<tProportionName> parseProportionName(std::string_view text) {
-    if (text == "sqrt") return tProportionName::sqrt;
-    if (text == "log") return tProportionName::log;
-    if (text == "log2") return tProportionName::log2;
-    if (text == "golden") return tProportionName::golden;
+    for (const tNamedProportion& named : proportionNames)
+        if (named.text == text) return named.name;
     return std::nullopt;
+}
+
+std::string_view proportionNameText(tProportionName name) {
+    for (const tNamedProportion& named : proportionNames)
+        if (named.name == name) return named.text;
+    return {};
 }
 
 float proportionOf(tProportionName name, std::uint64_t featureCount) {

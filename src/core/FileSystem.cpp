@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <signal.h>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +27,19 @@ void refuseFolder(const std::filesystem::path& path) {
     if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
         koTerminal::exitProgram("Could not open file: " + koTerminal::escapeControl(path.string()) +
                                 ": it is a folder, not a file.");
+}
+
+const char* fileKindName(std::filesystem::file_type type) {
+    using std::filesystem::file_type;
+    switch (type) {
+    case file_type::symlink: return "a symbolic link";
+    case file_type::directory: return "a folder";
+    case file_type::fifo: return "a FIFO";
+    case file_type::character: return "a character device";
+    case file_type::block: return "a block device";
+    case file_type::socket: return "a socket";
+    default: return "a special file";
+    }
 }
 
 std::string_view withoutByteOrderMark(std::string_view text) {
@@ -101,14 +116,38 @@ pid_t leftoverProcess(std::string_view rest) {
 bool processIsGone(pid_t pid) { return pid != getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 // Recursive: a step of placeTemporary releases its temporary while it holds the registry.
+// Never destroyed, like the registry: an interrupt may remove the temporaries while the process
+// tears down its static objects.
 std::recursive_mutex& temporariesMutex() {
-    static std::recursive_mutex mutex;
-    return mutex;
+    static auto* mutex = new std::recursive_mutex;
+    return *mutex;
 }
 
 std::vector<std::filesystem::path>& temporaries() {
-    static std::vector<std::filesystem::path> paths;
-    return paths;
+    static auto* paths = new std::vector<std::filesystem::path>;
+    return *paths;
+}
+
+// Removes a registered temporary. A folder is first renamed to another leftover name of this
+// process, so that threads still writing into it make nothing more inside what is being removed:
+// their paths no longer lead there (and their failure waits for the registry). A file they were
+// making while it was renamed may still appear in it, so the removal is repeated until the
+// folder is gone.
+void removeTemporary(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    if (fs::symlink_status(path, ignored).type() != fs::file_type::directory) {
+        fs::remove(path, ignored);
+        return;
+    }
+    fs::path removed = path;
+    removed += "-removed";
+    if (::rename(path.c_str(), removed.c_str()) != 0) removed = path;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::remove_all(removed, ignored);
+        if (fs::symlink_status(removed, ignored).type() == fs::file_type::not_found) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 // An existing target that is neither a regular file nor a folder, followed through links: a
@@ -173,8 +212,7 @@ void removeTemporaries() noexcept {
     // Newest first: a staging folder's files before the folder.
     for (auto it = temporaries().rbegin(); it != temporaries().rend(); ++it) {
         try {
-            std::error_code ignored;
-            std::filesystem::remove_all(*it, ignored);
+            removeTemporary(*it);
         } catch (...) {
             // Out of memory while listing a folder: the next run sweeps what is left.
         }
@@ -210,14 +248,23 @@ void AtomicFile::openTemporary(tOutputFolder folder) {
         removeLeftovers(renameTarget.parent_path(), temporaryPrefix(renameTarget), std::filesystem::file_type::regular);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryPath = temporaryNameFor(renameTarget);
-        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = -1;
+        int error = 0;
+        auto make = [&] {
+            fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) registerTemporary(temporaryPath);
+            else error = errno;
+        };
+        // In an existing folder the file is made and registered in one step, so that an interrupt
+        // cannot fall between the two. A fresh folder is a registered temporary itself, removed
+        // whole: its many files (a model's trees) need not wait for each other.
+        if (folder == tOutputFolder::fresh) make();
+        else placeTemporary(make);
         if (fd < 0) {
-            if (errno == EEXIST) continue;
-            const int error = errno;
+            if (error == EEXIST) continue;
             temporaryPath.clear();
             koTerminal::exitProgram(errnoMessage("Could not create/open file: ", targetPath, error));
         }
-        registerTemporary(temporaryPath);
         file = ::fdopen(fd, "w");
         if (file == nullptr) {
             const int error = errno;
@@ -282,6 +329,23 @@ void AtomicFile::commit() {
         temporaryPath.clear();
     }
     committed = true;
+}
+
+void checkWritableTarget(const std::filesystem::path& target) {
+    if (isWrittenStraight(target)) return;
+    const std::filesystem::path probe = temporaryNameFor(replacedFile(target));
+    int error = 0;
+    // Made and removed in one step, so that an interrupt cannot leave it behind.
+    placeTemporary([&] {
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            error = errno;
+            return;
+        }
+        ::close(fd);
+        ::unlink(probe.c_str());
+    });
+    if (error != 0) koTerminal::exitProgram(errnoMessage("Could not create/open file: ", target, error));
 }
 
 void writeFileAtomically(const std::filesystem::path& target, std::string_view contents) {

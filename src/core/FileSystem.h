@@ -23,6 +23,10 @@ std::string readWholeFile(const std::filesystem::path& path);
 // taken for an empty file.
 void refuseFolder(const std::filesystem::path& path);
 
+// How messages name a file that is not a regular file: "a symbolic link", "a folder", "a FIFO",
+// "a character device", "a block device", "a socket", or "a special file" for any other kind.
+const char* fileKindName(std::filesystem::file_type type);
+
 // The text without a UTF-8 byte-order mark at its start (editors on Windows write one), so that
 // the first header name or JSON token reads as written.
 std::string_view withoutByteOrderMark(std::string_view text);
@@ -94,14 +98,16 @@ private:
 // registered once it exists and released once it is renamed into place or removed.
 void registerTemporary(const std::filesystem::path& path);
 void releaseTemporary(const std::filesystem::path& path);
-// Runs `step` (a rename that puts a registered temporary in place, and its release) so that
-// removeTemporaries never runs in the middle of it: a fatal error on another thread removes the
-// temporaries either after the step or before it, and then the step never runs (the process is
-// ending). The step may throw, but must not end the program: exitProgram waits for the registry,
+// Runs `step` (the making and registering of a temporary, or a rename that puts a registered
+// temporary in place and its release) so that removeTemporaries never runs in the middle of it:
+// a fatal error or an interrupt on another thread removes the temporaries either after the step
+// or before it, and then the step never runs (the process is ending). The step may throw, but must not end the program: exitProgram waits for the registry,
 // and another thread may be ending the program already, waiting for the step.
 void placeTemporary(const std::function<void()>& step);
 // Removes the registered files and folders and holds the registry until the process ends, so
-// that nothing is placed any more; never throws. Called by exitProgram.
+// that nothing is placed any more; never throws. Called by exitProgram and on an interrupt
+// (core/Interrupts.h). A folder is renamed aside before it is removed, so that threads still
+// writing into it cannot leave anything behind.
 void removeTemporaries() noexcept;
 
 // The hidden names of this process's temporary files and staging folders: prefix + process id +
@@ -112,6 +118,13 @@ std::string leftoverName(std::string_view prefix, std::string_view tail);
 // runs (a run killed while writing), when they are of the given type (regular files, or folders
 // removed with their contents). Nothing else is touched; failures are ignored.
 void removeLeftovers(const std::filesystem::path& folder, std::string_view prefix, std::filesystem::file_type type);
+
+// Ends the program, touching nothing, when an AtomicFile of the target could not make its
+// temporary file: it makes and removes one where the AtomicFile would (a missing folder, one
+// without write permission, a read-only file system), with the message the AtomicFile would give.
+// A target written straight (a device, a FIFO) is opened only when written. Commands call it
+// before their work, so a run is not wasted on an output that cannot be written.
+void checkWritableTarget(const std::filesystem::path& target);
 
 // Writes the whole text to the file through an AtomicFile.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view contents);

@@ -1,5 +1,6 @@
 #include "core/OutputPaths.h"
 
+#include "core/FileSystem.h"
 #include "core/Terminal.h"
 
 #include <algorithm>
@@ -32,29 +33,13 @@ void refuseOverwrites(const std::vector<fs::path>& inputs, const std::vector<fs:
     }
 }
 
-namespace {
-
-const char* fileKind(fs::file_type type) {
-    switch (type) {
-    case fs::file_type::symlink: return "a symbolic link";
-    case fs::file_type::directory: return "a folder";
-    case fs::file_type::fifo: return "a named pipe";
-    case fs::file_type::character:
-    case fs::file_type::block: return "a device";
-    case fs::file_type::socket: return "a socket";
-    default: return "something else";
-    }
-}
-
-} // namespace
-
 void refuseSpecialSideFiles(const std::vector<fs::path>& files) {
     for (const fs::path& file : files) {
         std::error_code error;
         const fs::file_type type = fs::symlink_status(file, error).type();
         if (type == fs::file_type::not_found || type == fs::file_type::regular || type == fs::file_type::none) continue;
         koTerminal::exitProgram("Refusing to write " + koTerminal::escapeControl(file.string()) +
-                                " beside the data file: it exists and is " + fileKind(type) +
+                                " beside the data file: it exists and is " + fileKindName(type) +
                                 ", not a regular file; remove or rename it and run again.");
     }
 }

@@ -21,8 +21,8 @@ void refuseOverwrites(const std::vector<std::filesystem::path>& inputs,
 // Ends the program, before anything is written, when a file the program names itself beside the
 // user's data (a header copy, a cleaned copy) exists and is not a regular file, links not
 // followed:
-//   "Refusing to write " + path + " beside the data file: it exists and is " + what it is (a
-//   symbolic link, a folder, a named pipe, a device, ...) + ", not a regular file; remove or
+//   "Refusing to write " + path + " beside the data file: it exists and is " + fileKindName (a
+//   symbolic link, a folder, a FIFO, a character device, ...) + ", not a regular file; remove or
 //   rename it and run again."
 // Writing through it would change a file the user never named, hang on a pipe or lose the data in
 // a device. Such files are then written with tExistingTarget::replace.

@@ -27,19 +27,6 @@ void Pcg32x4::seed(const std::array<std::uint64_t, 4>& seeds, const std::array<s
     }
 }
 
-std::array<float, 4> Pcg32x4::nextUniform4() {
-    std::array<float, 4> result;
-    for (std::size_t i = 0; i < 4; ++i) {
-        const std::uint64_t old = state[i];
-        state[i] = old * 6364136223846793005ull + increment[i];
-        const auto x = static_cast<std::uint32_t>(((old >> 18) ^ old) >> 27);
-        const auto rot = static_cast<int>(old >> 59);
-        const std::uint32_t out = std::rotr(x, rot);
-        result[i] = std::bit_cast<float>((out >> 9) | 0x3f800000u) - 1.0f;
-    }
-    return result;
-}
-
 float unitFloat(std::uint64_t x) {
     const float u = static_cast<float>(x) * 0x1p-64f;
     return u >= 1.0f ? 0.99999994f : u;

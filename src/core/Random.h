@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -35,7 +36,19 @@ struct Pcg32x4 {
     // Advances all four generators once: four floats in [0, 1 - 2^-23], lane i from generator i
     // (the top 23 bits of its PCG32 XSH-RR output as a float in [1, 2), minus 1). Callers draw
     // from a thread's own state (tThreadRandom::pcg), seeded by threadRandom().
-    std::array<float, 4> nextUniform4();
+    // Inline: the swarm draws twice for every four coordinates of every move.
+    std::array<float, 4> nextUniform4() {
+        std::array<float, 4> result;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::uint64_t old = state[i];
+            state[i] = old * 6364136223846793005ull + increment[i];
+            const auto x = static_cast<std::uint32_t>(((old >> 18) ^ old) >> 27);
+            const auto rot = static_cast<int>(old >> 59);
+            const std::uint32_t out = std::rotr(x, rot);
+            result[i] = std::bit_cast<float>((out >> 9) | 0x3f800000u) - 1.0f;
+        }
+        return result;
+    }
 };
 
 // A float in [0, 1) from one 64-bit draw x: x as float (nearest) * 2^-64, or 0.99999994 when the

@@ -1,8 +1,11 @@
 #include "learners/LearnerSettings.h"
 
+#include "classifiers/ForestRegistry.h"
+#include "core/ClassificationTree.h"
 #include "core/Json.h"
 #include "core/Numbers.h"
 #include "core/Terminal.h"
+#include "growers/common/TreeGrowerRegistry.h"
 
 #include <cmath>
 #include <string_view>
@@ -13,8 +16,8 @@ namespace {
 
 const std::string learnerContext = "learner-settings";
 const std::string growerContext = "learner-settings/grower-settings";
-const std::string treeContext = "learner-settings/grower-settings/tree-settings";
-const std::string forestContext = "learner-settings/grower-settings/forest-settings";
+const std::string& treeContext = treeSettingsContext;
+const std::string& forestContext = forestSettingsContext;
 
 constexpr std::string_view proportionKind = "a non-negative number";
 constexpr std::string_view featureProportionKind =
@@ -26,8 +29,9 @@ float checkedProportion(double value, const std::string& context, std::string_vi
     return saturatedFloat(value);
 }
 
-// Classification reads every member it needs as required, except "oob-proportion" (absent: 0), and
-// names the member in each message.
+// Classification reads the counts and the forest proportions as 0 when they are absent, and looks
+// the type names up once both sections are read: the tree type first (unless the forest grows its
+// own kind of trees), then the forest type. Messages name the member.
 struct tClassificationRules {
     const json::Value& growerObject(const json::Value& learner) const {
         return json::asObject(getGrowerSettings(learner), "grower-settings", learnerContext);
@@ -39,6 +43,7 @@ struct tClassificationRules {
         return json::stringMember(section, "type", tree ? treeContext : forestContext);
     }
     std::uint64_t count(const json::Value& section, std::string_view name, bool tree) const {
+        if (json::findMember(section, name) == nullptr) return 0;
         return json::uint64Member(section, name, tree ? treeContext : forestContext);
     }
     tFeatureProportionSetting featureProportion(const json::Value& tree) const {
@@ -54,23 +59,31 @@ struct tClassificationRules {
         return {0.0f, name};
     }
     void treeSectionRead(const tGrowerSettings&) const {}
-    std::uint64_t numberOfTrees(const json::Value& forest) const {
-        const json::Value* value = json::findMember(forest, "number-of-trees");
-        if (value == nullptr || !value->IsUint64() || value->GetUint64() == 0)
-            json::memberError(forestContext, "number-of-trees", "a positive integer");
-        return value->GetUint64();
-    }
-    float proportion(const json::Value& forest, std::string_view name, bool required) const {
+    float proportion(const json::Value& forest, std::string_view name) const {
         const json::Value* value = json::findMember(forest, name);
-        if (value == nullptr && !required) return 0.0f;
-        if (value == nullptr || !value->IsNumber()) json::memberError(forestContext, name, proportionKind);
+        if (value == nullptr) return 0.0f;
+        if (!value->IsNumber()) json::memberError(forestContext, name, proportionKind);
         return checkedProportion(value->GetDouble(), forestContext, name, proportionKind);
     }
-    void forestSectionRead(const tGrowerSettings&) const {}
+    void forestSectionRead(const tGrowerSettings& settings) const {
+        // The growers are built later, per label type; the names are the same in every table.
+        if (treelessGrowerTable<bool, 16u, false>().find(settings.forestType) == nullptr &&
+            treeGrowerTable<bool>().find(settings.treeType) == nullptr)
+            koTerminal::exitProgram("Unknown tree grower settings: " + koTerminal::escapeControl(settings.treeType));
+        if (forestTraitsTable().find(settings.forestType) == nullptr)
+            koTerminal::exitProgram("Unknown forest grower settings: " +
+                                    koTerminal::escapeControl(settings.forestType));
+    }
     void featuresCounted(std::uint64_t featureCount) const {
         // Without input features no tree can split and the keywords would divide by zero.
         if (featureCount == 0) koTerminal::exitProgram("The learning problem has no input features.");
     }
+    void treesCounted(std::uint64_t numberOfTrees) const {
+        if (numberOfTrees == 0) json::memberError(forestContext, "number-of-trees", "a positive integer");
+    }
+    tForestTraits traits(const std::string& forestType) const { return *forestTraitsTable().find(forestType); }
+    // A tree is at least its record in the forest and a leaf.
+    std::uint64_t leastTreeBytes() const { return sizeof(tWeightedClassificationTree) + sizeof(tClassificationNode); }
 };
 
 tReductionStrategy readReductionStrategy(const json::Value& learnerSettings) {
@@ -89,16 +102,26 @@ const json::Value& getGrowerSettings(const json::Value& learnerSettings) {
     return value == nullptr ? null : *value;
 }
 
-tGrowerSettings readClassificationGrowerSettings(const json::Value& learnerSettings, std::uint64_t featureCount) {
-    return readGrowerSettings(learnerSettings, featureCount, tClassificationRules{});
+std::optional<std::string> unsavableForestType(const json::Value& learnerSettings) {
+    const json::Value* forest = json::findMember(getGrowerSettings(learnerSettings), "forest-settings");
+    const json::Value* type = forest == nullptr ? nullptr : json::findMember(*forest, "type");
+    if (type == nullptr || !type->IsString()) return std::nullopt;
+    const std::string name(type->GetString(), type->GetStringLength());
+    const tForestTraits* traits = forestTraitsTable().find(name);
+    if (traits == nullptr || traits->savable) return std::nullopt;
+    return name;
 }
 
-tClassificationLearner readClassificationLearner(const json::Value& learnerSettings, std::uint64_t featureCount,
+tGrowerSettings readClassificationGrowerSettings(const json::Value& learnerSettings, const tGrowerProblem& problem) {
+    return readGrowerSettings(learnerSettings, problem, tClassificationRules{});
+}
+
+tClassificationLearner readClassificationLearner(const json::Value& learnerSettings, const tGrowerProblem& problem,
                                                  bool binaryLabels) {
     tClassificationLearner learner;
     // A two-class problem is always learnt directly, whatever the strategy says.
     if (!binaryLabels) learner.reduction = readReductionStrategy(learnerSettings);
-    learner.grower = readClassificationGrowerSettings(learnerSettings, featureCount);
+    learner.grower = readClassificationGrowerSettings(learnerSettings, problem);
     return learner;
 }
 

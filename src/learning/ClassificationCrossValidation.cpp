@@ -82,7 +82,9 @@ tLearningResult crossValidateClassification(const tCrossValidationInput& input, 
     tRunningStatistics accuracy;
     tRunningStatistics rocAuc;
     std::vector<std::string> names;
-    ClassificationLearnerOnce settings(*input.learnerSettings, input.features->inputs.size(), std::is_same_v<T, bool>);
+    ClassificationLearnerOnce settings(*input.learnerSettings,
+                                       {input.features->inputs.size(), input.features->output->data.rowCount()},
+                                       std::is_same_v<T, bool>);
     if (verbose) {
         const Feature& output = *input.features->output;
         names = classNames<T>(*output.attribute, output.attributeData().valueCount());

@@ -14,17 +14,17 @@ namespace koML {
 // classifier of the run.
 class ClassificationLearnerOnce {
 public:
-    ClassificationLearnerOnce(const rapidjson::Value& learnerSettings, std::uint64_t featureCount, bool binaryLabels)
-        : json(&learnerSettings), featureCount(featureCount), binaryLabels(binaryLabels) {}
+    ClassificationLearnerOnce(const rapidjson::Value& learnerSettings, const tGrowerProblem& problem, bool binaryLabels)
+        : json(&learnerSettings), problem(problem), binaryLabels(binaryLabels) {}
 
     const tClassificationLearner& get() {
-        if (!settings) settings = readClassificationLearner(*json, featureCount, binaryLabels);
+        if (!settings) settings = readClassificationLearner(*json, problem, binaryLabels);
         return *settings;
     }
 
 private:
     const rapidjson::Value* json;
-    std::uint64_t featureCount;
+    tGrowerProblem problem;
     bool binaryLabels;
     std::optional<tClassificationLearner> settings;
 };

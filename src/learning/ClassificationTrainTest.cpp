@@ -18,7 +18,9 @@ namespace {
 template <class T>
 std::unique_ptr<Classifier<T>> learnTrainingClassifier(const tTrainTestInput& input, const LabeledDataSet<T>& training,
                                                        bool verbose) {
-    ClassificationLearnerOnce settings(*input.learnerSettings, input.training->inputs.size(), std::is_same_v<T, bool>);
+    ClassificationLearnerOnce settings(*input.learnerSettings,
+                                       {input.training->inputs.size(), input.training->output->data.rowCount()},
+                                       std::is_same_v<T, bool>);
     if (!verbose) return learnClassifier<T, 16u, false>(settings.get(), training);
     std::unique_ptr<Classifier<T>> classifier;
     {

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <iomanip>
 #include <iostream>
-#include <limits>
 #include <string>
 
 namespace koML {
@@ -34,19 +33,12 @@ void printFigureLine(std::string_view label, bool colonAfter, double value) {
 
 void printAverageLine(std::string_view label, bool colonAfter, const tRunningStatistics& statistics) {
     printLabel(label, colonAfter, averageLabelWidth);
-    const double mean =
-        statistics.count > 0 ? static_cast<float>(statistics.mean) : std::numeric_limits<double>::quiet_NaN();
+    const double mean = static_cast<float>(statistics.mean);
     std::cout << colourGreen << std::fixed << std::setw(valueWidth) << formatFigure(mean) << colourReset << " ± "
               << colourGreen << formatFigure(statistics.halfWidth(1.96)) << colourReset << std::endl;
 }
 
-void addDefined(tRunningStatistics& statistics, double value) {
-    if (!std::isnan(value)) statistics.add(value);
-}
-
-float averageOf(const tRunningStatistics& statistics) {
-    return statistics.count > 0 ? static_cast<float>(statistics.mean) : std::numeric_limits<float>::quiet_NaN();
-}
+float averageOf(const tRunningStatistics& statistics) { return static_cast<float>(statistics.mean); }
 
 } // namespace
 
@@ -60,7 +52,7 @@ ValuedDataSet<R> viewOfEveryRow(const tInputOutputFeatures& features) {
 }
 
 tGrowerSettings checkRegressionRun(const rapidjson::Value& learnerSettings, const tInputOutputFeatures& features) {
-    return readRegressionLearner(learnerSettings, features.inputs.size());
+    return readRegressionLearner(learnerSettings, {features.inputs.size(), features.output->data.rowCount()});
 }
 
 void printRegressionFigures(const tErrorEvaluation& figures, std::string_view adjustedLabel) {
@@ -73,12 +65,12 @@ void printRegressionFigures(const tErrorEvaluation& figures, std::string_view ad
 }
 
 void tRegressionStatistics::add(const tErrorEvaluation& figures) {
-    addDefined(mse, figures.mse);
-    addDefined(mae, figures.mae);
-    addDefined(rmse, std::sqrt(static_cast<double>(figures.mse)));
-    addDefined(r2, figures.r2);
-    addDefined(r2Adjusted, figures.r2Adjusted);
-    addDefined(rmsle, figures.rmsle);
+    mse.add(figures.mse);
+    mae.add(figures.mae);
+    rmse.add(std::sqrt(static_cast<double>(figures.mse)));
+    r2.add(figures.r2);
+    r2Adjusted.add(figures.r2Adjusted);
+    rmsle.add(figures.rmsle);
 }
 
 tErrorEvaluation tRegressionStatistics::averages() const {

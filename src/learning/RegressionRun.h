@@ -22,8 +22,9 @@ template <class R>
 ValuedDataSet<R> viewOfEveryRow(const tInputOutputFeatures& features);
 
 // Reads the learner settings of a regression run once, before any learning, refusing a run that
-// cannot be sound: grower settings with unknown names, no trees or negative proportions, and a
-// problem without input features.
+// cannot be sound (readRegressionLearner): grower settings with unknown names, negative
+// proportions, a problem without input features, no feature or no row for a tree (judged against
+// the training rows), no trees, or more trees than fit in memory.
 tGrowerSettings checkRegressionRun(const rapidjson::Value& learnerSettings, const tInputOutputFeatures& features);
 
 // The six figure lines of one evaluation: "MSE:", "MAE:", "RMSE:" (the square root of the MSE), "R²:",
@@ -40,10 +41,10 @@ struct tRegressionStatistics {
     tRunningStatistics r2Adjusted;
     tRunningStatistics rmsle;
 
-    // Adds the figures of one fold; a figure that is not defined for the fold (NaN) is left out
-    // of its average.
+    // Adds the figures of one fold, every one of them: a figure that is not defined for the fold
+    // (NaN, such as R² on hold-out rows of one target value) makes its average NaN.
     void add(const tErrorEvaluation& figures);
-    // The averages (each mean rounded to float; NaN for a figure no fold defined).
+    // The averages, each mean rounded to float.
     tErrorEvaluation averages() const;
 };
 

@@ -1,5 +1,6 @@
 #include "prediction/PredictDriver.h"
 
+#include "core/FileSystem.h"
 #include "core/OutputPaths.h"
 #include "core/Terminal.h"
 #include "prediction/ClassificationPredictor.h"
@@ -32,6 +33,8 @@ void predictDataFile(const fs::path& modelFolder, const fs::path& dataFile, cons
     // The predictions never replace the data they are made from or a file of the model.
     refuseOverwrites({dataFile}, {outputFile});
     refuseOutputInside(outputFile, modelFolder);
+    // An output that cannot be written is found before the model is loaded and the rows predicted.
+    checkWritableTarget(outputFile);
     const tModelFiles model = readModelFiles(modelFolder);
     const tPredictorPair& pair = predictorPairs[model.outputType];
     const std::string mode = modelMode(model);

@@ -6,7 +6,9 @@
 #include "store/classification/JsonToClassifier.h"
 #include "store/classification/ModelKinds.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -43,6 +45,22 @@ std::string memoryText(std::size_t bytes) {
                             " rules so far would take more than " + memoryText(memoryLimit) + " of memory.");
 }
 
+[[noreturn]] void workLimitReached(std::size_t tree, std::size_t treeCount, std::size_t ruleCount,
+                                   std::uint64_t workLimit) {
+    koTerminal::exitProgram("Verification stopped at tree " + std::to_string(tree + 1) + " of " +
+                            std::to_string(treeCount) + ": combining it with the " + std::to_string(ruleCount) +
+                            " rules so far would take the verification past " + std::to_string(workLimit) +
+                            " condition tests (one per feature of every pair of rules).");
+}
+
+// The condition tests of combining `rules` rules with `leaves` rules over `features` features,
+// saturated at the largest count.
+std::uint64_t combiningTests(std::size_t rules, std::size_t leaves, std::size_t features) {
+    const unsigned __int128 tests = static_cast<unsigned __int128>(rules) * leaves * std::max<std::size_t>(features, 1);
+    return tests > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
+                                                             : static_cast<std::uint64_t>(tests);
+}
+
 } // namespace
 
 void raiseOutputNotNominal(const fs::path&, const tMetadata&, const rapidjson::Document&) {
@@ -50,7 +68,7 @@ void raiseOutputNotNominal(const fs::path&, const tMetadata&, const rapidjson::D
 }
 
 void printRuleCounts(const tFeatureTable& features, const std::vector<tWeightedClassificationTree>& trees,
-                     std::size_t memoryLimit) {
+                     std::size_t memoryLimit, std::uint64_t workLimit) {
     std::cout << "#trees => " << trees.size() << std::endl;
     if (trees.empty()) {
         std::cout << "#rules => 0" << std::endl;
@@ -59,9 +77,13 @@ void printRuleCounts(const tFeatureTable& features, const std::vector<tWeightedC
     std::vector<tRule> rules = treeRules(features, rootOf(trees.front()));
     const std::size_t classCount = rules.empty() ? 0 : rules.front().classWeights.size();
     const std::size_t bytesPerRule = ruleBytes(features, classCount);
+    std::uint64_t tests = 0;
     for (std::size_t i = 1; i < trees.size(); ++i) {
         std::cout << "#rules => " << rules.size() << std::endl;
         const std::vector<tRule> next = treeRules(features, rootOf(trees[i]));
+        const std::uint64_t step = combiningTests(rules.size(), next.size(), features.attributes.size());
+        if (step > workLimit - tests) workLimitReached(i, trees.size(), rules.size(), workLimit);
+        tests += step;
         // The combination may hold up to |rules| x |next| rules; it stops as soon as it would
         // take the three lists past the limit.
         const std::size_t held = (rules.size() + next.size()) * bytesPerRule;

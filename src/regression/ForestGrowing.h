@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ForestMemory.h"
 #include "core/Parallel.h"
 #include "core/ProgressBar.h"
 #include "regression/RegressionTree.h"
@@ -14,7 +15,8 @@ namespace koML {
 
 // The parallel frame both regression forests share: `count` calls of growOne(data) in a task arena
 // of concurrency N, the trees collected in the order they finish; with V a progress bar over the
-// trees (drawn empty first, advanced as each tree finishes).
+// trees (drawn empty first, advanced as each tree finishes). A forest that comes near the memory the
+// process may use ends the program with a message (tForestMemoryWatch).
 template <class R, unsigned N, bool V, class GrowOne>
 std::vector<tWeightedRegressionTree<R>> growRegressionForest(std::uint64_t count, ValuedDataSet<R>& data,
                                                              const GrowOne& growOne) {
@@ -24,12 +26,15 @@ std::vector<tWeightedRegressionTree<R>> growRegressionForest(std::uint64_t count
         bar.emplace(count);
         bar->update(0);
     }
+    tForestMemoryWatch memory;
     auto lambda = Basics::makeLambda([&](ValuedDataSet<R>& shared) {
         tWeightedRegressionTree<R> tree = growOne(shared);
+        memory.treeGrown();
         if constexpr (V) bar->update(finished.fetch_add(1) + 1);
         return tree;
     });
-    return Basics::Repeat<N, decltype(lambda)&>(lambda, count).exec(data);
+    Basics::Repeat<N, decltype(lambda)&> repeat(lambda, count);
+    return memory.guard([&] { return repeat.exec(data); });
 }
 
 } // namespace koML

@@ -9,7 +9,8 @@ namespace koML {
 void registerRegressionFamilies() {
     registerRegressionTreeGrowerFamily<RdGreedyReg1D>("RdGreedyReg1D");
     registerRegressionForestGrowerFamily<SimpleRegForest>("SimpleRegForest");
-    registerRegressionForestGrowerFamily<SimpleOOBRegForest>("SimpleOOBRegForest");
+    // Each tree grows on the rows outside its out-of-bag share, which score it.
+    registerRegressionForestGrowerFamily<SimpleOOBRegForest>("SimpleOOBRegForest", {.growsOutsideOutOfBag = true});
 }
 
 } // namespace koML

@@ -56,27 +56,35 @@ struct tRegressionRules {
         if (regressionTreeGrowerTable<float>().find(settings.treeType) == nullptr)
             koTerminal::exitProgram("Unknown tree grower settings: " + koTerminal::escapeControl(settings.treeType));
     }
-    std::uint64_t numberOfTrees(const json::Value& forest) const { return count(forest, "number-of-trees", false); }
-    float proportion(const json::Value& forest, std::string_view name, bool) const {
+    float proportion(const json::Value& forest, std::string_view name) const {
         if (json::findMember(forest, name) == nullptr) return 0.0f;
         return nonNegative(json::numberMember(forest, name, growerSettingsName), name);
     }
     void forestSectionRead(const tGrowerSettings& settings) const {
-        if (regressionForestGrowerTable<float, 16u, false>().find(settings.forestType) == nullptr)
+        if (regressionForestTraitsTable().find(settings.forestType) == nullptr)
             koTerminal::exitProgram("Unknown forest grower settings: " +
                                     koTerminal::escapeControl(settings.forestType));
-        // A forest without trees has nothing to predict with.
-        if (settings.forest.numberOfTrees == 0) koTerminal::exitProgram("The number of trees must be at least 1.");
     }
     void featuresCounted(std::uint64_t featureCount) const {
         if (featureCount == 0) koTerminal::exitProgram("The data set has no input features.");
+    }
+    // A forest without trees has nothing to predict with.
+    void treesCounted(std::uint64_t numberOfTrees) const {
+        if (numberOfTrees == 0) koTerminal::exitProgram("The number of trees must be at least 1.");
+    }
+    tForestTraits traits(const std::string& forestType) const {
+        return *regressionForestTraitsTable().find(forestType);
+    }
+    // A tree is at least its record in the forest and a leaf.
+    std::uint64_t leastTreeBytes() const {
+        return sizeof(tWeightedRegressionTree<float>) + sizeof(tRegressionNode<float>);
     }
 };
 
 } // namespace
 
-tGrowerSettings readRegressionLearner(const json::Value& learnerSettings, std::size_t featureCount) {
-    return readGrowerSettings(learnerSettings, featureCount, tRegressionRules{});
+tGrowerSettings readRegressionLearner(const json::Value& learnerSettings, const tGrowerProblem& problem) {
+    return readGrowerSettings(learnerSettings, problem, tRegressionRules{});
 }
 
 template <class R, unsigned N, bool V>

@@ -11,20 +11,22 @@
 
 namespace koML {
 
-// Reads the "grower-settings" of a regression learner for a problem with `featureCount` (F) input
-// features, once per run, before any work ("tree-settings": "type", "max-depth",
-// "desired-leaf-size", "feature-proportion"; "forest-settings": "type", "number-of-trees",
-// "sampling-proportion", "oob-proportion"). Absent numbers read as 0. "feature-proportion" is a
-// number or one of "sqrt", "log", "log2", "golden" (computed from F). Ends the program, in this
-// order, with:
-//   "Unknown feature_proportion settings: " + text
+// Reads the "grower-settings" of a regression learner for a problem with F input features (and,
+// when known, its training rows), once per run, before any work ("tree-settings": "type",
+// "max-depth", "desired-leaf-size", "feature-proportion"; "forest-settings": "type",
+// "number-of-trees", "sampling-proportion", "oob-proportion"). Absent numbers read as 0.
+// "feature-proportion" is a number or one of "sqrt", "log", "log2", "golden" (computed from F).
+// Ends the program, in this order, with:
+//   "Unknown feature_proportion settings: " + text, or a negative feature proportion (below)
 //   "Unknown tree grower settings: " + name          (a name no regression tree family registered)
-//   "Unknown forest grower settings: " + name        (likewise for the regression forests)
-//   "The number of trees must be at least 1."
 //   "Proportions in the grower settings must not be negative: " + member name
+//   "Unknown forest grower settings: " + name        (likewise for the regression forests)
 //   "The data set has no input features."            (F = 0)
+//   a feature proportion that selects no feature at a node
+//   "The number of trees must be at least 1."
+//   more trees than fit in memory, a sampling or out-of-bag proportion that leaves a tree no row
 // and with the checked-member message for a member of the wrong kind.
-tGrowerSettings readRegressionLearner(const rapidjson::Value& learnerSettings, std::size_t featureCount);
+tGrowerSettings readRegressionLearner(const rapidjson::Value& learnerSettings, const tGrowerProblem& problem);
 
 // The forest grower that the settings name, with the tree grower they name, over <R, N, V>.
 template <class R, unsigned N, bool V>

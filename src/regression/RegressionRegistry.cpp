@@ -3,6 +3,11 @@
 namespace koML {
 
 // One table object per instance, made on first use; filled at start-up, read afterwards.
+tNameTable<tForestTraits>& regressionForestTraitsTable() {
+    static tNameTable<tForestTraits> table;
+    return table;
+}
+
 template <class R>
 tNameTable<tRegressionTreeGrowerMaker<R>>& regressionTreeGrowerTable() {
     static tNameTable<tRegressionTreeGrowerMaker<R>> table;

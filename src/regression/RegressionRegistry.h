@@ -22,6 +22,9 @@ template <class R>
 using tRegressionForestGrowerMaker = std::unique_ptr<RegressionForestGrower<R>> (*)(
     const tForestSettings&, std::unique_ptr<IPartitionTreeRegGrower<R>>&&);
 
+// Every regression forest type with what it does with its settings, for all target types.
+tNameTable<tForestTraits>& regressionForestTraitsTable();
+
 // Per target type (float, double); forests also per concurrency and verbosity.
 template <class R>
 tNameTable<tRegressionTreeGrowerMaker<R>>& regressionTreeGrowerTable();
@@ -45,7 +48,8 @@ void registerRegressionTreeGrowerFamily(std::string_view name) {
 }
 
 template <template <class, unsigned, bool> class Forest>
-void registerRegressionForestGrowerFamily(std::string_view name) {
+void registerRegressionForestGrowerFamily(std::string_view name, tForestTraits traits = {}) {
+    regressionForestTraitsTable().add(name, traits);
     forEachTargetType([name]<class R>() {
         forEachRunMode([name]<unsigned N, bool V>() {
             regressionForestGrowerTable<R, N, V>().add(

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -144,6 +145,15 @@ public:
     mutable std::mutex mutex;
     mutable std::set<std::thread::id> threads;
     std::atomic<int>* destroyed;
+};
+
+// A tree grower for which no memory is left: every tree fails to allocate.
+template <class T>
+class OutOfMemoryGrower : public koML::PartitionTreeGrower<T> {
+public:
+    std::unique_ptr<koML::tPartitionNode<T>> grow(const koML::LabeledDataSet<T>&) const override {
+        throw std::bad_alloc();
+    }
 };
 
 // The class weights of the leaf of every tree of a forest of single-leaf trees, in tree order.

@@ -111,6 +111,16 @@ TYPED_TEST(ForestGrowers, ZeroTreesAreRefusedBeforeAnythingGrows) {
     EXPECT_EXIT_MESSAGE((this->template grow<koML::SimpleForest, 1u>(0, 1.0f, *view)), message);
 }
 
+// An allocation that fails while the trees grow ends the run with a message naming the tree count.
+TEST(ForestGrowers, RunningOutOfMemoryNamesTheTreeCount) {
+    const auto data = thirtyTen<unsigned char>();
+    koML::ClassicForestGrower<unsigned char, 16u, false> forest(koML::tForestSettings{40, 1.0f, 0.0f},
+                                                                std::make_unique<OutOfMemoryGrower<unsigned char>>());
+    const std::string message = exitMessage([&] { forest.getClassifier(*data.view()); });
+    EXPECT_EQ(message.rfind("Out of memory while the trees grew: the process holds ", 0), 0u) << message;
+    EXPECT_NE(message.find("Ask for fewer trees (\"number-of-trees\")"), std::string::npos) << message;
+}
+
 TEST(ForestGrowers, ConcurrencyOneGrowsEveryTreeOnTheCallingThread) {
     const auto data = thirtyTen<unsigned char>();
     const auto view = data.view();

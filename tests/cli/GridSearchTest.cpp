@@ -156,7 +156,6 @@ TEST(LearnerGrid, MissingOrEmptyListSpansNoPoint) {
 
 TEST(LearnerGrid, GridsThatCannotRunAreRefused) {
     const std::pair<std::string, std::string> cases[] = {
-        {grid("", "Classification"), "Unknown learning mode:Classification"},
         {R"({"reduction-strategy": ["none"]})", R"(grid.json: member "mode" is missing or not a string.)"},
         {grid(R"("number-of-trees": [2, 3000000000])"),
          R"(grid.json: member "number-of-trees[1]" is missing or not a 32-bit integer.)"},
@@ -272,6 +271,49 @@ TEST(GridSearch, InputsInTheWayOfItsOutputAreRefusedBeforeItStarts) {
         EXPECT_FALSE(fs::exists("linked/batch1/learner-settings.json")) << c.gridFile;
         EXPECT_FALSE(fs::exists("benchmark")) << c.gridFile;
     }
+}
+
+// A mode that no learner knows ends the search where the first point's experiment reads it: the
+// point's folder and learner-settings file exist by then. Without points it ends after
+// "Grid search completed.".
+TEST(GridSearch, AnUnknownModeEndsInTheFirstPointsExperiment) {
+    GridFolder folder;
+    EXPECT_EQ(gridOf(grid("", "Classification")).mode(), "Classification");
+    tovanTest::writeFile("unknown.json", grid(R"("feature-proportion": ["sqrt", 0.5])", "Classification"));
+    const tSearch unknown = search(bothDatasets, false, fs::path(), "unknown.json");
+    EXPECT_EQ(unknown.exitMessage, "Unknown learning mode:Classification");
+    EXPECT_EQ(pointsRun(unknown.output), std::set<std::string>{"batch1"});
+    EXPECT_TRUE(fs::is_regular_file("batch1/learner-settings.json"));
+    EXPECT_FALSE(fs::exists("batch1/results.csv"));
+    EXPECT_FALSE(fs::exists("batch2"));
+    EXPECT_EQ(unknown.output.find("Grid search completed."), std::string::npos);
+
+    tovanTest::writeFile("none.json", grid(R"("feature-proportion": [])", "Classification"));
+    const tSearch none = search(bothDatasets, false, fs::path("none"), "none.json");
+    EXPECT_EQ(none.exitMessage, "Unknown learning mode:Classification");
+    EXPECT_NE(none.output.find("\nGrid search completed.\n"), std::string::npos);
+}
+
+// Every proportion a grid can hold is written as the double image of a float (0.3 as
+// 0.29999998211860659) and read back exactly, so a resumed search runs none of the finished points.
+// No data-set settings file: each point only writes its files.
+TEST(GridSearch, ContinueSkipsEveryFinishedPointWhateverItsProportions) {
+    GridFolder folder;
+    std::string sampling = "[";
+    for (int hundredths = 0; hundredths <= 100; ++hundredths)
+        sampling += std::to_string(hundredths / 100) + "." + (hundredths % 100 < 10 ? "0" : "") +
+                    std::to_string(hundredths % 100) + ",";
+    sampling += "1, 1.5, 2.57, 4, 100.01, 0.001, 0.125, 1e30, 3e36]";
+    tovanTest::writeFile("proportions.json", grid(R"("sampling-proportion": )" + sampling +
+                                                  R"(, "oob-proportion": [0.07], "feature-proportion": ["1/3"])"));
+    const tSearch first = search({}, false, fs::path("proportions"), "proportions.json");
+    ASSERT_EQ(first.exitMessage, "") << first.output;
+    EXPECT_EQ(pointsRun(first.output).size(), 110u);
+    EXPECT_NE(tovanTest::readFile("proportions/batch31/learner-settings.json").find("0.29999998211860659"),
+              std::string::npos);
+    const tSearch resumed = search({}, true, fs::path("proportions"), "proportions.json");
+    ASSERT_EQ(resumed.exitMessage, "") << resumed.output;
+    EXPECT_EQ(pointsRun(resumed.output), std::set<std::string>{});
 }
 
 TEST(GridSearch, GridWithoutPoints) {

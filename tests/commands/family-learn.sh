@@ -6,7 +6,8 @@
 #                       [abstains|decides]
 # The model kind says what the saved model supports: "forest" (predict -e and verify, the default),
 # "plain" (neither: predict -e and verify print their messages) or "none" (no model folder form:
-# learn -o ends with status 1 after the evaluation and leaves an earlier model as it was).
+# learn -o is refused with status 1 before anything is learnt and leaves an earlier model as it
+# was).
 # "abstains": the model may give a row no class weight, whose probability cells are then all nan
 # (the default, "decides": every cell is a number).
 set -u
@@ -40,8 +41,10 @@ expect "Average (M)ROC-AUC: "
 
 if [ "$kind" = none ]; then
   run 1 learn -o model tt.json
-  expect "Accuracy"
   expect "ClassifierToJson: Unknown classifier."
+  expect "\"$forest\" models cannot be saved as a model folder: run learn without -o to learn and evaluate one."
+  absent "Accuracy"
+  absent "instances have been loaded"
   check "the earlier model is kept" cmp -s model/summary.json earlier-summary.json
   check "nothing is left beside the model" test "$(ls -A | grep -c '^\.')" -eq 0
   exit "$fail"

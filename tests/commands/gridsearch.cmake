@@ -42,3 +42,35 @@ foreach(part "default-grid|SimpleForest ClassicForest|RdGreedy1D SimpleTreeGrowe
                    ${PROJECT_SOURCE_DIR}/examples/iris ${forests} ${trees} ${lowest} ${default_grid_slice})
   set_tests_properties(command.gridsearch-${name} PROPERTIES TIMEOUT 1200)
 endforeach()
+
+# Resuming with -c skips every finished point whose settings are unchanged: the proportions are
+# written as the double images of floats (0.3 as 0.29999998211860659) and read back exactly. A
+# "mode" that no learner knows ends the search in the first point's experiment, once that point's
+# folder and learner-settings file exist; without points, after "Grid search completed.".
+add_test(NAME command.gridsearch-resume-and-unknown-mode
+         COMMAND bash -c [[
+           work="$(mktemp -d)" && trap 'rm -rf "$work"' EXIT && cp -r "$2/json-schemata" "$work/" &&
+           cp "$1"/iris* "$work/" && cd "$work" && source "$3/steps.sh" && tovan="$0"
+           grid='{"mode":"classification","reduction-strategy":["none"],"forest-type":["ClassicForest"],"number-of-trees":[5],"sampling-proportion":[0.3],"oob-proportion":[0.05],"tree-type":["GreedyNarrow1D"],"max-depth":[8],"desired-leaf-size":[4],"feature-proportion":["sqrt", 0.7]}'
+           echo "$grid" > grid.json
+           run 0 gridsearch -o points grid.json iris-tt-settings.json
+           expect "Learner settings has been read from: points/batch2/learner-settings.json"
+           check "0.3 is written as a float's image" grep -q '"sampling-proportion": 0.29999998211860659' points/batch1/learner-settings.json
+           cp points/batch1/results.csv first-table.csv
+           run 0 gridsearch -c -o points grid.json iris-tt-settings.json
+           absent "Running experiment on"
+           check "the finished table is kept" cmp -s points/batch1/results.csv first-table.csv
+           echo "$grid" | sed 's/"classification"/"Classification"/' > unknown.json
+           run 1 gridsearch -o unknown unknown.json iris-tt-settings.json
+           expect "Learner settings has been read from: unknown/batch1/learner-settings.json"
+           expect "Unknown learning mode:Classification"
+           absent "Grid search completed."
+           check "the first point's settings are written" test -f unknown/batch1/learner-settings.json
+           check "no second point" test ! -e unknown/batch2
+           echo "$grid" | sed -e 's/"classification"/"Classification"/' -e 's/"feature-proportion":\["sqrt", 0.7\]/"feature-proportion":[]/' > none.json
+           run 1 gridsearch -o none none.json iris-tt-settings.json
+           expect "Grid search completed."
+           expect "Unknown learning mode:Classification"
+           exit "$fail"]]
+                 $<TARGET_FILE:tovan> ${PROJECT_SOURCE_DIR}/examples/iris ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+set_tests_properties(command.gridsearch-resume-and-unknown-mode PROPERTIES TIMEOUT 120)

@@ -123,3 +123,15 @@ tovan_command_test(learn-servo-regression-cross-validation FIXTURE ${PROJECT_SOU
          "    Avg R² adjusted: " "      Average RMSLE: " " ± "
   ABSENT "nan"
   ARGS learn servo-cv-settings.json)
+# 30 rows in 20 partitions: ten hold-out partitions of one row, whose R² and adjusted R² are not
+# defined (NaN); they enter the averages like the other folds' figures, which makes those NaN.
+tovan_command_test(learn-regression-undefined-fold-figures FIXTURE ${learn_fixture}
+  EXPECT "hold-out partition: 20 ──" "         Average R²:             nan ± nan"
+         "    Avg R² adjusted:             nan ± nan" "        Average MSE: "
+  ARGS learn regression-one-row-folds.json)
+# Settings that leave the trees no row or no feature, or ask for more trees than fit in memory:
+# refused before anything grows, naming the member, for every forest type that uses it.
+add_test(NAME command.learn-refuses-unsound-settings
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/unsound-settings.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR}
+                 ${PROJECT_SOURCE_DIR}/examples)
+set_tests_properties(command.learn-refuses-unsound-settings PROPERTIES TIMEOUT 120)

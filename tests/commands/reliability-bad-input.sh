@@ -3,7 +3,8 @@
 # that are empty, truncated, binary, of the wrong type, with CRLF or lone carriage-return line
 # ends, a byte-order mark, quoted cells, a quoted header cell holding a comma, a header name that
 # is not UTF-8, a header only, duplicate names, huge numbers, NaN and infinity cells, nesting a
-# million levels deep, a folder where a file belongs, or a damaged, missing or linked-out file. Every case must end within the time bound with its expected status (1 and a message
+# million levels deep, a folder where a file belongs, or a damaged, missing, linked-out or special
+# (FIFO) file. Every case must end within the time bound with its expected status (1 and a message
 # where the input is refused, 0 where it is valid) and without a sanitizer report. Prints one
 # table line per case: subcommand | input | status | last line of the output.
 # Usage: reliability-bad-input.sh <tovan> <build-dir> <subcommand>
@@ -31,6 +32,8 @@ prepare gen-metadata-settings -o settings.json data.csv # metadata settings of d
 prepare gen-metadata -o generated.json settings.json data.csv # metadata and feature-stats.json
 prepare learn --na -o model tt.json
 prepare learn -o regression-model regression-tt.json
+sed 's/"ClassicForest"/"SimpleValueForest"/' tt.json > value-tt.json
+prepare learn --na -o value-model value-tt.json
 rm -f prepare.log
 
 # ---- one case
@@ -110,9 +113,29 @@ sideFileCases() {
   fresh; ln -s train.csv "$side"
   expect "$side a link to another file" 1 "Refusing to write $side beside the data file: it exists and is a symbolic link" "$@"
   cmp -s train.csv "$fixtures/train.csv" || { echo "FAILED: the linked file was written"; fail=1; }
-  fresh; mkfifo "$side"; expect "$side a named pipe" 1 "it exists and is a named pipe, not a regular file" "$@"
+  fresh; mkfifo "$side"; expect "$side a FIFO" 1 "it exists and is a FIFO, not a regular file" "$@"
   fresh
-  if mknod "$side" c 1 3 2> /dev/null; then expect "$side a device" 1 "it exists and is a device, not a regular file" "$@"; fi
+  if mknod "$side" c 1 3 2> /dev/null; then expect "$side a device" 1 "it exists and is a character device, not a regular file" "$@"; fi
+}
+# asFifo <file>: the file replaced by a named pipe that nobody writes to.
+asFifo() { rm -f "$1" && mkfifo "$1"; }
+# combModel <model>: the model's trees replaced by three combs of 40000 leaves on its first
+# feature, whose rules take billions of condition tests to combine.
+combModel() {
+  perl -e '
+    my ($folder, $n) = ($ARGV[0], 40000);
+    for my $t (0 .. 2) {
+      my $text = "";
+      for my $i (1 .. $n - 1) {
+        $text .= sprintf("{\"weight\":1.0,\"featureIndex\":0,\"threshold\":%.6f,\"left\":{\"aggregate\":[1.0,0.0,0.0]},\"right\":",
+                         ($i + $t / 3) * 20.0 / $n);
+      }
+      $text .= "{\"aggregate\":[0.0,1.0,0.0]}" . ("}" x ($n - 1));
+      open(my $file, ">", "$folder/tree-store/comb$t.json") or die;
+      print $file $text;
+      close $file;
+    }' "$1"
+  perl -pi -e 's/"trees":\[.*\]/"trees":[{"weight":1.0,"path":"tree-store\/comb0.json"},{"weight":1.0,"path":"tree-store\/comb1.json"},{"weight":1.0,"path":"tree-store\/comb2.json"}]/' "$1/summary.json"
 }
 
 # ---- data-file cases shared by the subcommands that read data. The expected statuses are given
@@ -192,6 +215,19 @@ modelCases() {
   expect "$model tree file linked out of the folder" 1 "leads out of the model folder through a symbolic link" "$@"
   fresh; ln -sf "$work/binary" "$model/metadata.json"
   expect "$model metadata.json linked out of the folder" 1 "leads out of the model folder through a symbolic link" "$@"
+  # A FIFO would make a reader wait for ever: every file the folder names is refused unless regular.
+  fresh; asFifo "$(firstTree "$model")"; expect "$model tree file a FIFO" 1 "it is a FIFO, not a regular file" "$@"
+  fresh; asFifo "$model/summary.json"; expect "$model summary.json a FIFO" 1 "it is a FIFO, not a regular file" "$@"
+  fresh; asFifo "$model/metadata.json"; expect "$model metadata.json a FIFO" 1 "it is a FIFO, not a regular file" "$@"
+  # Tree entries read as the format defines: a path beginning with '/' stays below the folder, a
+  # path ends at its first NUL, an entry without a weight weighs 0.
+  fresh; setJson "$model/summary.json" '"path":"tree-store' '"path":"\/tree-store'
+  expect "$model tree path beginning with /" 0 "" "$@"
+  fresh; setJson "$model/summary.json" '"path":"\(tree-store[^"]*\)"' '"path":"\1\\u0000\/..\/..\/elsewhere"'
+  expect "$model tree path holding a NUL" 0 "" "$@"
+  fresh; setJson "$model/summary.json" '"weight":[-0-9.e+]*,' ''; expect "$model tree entry without a weight" 0 "" "$@"
+  fresh; setJson "$model/summary.json" '"template":\[[^]]*\]' '"template":[]'
+  expect "$model template without features" 1 "\"template\" lists no input feature" "$@"
 }
 
 case "$subcommand" in
@@ -299,6 +335,23 @@ learn)
   expect "tt.json duplicate member names" 0 "Accuracy" learn --na tt.json
   fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 18446744073709551616'
   expect "tt.json number of trees beyond 64 bits" 1 "" learn --na tt.json
+  # Settings that leave a tree no row or no feature, or a forest that no memory holds: refused
+  # before anything grows, naming the member.
+  fresh; setJson tt.json '"sampling-proportion": 1.0' '"sampling-proportion": 0'
+  expect "tt.json sampling proportion 0" 1 'member "sampling-proportion" is 0' learn --na -o new-model tt.json
+  fresh; setJson tt.json '"sampling-proportion": 1.0,' ''
+  expect "tt.json sampling proportion absent" 1 'member "sampling-proportion" is 0' learn --na tt.json
+  fresh; setJson tt.json '"sampling-proportion": 1.0' '"sampling-proportion": 1e-9'
+  expect "tt.json sampling proportion 1e-9" 1 'member "sampling-proportion" is 1e-09' learn --na tt.json
+  fresh; setJson tt.json '"feature-proportion": 1.0' '"feature-proportion": 1e-300'
+  expect "tt.json feature proportion 1e-300" 1 'member "feature-proportion" leaves the trees no feature' learn --na tt.json
+  fresh; setJson tt.json '"ClassicForest"' '"CalibratedFG"'; setJson tt.json '"oob-proportion": 0.0' '"oob-proportion": 1'
+  expect "tt.json out-of-bag share 1 (CalibratedFG)" 1 'member "oob-proportion" is 1' learn --na tt.json
+  fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 18446744073709551615'
+  expect "tt.json number of trees 2^64 - 1" 1 'member "number-of-trees" is 18446744073709551615' learn --na tt.json
+  fresh; setJson tt.json '"ClassicForest"' '"PsoForest"'
+  expect "tt.json PsoForest with a model folder" 1 '"PsoForest" models cannot be saved' learn --na -o new-model tt.json
+  [ ! -e new-model ] || { echo "FAILED: a refused run left a model folder"; fail=1; }
   ;;
 predict)
   # The model reads "x" only: the unknown value in "species" is never parsed, and the line cut in
@@ -321,10 +374,25 @@ predict)
   expect "model leaves whose class weights sum beyond a float" 1 "The class weights of a row sum beyond the range of a float" \
     predict -o out.csv model data.csv
   [ ! -e out.csv ] || { echo "FAILED: predictions of a damaged model were written"; fail=1; }
+  # An output that cannot be written is found before the model is loaded.
+  fresh; expect "output in a missing folder" 1 "Could not create/open file: nodir/p.csv, errno:2" predict -o nodir/p.csv model data.csv
+  # Value forests: labels checked as stored (no wrapping into u8), and a forest without trees.
+  for label in 256 65536 4294967298 -1; do
+    fresh; perl -pi -e "s/\"value\":[0-9]+/\"value\":$label/" "$(firstTree value-model)"
+    expect "value-model leaf label $label" 1 "a leaf's \"value\" $label is not a label of the model" predict -o out.csv value-model data.csv
+  done
+  fresh; setJson value-model/summary.json '"trees":\[.*\]' '"trees":[]'
+  expect "value-model without trees" 1 "a forest needs at least one tree" predict -o out.csv value-model data.csv
+  # Regression tree files read absent members as the format defines (a confidence score of 0).
+  fresh; perl -pi -e 's/,"confidenceScore":[-0-9.e+]*//' "$(firstTree regression-model)"
+  expect "regression-model leaves without confidence scores" 0 "" predict -o out.csv regression-model data.csv
   ;;
 verify)
   fresh; expect "valid model" 0 "" verify model
   modelCases model verify model
+  fresh; combModel model
+  expect "forest whose rules would take 4.8e9 condition tests to combine" 1 \
+    "Verification stopped at tree 2 of 3: combining it with the 40000 rules so far would take the verification past 1073741824 condition tests" verify model
   ;;
 gen-gridsearch-settings)
   fresh; expect "mode c" 0 "" gen-gridsearch-settings -m c -o grid-c/grid.json
@@ -338,6 +406,15 @@ gridsearch)
     gridsearch --na -o results grid.json tt.json
   jsonCases tt.json "validation type not a text" '"type": "TT"' '"type": 2' ': [0-9.]\+' gridsearch --na -o results grid.json tt.json
   fresh; crlf grid.json; expect "grid.json CRLF line ends" 0 "Grid search completed." gridsearch --na -o results grid.json tt.json
+  # A mode no learner knows ends in the first point's experiment.
+  fresh; setJson grid.json '"mode": "classification"' '"mode": "Classification"'
+  expect "grid.json unknown mode" 1 "Unknown learning mode:Classification" gridsearch --na -o results grid.json tt.json
+  # A resumed search runs no finished point, whatever its proportions.
+  fresh; setJson grid.json '"sampling-proportion": \[1\]' '"sampling-proportion": [0.3, 0.57]'
+  timeout "$bound" "$tovan" gridsearch --na -o results grid.json tt.json > /dev/null 2>&1
+  expect "grid.json proportions 0.3 and 0.57, resumed" 0 "Grid search completed." gridsearch --na -c -o results grid.json tt.json
+  grep -q "Running experiment" <<<"$(timeout "$bound" "$tovan" gridsearch --na -c -o results grid.json tt.json 2>&1)" &&
+    { echo "FAILED: a resumed search ran a finished point again"; fail=1; }
   # A damaged batch table of an earlier run, read back with -c: an empty table, or one cut back
   # to its header, has no rows (the point is done); binary rows and carriage returns fail.
   for damage in empty:0 truncated:0 binary:1 crlf:1; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fault tests of tovan's writers: saves and outputs that fail part-way (a file-size limit, a
 # read-only folder, a memory limit), processes killed with SIGKILL before every step of writing
-# (and the next run removing what they left), outputs that are devices, links or FIFOs, and
+# (and the next run removing what they left), saves interrupted by SIGINT or SIGTERM (which
+# leave nothing behind), outputs that are devices, links or FIFOs, and
 # output paths that must be refused. Whatever happens, a previous model folder or output file
 # stays whole and loadable, a new one appears only complete, and a failure ends with status 1
 # and a message.
@@ -161,6 +162,38 @@ learn-killed)
   expectNoLitter
   ;;
 
+learn-interrupted)
+  # SIGINT or SIGTERM before every step of a save that replaces a model: the run ends with the
+  # signal's status (or, signalled at its last steps, may finish first), the folder holds one
+  # whole model, and nothing of the run is left beside it.
+  run 0 learn -o model tt.json
+  countSteps learn -o model tt.json
+  interrupted=0
+  for step in $(seq "$steps"); do
+    signal=$(( step % 2 ? 2 : 15 ))
+    output="$(TOVAN_KILL_AT="$step" TOVAN_KILL_SIGNAL="$signal" withShim learn -o model tt.json 2>&1)"
+    status=$?
+    case "$status" in
+      $(( 128 + signal ))) interrupted=$(( interrupted + 1 )) ;;
+      0) ;;
+      *) problem "learn -o signalled ($signal) at step $step ended with $status" ;;
+    esac
+    [ -d model ] || { problem "no model folder after a signal at step $step"; break; }
+    expectWholeModel model data.csv
+    left="$(litter)"
+    [ -z "$left" ] || { problem "a signal ($signal) at step $step left behind: $left"; break; }
+  done
+  [ "$interrupted" -gt $(( steps / 2 )) ] || problem "only $interrupted of $steps signalled runs ended by their signal"
+  # A signal ignored when tovan starts (nohup) stays ignored: the save completes. (The time bound
+  # would catch SIGTERM itself, so the ignoring is set up below it.)
+  output="$(TOVAN_KILL_AT=3 TOVAN_KILL_SIGNAL=15 timeout 120 perl -e '$SIG{TERM} = "IGNORE"; exec @ARGV' \
+            env LD_PRELOAD="$shim" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$tovan" learn -o model tt.json 2>&1)"
+  status=$?
+  [ "$status" -eq 0 ] || problem "learn -o with SIGTERM ignored ended with $status, expected 0"
+  expectWholeModel model data.csv
+  expectNoLitter
+  ;;
+
 predict-faults)
   run 0 learn -o model tt.json
   bigData
@@ -218,14 +251,16 @@ learn-memory-limit)
   run 0 learn -o model tt.json
   (ulimit -v 1000000 && "$tovan" -h > /dev/null 2>&1) || { echo "skipped: tovan cannot start under a memory limit (sanitizer build)"; exit 77; }
   # A run may also fail after its model is in place; the folder then holds the new model, whole.
-  # A write that fails for want of memory reports its errno (12). The C library itself aborts a
+  # A write that fails for want of memory reports its errno (12); a forest whose growing comes near
+  # the limit ends saying it does not fit in memory. The C library itself aborts a
   # thread whose thread-local destructor it cannot register; no program can catch that.
   for limit in 30000 50000 70000 90000 110000 150000 200000 300000; do
     output="$(ulimit -v "$limit" && timeout 120 "$tovan" learn -o model tt.json 2>&1)"
     status=$?
     case "$status" in
       0) ;;
-      1) grep -qF -- "errno:12" <<<"$output" || expectText "Out of memory" ;;
+      1) grep -qF -- "errno:12" <<<"$output" || grep -qF -- "The forest does not fit in memory" <<<"$output" ||
+           expectText "Out of memory" ;;
       134) expectText "Fatal glibc error: failed to register TLS destructor: out of memory" ;;
       *) problem "learn -o under ulimit -v $limit ended with $status" ;;
     esac

@@ -1,6 +1,7 @@
 // Preloaded into tovan by the fault tests (LD_PRELOAD): ends the process with SIGKILL just before
-// the N-th step of writing (TOVAN_KILL_AT=N), or lists those steps by appending one line per step
-// (the call and its path) to a file (TOVAN_KILL_COUNT=<file>). A step is one of the calls that change what is on disk: a
+// the N-th step of writing (TOVAN_KILL_AT=N), or sends it another signal there instead
+// (TOVAN_KILL_SIGNAL=<number>, an interrupt the process may handle), or lists those steps by
+// appending one line per step (the call and its path) to a file (TOVAN_KILL_COUNT=<file>). A step is one of the calls that change what is on disk: a
 // file created (open with O_CREAT), a written stream closed, a folder made or removed, a rename,
 // an unlink. Killing before every step in turn shows every state a crash can leave behind.
 
@@ -27,6 +28,14 @@ long killAt() {
     return n;
 }
 
+int killSignal() {
+    static const int signal = [] {
+        const char* text = std::getenv("TOVAN_KILL_SIGNAL");
+        return text != nullptr ? std::atoi(text) : SIGKILL;
+    }();
+    return signal;
+}
+
 int countDescriptor() {
     static const int descriptor = [] {
         const char* path = std::getenv("TOVAN_KILL_COUNT");
@@ -47,7 +56,7 @@ void step(const char* call, const char* path) {
             (void)syscall(SYS_write, countDescriptor(), line, size);
         }
     }
-    if (n == killAt()) (void)syscall(SYS_kill, getpid(), SIGKILL);
+    if (n == killAt()) (void)syscall(SYS_kill, getpid(), killSignal());
 }
 
 template <class F>

@@ -7,7 +7,7 @@ target_link_libraries(tovan_kill_shim PRIVATE ${CMAKE_DL_LIBS})
 target_compile_options(tovan_kill_shim PRIVATE -fno-sanitize=all)
 target_link_options(tovan_kill_shim PRIVATE -fno-sanitize=all)
 
-foreach(case IN ITEMS learn-file-size-limit learn-read-only learn-killed predict-faults gen-metadata-faults
+foreach(case IN ITEMS learn-file-size-limit learn-read-only learn-killed learn-interrupted predict-faults gen-metadata-faults
                       sanitise-faults gen-settings-faults output-refusals output-devices learn-memory-limit)
   add_test(NAME command.reliability.${case}
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reliability-faults.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR}

@@ -51,7 +51,7 @@ TEST(RefuseSpecialSideFiles, OnlyAbsentOrRegularFilesPass) {
     const struct {
         const char* name;
         const char* kind;
-    } cases[] = {{"clean-b.csv", "a symbolic link"}, {"clean-c.csv", "a folder"}, {"clean-d.csv", "a named pipe"}};
+    } cases[] = {{"clean-b.csv", "a symbolic link"}, {"clean-c.csv", "a folder"}, {"clean-d.csv", "a FIFO"}};
     for (const auto& c : cases) {
         const auto file = folder / c.name;
         EXPECT_EXIT_MESSAGE(koML::refuseSpecialSideFiles({regular, file}),

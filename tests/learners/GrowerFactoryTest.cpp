@@ -9,6 +9,7 @@
 #include "learners/LearnerSettings.h"
 #include "support/ExitTest.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,17 +77,29 @@ struct tProportionCase {
 TEST(GrowerFactory, FeatureProportionKeywordsAndNumbers) {
     const tProportionCase cases[] = {
         {"\"sqrt\"", 16, 0.25f},   {"\"log\"", 16, 0.1732868f}, {"\"log2\"", 16, 0.25f},
-        {"\"golden\"", 16, 0.618034f}, {"\"sqrt\"", 1, 1.0f},  {"\"log\"", 1, 0.0f},
-        {"\"log2\"", 1, 0.0f},     {"\"golden\"", 1, 0.618034f}, {"\"golden\"", 1000, 0.618034f},
-        {"0.3", 16, 0.3f},         {"1.0", 16, 1.0f},         {"5e-1", 16, 0.5f},
+        {"\"golden\"", 16, 0.618034f}, {"\"sqrt\"", 1, 1.0f},  {"\"golden\"", 1, 0.618034f},
+        {"\"golden\"", 1000, 0.618034f}, {"0.3", 16, 0.3f},    {"1.0", 16, 1.0f},
+        {"5e-1", 16, 0.5f},
         // Any JSON number is a proportion, an integer literal included.
-        {"1", 16, 1.0f},           {"0", 16, 0.0f},
+        {"1", 16, 1.0f},
     };
     for (const tProportionCase& c : cases) {
         const auto settings = changedSettings(baseGrowerSettings, {{"tree-settings", "feature-proportion", c.value}});
         EXPECT_FLOAT_EQ(treeSettingsOf<u8>(*build<u8>(settings, c.featureCount)).featureProportion, c.expected)
             << c.value << " F = " << c.featureCount;
     }
+    // "log" and "log2" of one feature are 0; such settings are refused (RefusalsAndTheirPrecedence),
+    // as no tree could split.
+    EXPECT_EQ(koML::proportionOf(koML::tProportionName::log, 1), 0.0f);
+    EXPECT_EQ(koML::proportionOf(koML::tProportionName::log2, 1), 0.0f);
+}
+
+TEST(GrowerFactory, AbsentCountsReadAsZero) {
+    const auto settings = changedSettings(
+        baseGrowerSettings, {{"tree-settings", "max-depth", ""}, {"tree-settings", "desired-leaf-size", ""}});
+    const koML::tTreeSettings tree = treeSettingsOf<u8>(*build<u8>(settings));
+    EXPECT_EQ(tree.maxDepth, 0u);
+    EXPECT_EQ(tree.desiredLeafSize, 0u);
 }
 
 TEST(GrowerFactory, ProportionsAcceptEveryNumberFormAndOobMayBeAbsent) {
@@ -109,10 +122,21 @@ struct tErrorCase {
     std::uint64_t featureCount = 16;
 };
 
+const std::string noRow = " so the trees would have no row to grow on. Give a proportion above 0 (1 or more keeps "
+                          "every row).";
+
 // Every refusal, and which fault is reported when several are present: the settings are read in
-// the order tree type, depth, leaf size, feature proportion, forest type, trees, proportions; then
-// the input features; then the tree type is looked up, then the forest type.
+// the order tree type, depth, leaf size, feature proportion, forest type, trees, proportions, with
+// only the kinds of the members checked; then the tree type is looked up (not for "PsoForest"),
+// then the forest type; then the values that cannot work are refused: no input features, no
+// feature selected at a node, no trees, more trees than fit in memory, no row for a tree.
 TEST(GrowerFactory, RefusalsAndTheirPrecedence) {
+    const std::string samplingZero =
+        forestMember + "\"sampling-proportion\" is 0: each tree of \"ClassicForest\" would draw no row (an absent "
+                       "member reads as 0)," + noRow;
+    const std::string noFeature = " leaves the trees no feature to split on: it selects none of the 16 input "
+                                  "features at a node. Give a proportion above 0 (1 selects every feature).";
+    const std::string trees = forestMember + "\"number-of-trees\" is missing or not a positive integer.";
     const tErrorCase cases[] = {
         {{{"tree-settings", "feature-proportion", "\"Sqrt\""}}, "Unknown feature_proportion settings: Sqrt"},
         {{{"tree-settings", "feature-proportion", "\"\""}}, "Unknown feature_proportion settings: "},
@@ -122,28 +146,38 @@ TEST(GrowerFactory, RefusalsAndTheirPrecedence) {
         {{{"tree-settings", "type", "\"greedyNarrow1D\""}}, "Unknown tree grower settings: greedyNarrow1D"},
         {{{"tree-settings", "type", "\"GreedyNarrow1D \""}}, "Unknown tree grower settings: GreedyNarrow1D "},
         {{{"tree-settings", "type", "5"}}, treeMember + "\"type\" is missing or not a string."},
-        {{{"tree-settings", "max-depth", ""}}, treeMember + "\"max-depth\" is missing or not an unsigned integer."},
         {{{"tree-settings", "max-depth", "-1"}}, treeMember + "\"max-depth\" is missing or not an unsigned integer."},
         {{{"tree-settings", "max-depth", "2.5"}}, treeMember + "\"max-depth\" is missing or not an unsigned integer."},
-        {{{"tree-settings", "desired-leaf-size", ""}},
+        {{{"tree-settings", "desired-leaf-size", "\"4\""}},
          treeMember + "\"desired-leaf-size\" is missing or not an unsigned integer."},
         {{{"forest-settings", "type", "\"classicForest\""}}, "Unknown forest grower settings: classicForest"},
         {{{"forest-settings", "type", "\"ClassicForest \""}}, "Unknown forest grower settings: ClassicForest "},
         {{{"forest-settings", "type", "\"ClassicFores\""}}, "Unknown forest grower settings: ClassicFores"},
         {{{"forest-settings", "type", "\"\""}}, "Unknown forest grower settings: "},
         {{{"forest-settings", "type", ""}}, forestMember + "\"type\" is missing or not a string."},
-        {{{"forest-settings", "number-of-trees", "0"}},
-         forestMember + "\"number-of-trees\" is missing or not a positive integer."},
-        {{{"forest-settings", "number-of-trees", ""}},
-         forestMember + "\"number-of-trees\" is missing or not a positive integer."},
-        {{{"forest-settings", "sampling-proportion", ""}},
-         forestMember + "\"sampling-proportion\" is missing or not a non-negative number."},
+        {{{"forest-settings", "number-of-trees", "0"}}, trees},
+        {{{"forest-settings", "number-of-trees", ""}}, trees},
+        {{{"forest-settings", "number-of-trees", "2.5"}},
+         forestMember + "\"number-of-trees\" is missing or not an unsigned integer."},
+        {{{"forest-settings", "sampling-proportion", ""}}, samplingZero},
+        {{{"forest-settings", "sampling-proportion", "0"}}, samplingZero},
         {{{"forest-settings", "sampling-proportion", "-0.1"}},
          forestMember + "\"sampling-proportion\" is missing or not a non-negative number."},
         {{{"forest-settings", "sampling-proportion", "\"0.5\""}},
          forestMember + "\"sampling-proportion\" is missing or not a non-negative number."},
         {{{"forest-settings", "oob-proportion", "-1"}},
          forestMember + "\"oob-proportion\" is missing or not a non-negative number."},
+        {{{"tree-settings", "feature-proportion", "0"}}, treeMember + "\"feature-proportion\"" + noFeature},
+        // 1e-300 is 0 in single precision.
+        {{{"tree-settings", "feature-proportion", "1e-300"}}, treeMember + "\"feature-proportion\"" + noFeature},
+        {{{"tree-settings", "feature-proportion", "\"log2\""}},
+         treeMember + "\"feature-proportion\" (\"log2\" gives 0) leaves the trees no feature to split on: it "
+                      "selects none of the 1 input feature at a node. Give a proportion above 0 (1 selects every "
+                      "feature).",
+         1},
+        {{{"forest-settings", "type", "\"CalibratedFG\""}, {"forest-settings", "oob-proportion", "1"}},
+         forestMember + "\"oob-proportion\" is 1: each tree of \"CalibratedFG\" grows on the rows outside its "
+                        "out-of-bag share, and this share leaves it none. Give a share below 1."},
         {{{"", "tree-settings", ""}}, "learner-settings/grower-settings: member \"tree-settings\" is missing or not an object."},
         {{{"", "forest-settings", "[]"}},
          "learner-settings/grower-settings: member \"forest-settings\" is missing or not an object."},
@@ -155,17 +189,80 @@ TEST(GrowerFactory, RefusalsAndTheirPrecedence) {
          "Unknown tree grower settings: NoTree"},
         {{{"tree-settings", "type", "\"NoTree\""}, {"forest-settings", "type", "\"MctsForest\""}},
          "Unknown tree grower settings: NoTree"},
+        // An absent member reads as 0, and the names come first.
         {{{"tree-settings", "type", "\"NoTree\""}, {"forest-settings", "sampling-proportion", ""}},
-         forestMember + "\"sampling-proportion\" is missing or not a non-negative number."},
-        {{{"tree-settings", "type", "\"NoTree\""}}, "The learning problem has no input features.", 0},
-        {{{"tree-settings", "max-depth", ""}, {"forest-settings", "number-of-trees", "0"}},
+         "Unknown tree grower settings: NoTree"},
+        {{{"tree-settings", "type", "\"NoTree\""}, {"forest-settings", "number-of-trees", ""}},
+         "Unknown tree grower settings: NoTree"},
+        {{{"forest-settings", "type", "\"NoForest\""}, {"forest-settings", "sampling-proportion", "0"}},
+         "Unknown forest grower settings: NoForest"},
+        {{{"tree-settings", "type", "\"NoTree\""}}, "Unknown tree grower settings: NoTree", 0},
+        // "PsoForest" never looks at the tree type.
+        {{{"tree-settings", "type", "\"NoTree\""}, {"forest-settings", "type", "\"PsoForest\""},
+          {"forest-settings", "sampling-proportion", "0"}},
+         forestMember + "\"sampling-proportion\" is 0: each tree of \"PsoForest\" would draw no row (an absent "
+                        "member reads as 0)," + noRow},
+        {{{"tree-settings", "max-depth", "-1"}, {"forest-settings", "number-of-trees", "0"}},
          treeMember + "\"max-depth\" is missing or not an unsigned integer."},
+        {{{"tree-settings", "feature-proportion", "0"}, {"forest-settings", "number-of-trees", "0"}},
+         treeMember + "\"feature-proportion\"" + noFeature},
+        {{{"forest-settings", "number-of-trees", "0"}, {"forest-settings", "sampling-proportion", "0"}}, trees},
     };
     for (const tErrorCase& c : cases) {
         rapidjson::Document settings = parseJson(baseGrowerSettings);
         for (const tMemberChange& change : c.changes) applyChange(settings, change);
         EXPECT_EXIT_MESSAGE(build<u8>(settings, c.featureCount), c.message) << koML::json::toJsonString(settings);
     }
+}
+
+// With the training rows known, a proportion that leaves a tree on average less than one row is
+// refused like 0; a proportion of 1 or more keeps every row, one row included.
+TEST(GrowerFactory, ProportionsThatLeaveATreeLessThanOneRowAreRefused) {
+    struct tRowCase {
+        std::vector<tMemberChange> changes;
+        std::uint64_t rows;
+        std::string message; // empty: accepted
+    };
+    const std::string calibrated = "\"CalibratedFG\"";
+    const tRowCase cases[] = {
+        {{{"forest-settings", "sampling-proportion", "1e-9"}}, 150,
+         forestMember + "\"sampling-proportion\" is 1e-09: each tree of \"ClassicForest\" would draw on average "
+                        "1.5e-07 of the 150 training rows," + noRow},
+        {{{"forest-settings", "sampling-proportion", "0.006"}}, 150,
+         forestMember + "\"sampling-proportion\" is 0.006: each tree of \"ClassicForest\" would draw on average "
+                        "0.9 of the 150 training rows," + noRow},
+        {{{"forest-settings", "sampling-proportion", "0.007"}}, 150, ""},
+        {{{"forest-settings", "sampling-proportion", "1"}}, 1, ""},
+        {{{"forest-settings", "sampling-proportion", "5"}}, 1, ""},
+        // The out-of-bag share counts only where the trees grow outside it.
+        {{{"forest-settings", "oob-proportion", "0.999"}}, 150, ""},
+        {{{"forest-settings", "type", "\"CalibratedFG\""}, {"forest-settings", "oob-proportion", "0.999"}}, 150,
+         forestMember + "\"oob-proportion\" 0.999 with \"sampling-proportion\" 0.7 leaves each tree of " +
+             calibrated + " on average 0.105 of the 150 training rows to grow on, so the trees would have no row to "
+                          "grow on. Give a smaller out-of-bag share or a larger sampling proportion."},
+        {{{"forest-settings", "type", "\"CalibratedFG\""}, {"forest-settings", "oob-proportion", "0.99"}}, 150, ""},
+    };
+    for (const tRowCase& c : cases) {
+        rapidjson::Document settings = parseJson(baseGrowerSettings);
+        for (const tMemberChange& change : c.changes) applyChange(settings, change);
+        rapidjson::Document learner(rapidjson::kObjectType);
+        learner.AddMember("grower-settings", rapidjson::Value(settings, learner.GetAllocator()), learner.GetAllocator());
+        const std::string outcome = exitMessage([&] { koML::readClassificationGrowerSettings(learner, {16, c.rows}); });
+        EXPECT_EQ(outcome, c.message.empty() ? "<returned without exiting>" : c.message)
+            << koML::json::toJsonString(settings) << " on " << c.rows << " rows";
+    }
+}
+
+// The least a tree takes, times the number of trees, against the memory the process can use: no
+// machine holds 2^64 - 1 trees of a leaf each. The forest is refused before anything is grown.
+TEST(GrowerFactory, TreeCountsBeyondMemoryAreRefused) {
+    const auto settings = changedSettings(baseGrowerSettings,
+                                          {{"forest-settings", "number-of-trees", "18446744073709551615"}});
+    EXPECT_THAT(exitMessage([&] { build<u8>(settings); }),
+                ::testing::StartsWith(forestMember + "\"number-of-trees\" is 18446744073709551615: even trees of a "
+                                                     "single leaf would take "));
+    EXPECT_THAT(exitMessage([&] { build<u8>(settings); }),
+                ::testing::EndsWith(" MiB of memory this process can use."));
 }
 
 // The names the start-up list registers: every tree type builds a classic forest around it, every

@@ -48,13 +48,16 @@ TEST(RegressionFigureLines, AlignLabelsAndValuesAndPrintUndefinedFiguresAsNan) {
                              "            RMSLE:        1.500000\n");
 }
 
-TEST(RegressionFigureLines, AveragesCarryTheirHalfWidthsAndSkipUndefinedFolds) {
+// A fold's undefined figure (NaN: an R² on hold-out rows of one target value) enters its average like
+// any other fold's, and the average is undefined too.
+TEST(RegressionFigureLines, AveragesCarryTheirHalfWidthsAndUndefinedFolds) {
     koML::tRegressionStatistics statistics;
     for (float mse : {4.0f, 1.0f}) statistics.add({mse, 1.0f, 0.5f, std::nanf(""), 0.0f});
     statistics.add({1.0f, 1.0f, std::nanf(""), std::nanf(""), 0.0f});
     const koML::tErrorEvaluation averages = statistics.averages();
     EXPECT_FLOAT_EQ(averages.mse, 2.0f);
-    EXPECT_FLOAT_EQ(averages.r2, 0.5f); // the fold without an R² takes no part
+    EXPECT_FLOAT_EQ(averages.mae, 1.0f);
+    EXPECT_TRUE(std::isnan(averages.r2));
     EXPECT_TRUE(std::isnan(averages.r2Adjusted));
 
     CaptureStdout output;
@@ -63,7 +66,8 @@ TEST(RegressionFigureLines, AveragesCarryTheirHalfWidthsAndSkipUndefinedFolds) {
     EXPECT_NE(text.find("\n────────── Cross-validation results ──────────\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n        Average MSE:        2.000000 ± 1.960000\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n       Average RMSE:        1.333333 ± 0.653333\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\n         Average R²:        0.500000 ± 0.000000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n        Average MAE:        1.000000 ± 0.000000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n         Average R²:             nan ± nan\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n    Avg R² adjusted:             nan ± nan\n"), std::string::npos) << text;
 }
 

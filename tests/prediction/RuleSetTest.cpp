@@ -96,6 +96,26 @@ TEST(RuleSet, CombinationBeyondTheMemoryLimitEndsTheRun) {
     EXPECT_EQ(combineRules(treeRules(*f.table, *trees[0].root), treeRules(*f.table, *trees[1].root), 4)->size(), 4u);
 }
 
+// The combining work is bounded too: every pair of rules costs one test per feature, whether or
+// not it survives, so the verification ends with a message before it would pass the limit.
+TEST(RuleSet, CombinationBeyondTheWorkLimitEndsTheRun) {
+    const tStumps f;
+    // 2, then 4, then 6 rules: combining costs 2 x 2 x 2 = 8 tests, then 4 x 2 x 2 = 16 more.
+    const auto trees = forest(tree(split(0, below(5.0f), 1, leaf({1, 0}), leaf({0, 1}))),
+                              tree(split(1, makeThresholdCondition(DataValue(50)), 1, leaf({1, 0}), leaf({0, 1}))),
+                              tree(split(1, makeThresholdCondition(DataValue(20)), 1, leaf({1, 0}), leaf({0, 1}))));
+    {
+        tovanTest::CaptureStdout output;
+        printRuleCounts(*f.table, trees, ruleMemoryLimit, 24);
+        EXPECT_EQ(output.text(), "#trees => 3\n#rules => 2\n#rules => 4\n#rules => 6\n");
+    }
+    tovanTest::CaptureStdout output;
+    EXPECT_EXIT_MESSAGE(printRuleCounts(*f.table, trees, ruleMemoryLimit, 23),
+                        "Verification stopped at tree 3 of 3: combining it with the 4 rules so far would take the "
+                        "verification past 23 condition tests (one per feature of every pair of rules).");
+    EXPECT_EQ(output.text(), "#trees => 3\n#rules => 2\n#rules => 4\n");
+}
+
 // A tree far deeper than any call stack could follow: its rules come out in leaf order.
 TEST(RuleSet, DeepTreeIsWalkedWithoutRecursion) {
     const tStumps f;

@@ -1,3 +1,4 @@
+#include "support/ExitTest.h"
 #include "support/RegressionFixture.h"
 
 #include "core/Random.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <set>
 
 namespace {
@@ -100,6 +102,24 @@ TEST(SimpleRegForest, GrowsTheAskedTreesEachOfWeightOneAndDrawsOneFinalBar) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(quiet.getRegressionForest(view).size(), 3u);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+// A tree grower for which no memory is left: an allocation that fails while the trees grow ends
+// the run with a message naming the tree count.
+class OutOfMemoryRegGrower : public koML::IPartitionTreeRegGrower<float> {
+public:
+    std::unique_ptr<koML::tRegressionPartitionNode<float>> grow(const koML::ValuedDataSet<float>&) const override {
+        throw std::bad_alloc();
+    }
+};
+
+TEST(SimpleRegForest, RunningOutOfMemoryNamesTheTreeCount) {
+    RegressionProblem<float> problem = lineProblem(100);
+    koML::ValuedDataSet<float> view = problem.view();
+    koML::SimpleRegForest<float, 16u, false> forest(forestSettings(37, 1.0f, 0.0f),
+                                                    std::make_unique<OutOfMemoryRegGrower>());
+    const std::string message = tovanTest::exitMessage([&] { forest.getRegressionForest(view); });
+    EXPECT_EQ(message.rfind("Out of memory while the trees grew: the process holds ", 0), 0u) << message;
 }
 
 TEST(SimpleOOBRegForest, NormalisedWeightsLieInZeroToOne) {

@@ -18,10 +18,15 @@ using tovanTest::parseJson;
 using tovanTest::RegressionProblem;
 
 std::string growerSettings(const std::string& featureProportion, const std::string& tree = "RdGreedyReg1D",
-                           const std::string& forest = R"("type": "SimpleRegForest", "number-of-trees": 10)") {
+                           const std::string& forest = R"("type": "SimpleRegForest", "number-of-trees": 10,
+                                                          "sampling-proportion": 1.0)") {
     return R"({"tree-settings": {"type": ")" + tree + R"(", "max-depth": 64, "desired-leaf-size": 4,
                "feature-proportion": )" + featureProportion + R"(}, "forest-settings": {)" + forest + "}}";
 }
+
+const std::string forestMember = "learner-settings/grower-settings/forest-settings: member ";
+const std::string noRow = " so the trees would have no row to grow on. Give a proportion above 0 (1 or more keeps "
+                          "every row).";
 
 // The learner settings around the grower settings.
 rapidjson::Document learnerOf(const std::string& grower) { return parseJson(R"({"grower-settings": )" + grower + "}"); }
@@ -36,8 +41,11 @@ TEST(RegressionGrowerSettings, NamedFeatureProportionsFollowTheFeatureCount) {
     EXPECT_FLOAT_EQ(featureProportion(R"("log")", 16), std::log(16.0f) / 16.0f);
     EXPECT_FLOAT_EQ(featureProportion(R"("golden")", 16), 0.618034f);
     EXPECT_FLOAT_EQ(featureProportion(R"("sqrt")", 1), 1.0f);
-    EXPECT_FLOAT_EQ(featureProportion(R"("log")", 1), 0.0f);
-    EXPECT_FLOAT_EQ(featureProportion(R"("log2")", 1), 0.0f);
+    // "log" of one feature is 0: no tree could split, so the settings are refused.
+    EXPECT_EXIT_MESSAGE(featureProportion(R"("log")", 1),
+                        "learner-settings/grower-settings/tree-settings: member \"feature-proportion\" (\"log\" gives "
+                        "0) leaves the trees no feature to split on: it selects none of the 1 input feature at a "
+                        "node. Give a proportion above 0 (1 selects every feature).");
     EXPECT_FLOAT_EQ(featureProportion("0.5", 3), 0.5f);
     EXPECT_FLOAT_EQ(featureProportion("1", 3), 1.0f);
 }
@@ -71,9 +79,29 @@ TEST(RegressionGrowerSettings, RefusesUnknownNamesAndUnsoundSettingsInReadingOrd
         {growerSettings("0.5", "RdGreedyReg1D",
                         R"("type": "SimpleRegForest", "number-of-trees": 2, "sampling-proportion": -1.0)"),
          "Proportions in the grower settings must not be negative: sampling-proportion"},
+        // An absent proportion reads as 0 and leaves the trees no row.
+        {growerSettings("0.5", "RdGreedyReg1D", R"("type": "SimpleRegForest", "number-of-trees": 2)"),
+         forestMember + "\"sampling-proportion\" is 0: each tree of \"SimpleRegForest\" would draw no row (an "
+                        "absent member reads as 0)," + noRow},
+        {growerSettings("0.5", "RdGreedyReg1D",
+                        R"("type": "SimpleRegForest", "number-of-trees": 2, "sampling-proportion": 0.001)"),
+         forestMember + "\"sampling-proportion\" is 0.001: each tree of \"SimpleRegForest\" would draw on average "
+                        "0.167 of the 167 training rows," + noRow},
+        // The out-of-bag forest grows each tree on the rows outside its share.
+        {growerSettings("0.5", "RdGreedyReg1D",
+                        R"("type": "SimpleOOBRegForest", "number-of-trees": 2, "sampling-proportion": 1.0,
+                           "oob-proportion": 2)"),
+         forestMember + "\"oob-proportion\" is 2: each tree of \"SimpleOOBRegForest\" grows on the rows outside its "
+                        "out-of-bag share, and this share leaves it none. Give a share below 1."},
+        {growerSettings("0.5", "RdGreedyReg1D",
+                        R"("type": "SimpleRegForest", "number-of-trees": 2, "sampling-proportion": 1.0,
+                           "oob-proportion": 2)"),
+         ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EXIT_MESSAGE(koML::readRegressionLearner(learnerOf(c.settings), 4), c.message) << c.settings;
+        const std::string outcome =
+            tovanTest::exitMessage([&] { koML::readRegressionLearner(learnerOf(c.settings), {4, 167}); });
+        EXPECT_EQ(outcome, c.message.empty() ? "<returned without exiting>" : c.message) << c.settings;
     }
 }
 

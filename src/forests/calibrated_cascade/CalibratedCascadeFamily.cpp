@@ -7,7 +7,8 @@
 namespace koML {
 
 void registerCalibratedCascadeForests() {
-    registerForestGrowerFamily<CalibratedFG>("CalibratedFG");
+    // Each tree grows on the rows outside its out-of-bag share, which calibrate its leaves.
+    registerForestGrowerFamily<CalibratedFG>("CalibratedFG", {.growsOutsideOutOfBag = true});
     registerForestGrowerFamily<CascadeForest>("CascadeForest");
 }
 

@@ -3,6 +3,7 @@
 #include "classifiers/ForestClassifier.h"
 #include "classifiers/ForestFrame.h"
 #include "core/FeatureTable.h"
+#include "core/ForestMemory.h"
 #include "core/Parallel.h"
 #include "core/Random.h"
 #include "core/Terminal.h"
@@ -20,10 +21,14 @@ std::unique_ptr<Classifier<T>> CalibratedFG<T, N, V>::getClassifier(const Labele
                                 "tree's leaves).");
     requireTrees(this->settings.numberOfTrees);
     const float samplingProportion = this->settings.samplingProportion;
-    auto growTree = Basics::makeLambda(
-        [&](const LabeledDataSet<T>& view) { return growCalibratedTree(view, samplingProportion); });
+    tForestMemoryWatch memory;
+    auto growTree = Basics::makeLambda([&](const LabeledDataSet<T>& view) {
+        tWeightedClassificationTree tree = growCalibratedTree(view, samplingProportion);
+        memory.treeGrown();
+        return tree;
+    });
     Basics::Repeat<N, decltype(growTree)&> repeat(growTree, this->settings.numberOfTrees);
-    std::vector<tWeightedClassificationTree> trees = repeat.exec(data);
+    std::vector<tWeightedClassificationTree> trees = memory.guard([&] { return repeat.exec(data); });
     return makeForestClassifier<T>(makeFeatureTable(*data.data), std::move(trees));
 }
 

@@ -14,6 +14,19 @@
 
 namespace koML {
 
+namespace {
+
+// The round error as the weights take it: the formulas hold for every error strictly between 0 and
+// 1 and give non-finite weights at 0 (no row wrong) and 1 (no row right; a float sum of all the
+// weights may come out a little above 1), where the error is taken as the bound next to it.
+float finiteRoundError(float error, float bound) {
+    if (error <= 0.0f) return bound;
+    if (error >= 1.0f) return 1.0f - bound;
+    return error;
+}
+
+} // namespace
+
 template <class T, unsigned N, bool V>
 std::unique_ptr<Classifier<T>> AdaBoostForest<T, N, V>::getClassifier(const LabeledDataSet<T>& data) {
     const std::uint64_t numberOfTrees = this->settings.numberOfTrees;
@@ -48,7 +61,7 @@ std::unique_ptr<Classifier<T>> AdaBoostForest<T, N, V>::getClassifier(const Labe
         float error = 0.0f;
         for (float value : values) error += value;
 
-        const float bounded = std::clamp(error, roundErrorBound, 1.0f - roundErrorBound);
+        const float bounded = finiteRoundError(error, roundErrorBound);
         const float wrongFactor = 1.0f / (k * bounded);
         const float rightFactor = 1.0f / (k * (1.0f - bounded));
         const float alpha = std::log((1.0f - bounded) / bounded) + classTerm;

@@ -11,10 +11,10 @@ namespace koML {
 // the rows those trees get wrong; with K classes the round's trees get the weight
 // log((1 - err) / err) + log(K - 1), wrong rows are multiplied by 1 / (K err) and right ones by
 // 1 / (K (1 - err)), and err is written on a line of its own in standard output's current number
-// format. numberOfTrees / N rounds run (a request below N trees: one round of that many). The error
-// enters the weights clamped to [roundErrorBound, 1 - roundErrorBound], so that a round without
-// errors (or without a right row) gives finite weights. V shows a progress bar over the rounds. The
-// out-of-bag proportion is not used.
+// format. numberOfTrees / N rounds run (a request below N trees: one round of that many). An error
+// of 0 (no row wrong) enters the weights as roundErrorBound and an error of 1 or more (no row
+// right) as 1 - roundErrorBound, so that such a round gives finite weights; every error in between
+// enters as it is. V shows a progress bar over the rounds. The out-of-bag proportion is not used.
 template <class T, unsigned N, bool V>
 class AdaBoostForest : public ClassificationForestGrower<T> {
 public:

@@ -5,6 +5,7 @@
 #include "growers/greedy/SplitScore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -21,7 +22,8 @@ std::size_t coordinatesOf(const IAttribute& attribute) {
     return data.isNominal() ? data.valueCount() : 1;
 }
 
-// A numerical column's values over the rows, in the column's own type ("bool" as bytes).
+// A numerical column's values over the rows, in the column's own type ("bool" as bytes), with the
+// smallest and largest of those that are not NaN.
 tBoxFitnessContext::tValues gatherValues(const DataColumn& column, const std::vector<tWeightedIndex>& rows) {
     return std::visit(
         [&rows](const auto& storage) -> tBoxFitnessContext::tValues {
@@ -30,10 +32,22 @@ tBoxFitnessContext::tValues gatherValues(const DataColumn& column, const std::ve
                 return std::monostate{};
             } else {
                 using V = std::conditional_t<std::is_same_v<S, std::vector<bool>>, unsigned char, typename S::value_type>;
-                std::vector<V> values;
-                values.reserve(rows.size());
-                for (const tWeightedIndex& row : rows) values.push_back(static_cast<V>(storage[row.row]));
-                return values;
+                tBoxFitnessContext::tNumbers<V> numbers;
+                numbers.values.reserve(rows.size());
+                for (const tWeightedIndex& row : rows) {
+                    const auto v = static_cast<V>(storage[row.row]);
+                    numbers.values.push_back(v);
+                    if (v != v) {
+                        numbers.nans = true;
+                    } else if (!numbers.numbers) {
+                        numbers.low = numbers.high = v;
+                        numbers.numbers = true;
+                    } else {
+                        numbers.low = std::min(numbers.low, v);
+                        numbers.high = std::max(numbers.high, v);
+                    }
+                }
+                return numbers;
             }
         },
         column.rawStorage());
@@ -73,22 +87,63 @@ V thresholdAs(const DataValue& threshold) {
     return std::get<V>(threshold);
 }
 
-// flags[r] &= !(values[r] < t) (a NaN value or threshold holds), in blocks of a fixed number of
-// rows, which the compiler turns into vector instructions.
-template <class V>
-void andNotBelow(unsigned char* __restrict flags, const V* __restrict values, std::size_t n, V t) {
+// flags[r] = !(values[r] < t), or flags[r] &= the same when `And` (a NaN value or threshold
+// holds), in blocks of a fixed number of rows, which the compiler turns into vector instructions.
+template <bool And, class V>
+void narrowNotBelow(unsigned char* __restrict flags, const V* __restrict values, std::size_t n, V t) {
     constexpr std::size_t block = 16;
     std::size_t r = 0;
     for (; r + block <= n; r += block)
-        for (std::size_t j = 0; j < block; ++j) flags[r + j] &= static_cast<unsigned char>(!(values[r + j] < t));
-    for (; r < n; ++r) flags[r] &= static_cast<unsigned char>(!(values[r] < t));
+        for (std::size_t j = 0; j < block; ++j) {
+            const auto holds = static_cast<unsigned char>(!(values[r + j] < t));
+            flags[r + j] = And ? static_cast<unsigned char>(flags[r + j] & holds) : holds;
+        }
+    for (; r < n; ++r) {
+        const auto holds = static_cast<unsigned char>(!(values[r] < t));
+        flags[r] = And ? static_cast<unsigned char>(flags[r] & holds) : holds;
+    }
+}
+
+// flags[r] = set[codes[r]], or flags[r] &= the same when `And`.
+template <bool And>
+void narrowInSet(unsigned char* __restrict flags, const std::uint32_t* __restrict codes, std::size_t n,
+                 const unsigned char* __restrict set) {
+    for (std::size_t r = 0; r < n; ++r)
+        flags[r] = And ? static_cast<unsigned char>(flags[r] & set[codes[r]]) : set[codes[r]];
+}
+
+// The number of set flags (each 0 or 1) among n. The byte lanes of a block add up to 255 blocks
+// before they are summed, so that the compiler adds a whole block in one instruction.
+std::uint32_t countFlags(const unsigned char* flags, std::size_t n) {
+    constexpr std::size_t block = 16;
+    constexpr std::size_t laneLimit = 255;
+    std::uint32_t count = 0;
+    std::size_t r = 0;
+    while (n - r >= block) {
+        const std::size_t blocks = std::min((n - r) / block, laneLimit);
+        unsigned char lanes[block] = {};
+        for (std::size_t b = 0; b < blocks; ++b, r += block)
+            for (std::size_t j = 0; j < block; ++j) lanes[j] = static_cast<unsigned char>(lanes[j] + flags[r + j]);
+        for (std::size_t j = 0; j < block; ++j) count += lanes[j];
+    }
+    for (; r < n; ++r) count += flags[r];
+    return count;
 }
 
 // With every weight 1 the class weights of a side are row counts, and a float sum of ones in any
 // order is the exact count below 2^24: counting gives the row-order float sums exactly.
-bool unitWeightsOf(const std::vector<float>& weights) {
-    if (weights.size() >= (std::size_t{1} << 24)) return false;
-    return std::all_of(weights.begin(), weights.end(), [](float w) { return w == 1.0f; });
+bool unitWeightsOf(const std::vector<tWeightedIndex>& rows) {
+    if (rows.size() >= (std::size_t{1} << 24)) return false;
+    return std::all_of(rows.begin(), rows.end(), [](const tWeightedIndex& row) { return row.weight == 1.0f; });
+}
+
+// The threshold that IAttribute::splitFromFloats makes of the coordinate at `offset`, as a value
+// of the gathered type V: f32 and f64 directly, other types through the attribute.
+template <class V>
+V thresholdOf(const IAttribute& attribute, const DynamicArray& position, std::size_t offset) {
+    if constexpr (std::is_same_v<V, float>) return position[offset];
+    else if constexpr (std::is_same_v<V, double>) return static_cast<double>(position[offset]);
+    else return thresholdAs<V>(std::get<0>(attribute.splitFromFloats(position.view(), offset)));
 }
 
 } // namespace
@@ -114,85 +169,202 @@ std::vector<tBoxCondition> makeBoxSplit(const tBoxBuilderContext& context, const
 tBoxFitnessContext::tBoxFitnessContext(const tBoxBuilderContext& box, const tInputOutputFeatures& data,
                                        const std::vector<tWeightedIndex>& rows, std::vector<std::size_t> labels,
                                        std::size_t classCount, float total)
-    : labels(std::move(labels)), classCount(classCount), total(total), inside(rows.size()),
-      classSums(2 * classCount) {
+    : classCount(classCount), total(total), inside(rows.size()), classSums(2 * classCount),
+      unitWeights(unitWeightsOf(rows)) {
+    // Unit weights: the rows grouped by class, in view order within a class (a counting sort).
+    std::vector<tWeightedIndex> grouped;
+    if (unitWeights) {
+        classBegins.assign(classCount + 1, 0);
+        for (std::size_t label : labels) ++classBegins[label + 1];
+        for (std::size_t c = 0; c < classCount; ++c) classBegins[c + 1] += classBegins[c];
+        std::vector<std::size_t> next(classBegins.begin(), classBegins.end() - 1);
+        order.resize(rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r) order[next[labels[r]]++] = r;
+        grouped.reserve(rows.size());
+        for (std::size_t r : order) grouped.push_back(rows[r]);
+        viewFlags.resize(rows.size());
+    } else {
+        this->labels = std::move(labels);
+        weights.reserve(rows.size());
+        for (const tWeightedIndex& row : rows) weights.push_back(row.weight);
+    }
+    const std::vector<tWeightedIndex>& taken = unitWeights ? grouped : rows;
+
     columns.reserve(box.sample->size());
     std::size_t offset = 0;
     for (std::size_t f : *box.sample) {
         const IAttribute* attribute = box.features->attributes.at(f);
         const Attribute& attributeData = asAttribute(*attribute);
         const DataColumn& column = data.inputs.at(f)->data;
-        tColumn gathered{attribute, offset, 0, attributeData.isNominal(), {}, {}, {}};
+        tColumn gathered{attribute, offset, 0, attributeData.isNominal(), {}, {}, {}, {}};
         if (gathered.nominal) {
             gathered.valueCount = attributeData.valueCount();
-            gathered.codes = gatherCodes(column, gathered.valueCount, rows);
+            gathered.codes = gatherCodes(column, gathered.valueCount, taken);
+            gathered.present.assign(gathered.valueCount, 0);
+            for (std::uint32_t code : gathered.codes) gathered.present[code] = 1;
             gathered.set.resize(gathered.valueCount);
         } else {
-            gathered.values = gatherValues(column, rows);
+            gathered.values = gatherValues(column, taken);
         }
         offset += coordinatesOf(*attribute);
         columns.push_back(std::move(gathered));
     }
-    weights.reserve(rows.size());
-    for (const tWeightedIndex& row : rows) weights.push_back(row.weight);
-    unitWeights = unitWeightsOf(weights);
+
+    // The fitness of the boxes that hold no row and every row, summed as flaggedFitness sums.
+    float sideTotals[2] = {0.0f, 0.0f};
     if (unitWeights) {
-        classCounts.assign(classCount, 0);
-        for (std::size_t label : this->labels) ++classCounts[label];
-        insideCounts.resize(countLanes * classCount);
+        for (std::size_t c = 0; c < classCount; ++c)
+            classSums[c] = static_cast<float>(static_cast<std::uint32_t>(classBegins[c + 1] - classBegins[c]));
+        sideTotals[0] = static_cast<float>(static_cast<std::uint32_t>(rows.size()));
+    } else {
+        for (std::size_t r = 0; r < weights.size(); ++r) {
+            classSums[this->labels[r]] += weights[r];
+            sideTotals[0] += weights[r];
+        }
+    }
+    everyRowOutside = scoreOfSums(sideTotals);
+    std::swap_ranges(classSums.begin(), classSums.begin() + static_cast<std::ptrdiff_t>(classCount),
+                     classSums.begin() + static_cast<std::ptrdiff_t>(classCount));
+    std::swap(sideTotals[0], sideTotals[1]);
+    everyRowInside = scoreOfSums(sideTotals);
+
+    scoreKeyWords = unitWeights ? classCount : 2 * classCount + 2;
+    scoreKey.resize(scoreKeyWords);
+    if (classCount <= rememberedClasses) {
+        scoreKeys.resize(scoreKeyWords << scoreSlotBits);
+        scores.resize(std::size_t{1} << scoreSlotBits);
+        scoreFilled.resize(std::size_t{1} << scoreSlotBits);
     }
 }
 
-void tBoxFitnessContext::applyThreshold(const tColumn& column, const DataValue& threshold) {
-    std::visit(
-        [&](const auto& values) {
-            using S = std::decay_t<decltype(values)>;
-            if constexpr (!std::is_same_v<S, std::monostate>) { // a "void" condition always holds
-                using V = typename S::value_type;
-                andNotBelow<V>(inside.data(), values.data(), values.size(), thresholdAs<V>(threshold));
+template <class V>
+tBoxFitnessContext::tReach tBoxFitnessContext::narrowByNumbers(const tNumbers<V>& numbers, V threshold, bool first) {
+    // !(v < t) holds for a NaN value, and for every value when t is NaN.
+    if (!numbers.numbers || !(numbers.low < threshold)) return tReach::everyRow;
+    if (!numbers.nans && numbers.high < threshold) return tReach::noRow;
+    if (first) narrowNotBelow<false>(inside.data(), numbers.values.data(), numbers.values.size(), threshold);
+    else narrowNotBelow<true>(inside.data(), numbers.values.data(), numbers.values.size(), threshold);
+    return tReach::someRows;
+}
+
+tBoxFitnessContext::tReach tBoxFitnessContext::narrowByPosition(const tColumn& column, const DynamicArray& position,
+                                                                bool first) {
+    return std::visit(
+        [&](const auto& numbers) {
+            using S = std::decay_t<decltype(numbers)>;
+            if constexpr (std::is_same_v<S, std::monostate>) { // a "void" condition always holds
+                return tReach::everyRow;
+            } else {
+                using V = decltype(numbers.low);
+                return narrowByNumbers(numbers, thresholdOf<V>(*column.attribute, position, column.offset), first);
             }
         },
         column.values);
 }
 
-void tBoxFitnessContext::applySet(const tColumn& column) {
-    const std::size_t n = column.codes.size();
-    const std::uint32_t* codes = column.codes.data();
-    const unsigned char* set = column.set.data();
-    unsigned char* flags = inside.data();
-    for (std::size_t r = 0; r < n; ++r) flags[r] &= set[codes[r]];
+tBoxFitnessContext::tReach tBoxFitnessContext::narrowByThreshold(const tColumn& column, const DataValue& threshold,
+                                                                 bool first) {
+    return std::visit(
+        [&](const auto& numbers) {
+            using S = std::decay_t<decltype(numbers)>;
+            if constexpr (std::is_same_v<S, std::monostate>) {
+                return tReach::everyRow;
+            } else {
+                using V = decltype(numbers.low);
+                return narrowByNumbers(numbers, thresholdAs<V>(threshold), first);
+            }
+        },
+        column.values);
+}
+
+tBoxFitnessContext::tReach tBoxFitnessContext::narrowBySet(const tColumn& column, bool first) {
+    bool everyRow = true;
+    bool noRow = true;
+    for (std::size_t i = 0; i < column.valueCount; ++i) {
+        if (!column.present[i]) continue;
+        everyRow = everyRow && column.set[i];
+        noRow = noRow && !column.set[i];
+    }
+    if (everyRow) return tReach::everyRow;
+    if (noRow) return tReach::noRow;
+    if (first) narrowInSet<false>(inside.data(), column.codes.data(), column.codes.size(), column.set.data());
+    else narrowInSet<true>(inside.data(), column.codes.data(), column.codes.size(), column.set.data());
+    return tReach::someRows;
 }
 
 float tBoxFitnessContext::fitness(const DynamicArray& position) {
-    std::fill(inside.begin(), inside.end(), static_cast<unsigned char>(1));
+    // The value sets as IAttribute::splitFromFloats draws them, one draw per value in code order,
+    // feature by feature and without allocating (thresholds draw nothing), whichever conditions
+    // the rows turn out to need.
     for (tColumn& column : columns) {
-        if (!column.nominal) {
-            const SplitCondition condition = column.attribute->splitFromFloats(position.view(), column.offset);
-            applyThreshold(column, std::get<0>(condition));
-            continue;
-        }
-        // The value set as IAttribute::splitFromFloats draws it, one draw per value in code order,
-        // without allocating.
+        if (!column.nominal) continue;
         for (std::size_t i = 0; i < column.valueCount; ++i) {
             const float u = randomFloat();
             const float p = position[column.offset + i];
             column.set[i] = std::isnan(p) || p > u ? 1 : 0;
         }
-        applySet(column);
     }
+    bool narrowed = false;
+    for (const tColumn& column : columns) {
+        const tReach reach = column.nominal ? narrowBySet(column, !narrowed) : narrowByPosition(column, position, !narrowed);
+        if (reach == tReach::noRow) return everyRowOutside;
+        narrowed = narrowed || reach == tReach::someRows;
+    }
+    return narrowed ? flaggedFitness() : everyRowInside;
+}
 
-    float sideTotals[2] = {0.0f, 0.0f};
+float tBoxFitnessContext::flaggedFitness() {
+    std::uint32_t* key = scoreKey.data();
     if (unitWeights) {
-        countSides(sideTotals);
-    } else {
-        std::fill(classSums.begin(), classSums.end(), 0.0f);
-        const std::size_t n = weights.size();
-        for (std::size_t r = 0; r < n; ++r) {
-            const unsigned char side = inside[r];
-            classSums[side * classCount + labels[r]] += weights[r];
-            sideTotals[side] += weights[r];
-        }
+        // The inside rows of each class; the outside ones are the rest.
+        for (std::size_t c = 0; c < classCount; ++c)
+            key[c] = countFlags(inside.data() + classBegins[c], classBegins[c + 1] - classBegins[c]);
+        return rememberedScore(key, [&] {
+            std::uint32_t outsideTotal = 0;
+            std::uint32_t insideTotal = 0;
+            for (std::size_t c = 0; c < classCount; ++c) {
+                const auto rows = static_cast<std::uint32_t>(classBegins[c + 1] - classBegins[c]);
+                classSums[c] = static_cast<float>(rows - key[c]);
+                classSums[classCount + c] = static_cast<float>(key[c]);
+                outsideTotal += rows - key[c];
+                insideTotal += key[c];
+            }
+            const float sideTotals[2] = {static_cast<float>(outsideTotal), static_cast<float>(insideTotal)};
+            return scoreOfSums(sideTotals);
+        });
     }
+    float sideTotals[2] = {0.0f, 0.0f};
+    std::fill(classSums.begin(), classSums.end(), 0.0f);
+    const std::size_t n = weights.size();
+    for (std::size_t r = 0; r < n; ++r) {
+        const unsigned char side = inside[r];
+        classSums[side * classCount + labels[r]] += weights[r];
+        sideTotals[side] += weights[r];
+    }
+    for (std::size_t i = 0; i < 2 * classCount; ++i) key[i] = std::bit_cast<std::uint32_t>(classSums[i]);
+    key[2 * classCount] = std::bit_cast<std::uint32_t>(sideTotals[0]);
+    key[2 * classCount + 1] = std::bit_cast<std::uint32_t>(sideTotals[1]);
+    return rememberedScore(key, [&] { return scoreOfSums(sideTotals); });
+}
+
+template <class F>
+float tBoxFitnessContext::rememberedScore(const std::uint32_t* key, F score) {
+    if (scores.empty()) return score();
+    std::uint64_t hash = 0;
+    for (std::size_t i = 0; i < scoreKeyWords; ++i) hash = (hash ^ key[i]) * 0x9e3779b97f4a7c15ull;
+    const std::size_t slot = static_cast<std::size_t>(hash >> (64 - scoreSlotBits));
+    std::uint32_t* slotKey = scoreKeys.data() + slot * scoreKeyWords;
+    bool same = scoreFilled[slot] != 0;
+    for (std::size_t i = 0; i < scoreKeyWords && same; ++i) same = key[i] == slotKey[i];
+    if (same) return scores[slot];
+    const float value = score();
+    std::copy(key, key + scoreKeyWords, slotKey);
+    scores[slot] = value;
+    scoreFilled[slot] = 1;
+    return value;
+}
+
+float tBoxFitnessContext::scoreOfSums(const float sideTotals[2]) const {
     const float outsideEntropy = entropyOfWeightsByReciprocal(classSums.data(), classCount, sideTotals[0]);
     const float insideEntropy = entropyOfWeightsByReciprocal(classSums.data() + classCount, classCount, sideTotals[1]);
     float sum = sideTotals[0] * outsideEntropy;
@@ -200,50 +372,27 @@ float tBoxFitnessContext::fitness(const DynamicArray& position) {
     return -(sum / total);
 }
 
-void tBoxFitnessContext::countSides(float sideTotals[2]) {
-    // The inside rows of each class, counted in interleaved lanes so that neighbouring rows of
-    // one class do not wait for each other; the outside rows are the rest.
-    std::fill(insideCounts.begin(), insideCounts.end(), 0u);
-    const std::size_t n = labels.size();
-    const std::size_t* label = labels.data();
-    const unsigned char* flags = inside.data();
-    std::uint32_t* lanes = insideCounts.data();
-    std::size_t r = 0;
-    for (; r + countLanes <= n; r += countLanes)
-        for (std::size_t j = 0; j < countLanes; ++j) lanes[j * classCount + label[r + j]] += flags[r + j];
-    for (; r < n; ++r) lanes[label[r]] += flags[r];
-    std::uint32_t outsideTotal = 0;
-    std::uint32_t insideTotal = 0;
-    for (std::size_t c = 0; c < classCount; ++c) {
-        std::uint32_t in = 0;
-        for (std::size_t j = 0; j < countLanes; ++j) in += lanes[j * classCount + c];
-        const std::uint32_t out = classCounts[c] - in;
-        classSums[c] = static_cast<float>(out);
-        classSums[classCount + c] = static_cast<float>(in);
-        outsideTotal += out;
-        insideTotal += in;
-    }
-    sideTotals[0] = static_cast<float>(outsideTotal);
-    sideTotals[1] = static_cast<float>(insideTotal);
-}
-
 const std::vector<unsigned char>& tBoxFitnessContext::insideFlags(const std::vector<tBoxCondition>& conditions) {
     if (conditions.size() != columns.size())
         throw std::invalid_argument("insideFlags: a box of another feature sample");
-    std::fill(inside.begin(), inside.end(), static_cast<unsigned char>(1));
     for (std::size_t c = 0; c < conditions.size(); ++c) {
-        tColumn& column = columns[c];
-        const SplitCondition& condition = conditions[c].condition;
-        if (!column.nominal) {
-            applyThreshold(column, std::get<0>(condition));
-            continue;
-        }
-        const std::vector<bool>& set = *std::get<1>(condition);
-        if (set.size() != column.valueCount) throw std::invalid_argument("insideFlags: a value set of another length");
-        for (std::size_t i = 0; i < column.valueCount; ++i) column.set[i] = set[i] ? 1 : 0;
-        applySet(column);
+        if (!columns[c].nominal) continue;
+        const std::vector<bool>& set = *std::get<1>(conditions[c].condition);
+        if (set.size() != columns[c].valueCount) throw std::invalid_argument("insideFlags: a value set of another length");
+        for (std::size_t i = 0; i < set.size(); ++i) columns[c].set[i] = set[i] ? 1 : 0;
     }
-    return inside;
+    tReach box = tReach::everyRow;
+    for (std::size_t c = 0; c < conditions.size() && box != tReach::noRow; ++c) {
+        const tColumn& column = columns[c];
+        const bool first = box == tReach::everyRow;
+        const tReach reach = column.nominal ? narrowBySet(column, first)
+                                            : narrowByThreshold(column, std::get<0>(conditions[c].condition), first);
+        if (reach != tReach::everyRow) box = reach;
+    }
+    if (box != tReach::someRows) std::fill(inside.begin(), inside.end(), box == tReach::everyRow ? 1 : 0);
+    if (!unitWeights) return inside;
+    for (std::size_t i = 0; i < order.size(); ++i) viewFlags[order[i]] = inside[i];
+    return viewFlags;
 }
 
 } // namespace koML

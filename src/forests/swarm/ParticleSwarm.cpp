@@ -1,5 +1,6 @@
 #include "forests/swarm/ParticleSwarm.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -32,17 +33,24 @@ void tParticle::initBlock(Pcg32x4& random, float* position, float* velocity, flo
 
 void tParticle::moveBlock(Pcg32x4& random, float w, float c1, float c2, float* position, float* velocity,
                           const float* bestPosition, const float* lower, const float* upper, const float* globalBest) {
-    for (std::size_t i = 0; i < lanes; ++i) velocity[i] = velocity[i] * w;
+    // Worked on local copies, which alias nothing, so that each step is one four-lane operation.
+    std::array<float, lanes> x;
+    std::array<float, lanes> v;
+    std::copy_n(position, lanes, x.begin());
+    std::copy_n(velocity, lanes, v.begin());
     const std::array<float, 4> r1 = random.nextUniform4();
-    for (std::size_t i = 0; i < lanes; ++i) velocity[i] = (r1[i] * (bestPosition[i] - position[i])) * c1 + velocity[i];
     const std::array<float, 4> r2 = random.nextUniform4();
-    for (std::size_t i = 0; i < lanes; ++i) velocity[i] = (r2[i] * (globalBest[i] - position[i])) * c2 + velocity[i];
+    for (std::size_t i = 0; i < lanes; ++i) v[i] = v[i] * w;
+    for (std::size_t i = 0; i < lanes; ++i) v[i] = (r1[i] * (bestPosition[i] - x[i])) * c1 + v[i];
+    for (std::size_t i = 0; i < lanes; ++i) v[i] = (r2[i] * (globalBest[i] - x[i])) * c2 + v[i];
     for (std::size_t i = 0; i < lanes; ++i) {
         // The upper bound first: a NaN step or a lane whose L exceeds its U ends at a bound.
-        const float moved = position[i] + velocity[i];
+        const float moved = x[i] + v[i];
         const float below = moved < upper[i] ? moved : upper[i];
-        position[i] = below > lower[i] ? below : lower[i];
+        x[i] = below > lower[i] ? below : lower[i];
     }
+    std::copy_n(x.begin(), lanes, position);
+    std::copy_n(v.begin(), lanes, velocity);
 }
 
 ParticleSwarm::ParticleSwarm(std::size_t particleCount, DynamicArray&& lowerBounds, DynamicArray&& upperBounds,

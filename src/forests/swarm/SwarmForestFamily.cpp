@@ -5,6 +5,7 @@
 
 namespace koML {
 
-void registerSwarmForests() { registerTreelessGrowerFamily<PsoForest>("PsoForest"); }
+// Its box trees have no model-folder form.
+void registerSwarmForests() { registerTreelessGrowerFamily<PsoForest>("PsoForest", {.savable = false}); }
 
 } // namespace koML

@@ -15,17 +15,14 @@ namespace {
 template <class T>
 struct ForestModelKind {
     static void write(const tModelWrite& write, const Classifier<T>& classifier, rapidjson::Document& summary) {
-        const std::vector<tWeightedClassificationTree>& trees = static_cast<const ForestClassifier<T>&>(classifier).trees;
-        // A forest without trees classifies nothing, and no reader would take it back.
-        if (trees.empty()) throwModelStoreFailure("ClassifierToJson: a forest without trees cannot be saved.");
-        writeWeightedTrees(write, trees, summary, &writeClassificationNode);
+        writeWeightedTrees(write, static_cast<const ForestClassifier<T>&>(classifier).trees, summary,
+                           &writeClassificationNode);
     }
 
     // A forest read for prediction alone: the tree files go straight into the compiled form, with the
     // same checks and messages as the trees' reader.
     static std::unique_ptr<Classifier<T>> readCompiled(tModelRead& read) {
         const std::vector<tTreeFile> files = readTreeEntries(read.folder, read.summary, read.file);
-        if (files.empty()) damagedModelFile(read.file, "a forest needs at least one tree, and \"trees\" is empty.");
         const tFeatureTable& features = *read.features;
         std::vector<tCompiledTree> compiled(files.size());
         readTreeFiles(files, read.concurrency, read.verbose,
@@ -43,7 +40,6 @@ struct ForestModelKind {
             read, [&](const rapidjson::Value& root, const std::string& treeFile) {
                 return jsonToClassificationNode(root, {features, read.classCount, treeFile});
             });
-        if (trees.empty()) damagedModelFile(read.file, "a forest needs at least one tree, and \"trees\" is empty.");
         return makeForestClassifier<T>(std::move(read.features), std::move(trees));
     }
 

@@ -36,21 +36,18 @@ bool writeNode(const tValueNode<T>& root, Handler& out) {
     return writeTreeNodes(root, out, how);
 }
 
+// The stored integer is checked against the dimension before it becomes a label, so that no
+// value wraps into a label of the model (256 into 0 for u8 labels).
 template <class T>
 T readLabel(const rapidjson::Value& value, const tValueTreeReading& reading) {
-    std::uint64_t pattern;
-    if (value.IsUint64()) pattern = value.GetUint64();
-    else if (value.IsInt64()) pattern = static_cast<std::uint64_t>(value.GetInt64());
-    else json::memberError(reading.file, "value", "an integer");
-    const T label = [pattern] {
-        if constexpr (std::is_same_v<T, bool>) return pattern != 0;
-        else return static_cast<T>(pattern);
-    }();
-    if (static_cast<std::uint64_t>(label) >= reading.dimension)
-        damagedModelFile(reading.file, "a leaf's \"value\" " + std::to_string(static_cast<std::uint64_t>(label)) +
-                                          " is not below the model's \"dimension\" (" +
+    if (!value.IsInt64() && !value.IsUint64()) json::memberError(reading.file, "value", "an integer");
+    if (!value.IsUint64() || value.GetUint64() >= reading.dimension)
+        damagedModelFile(reading.file, "a leaf's \"value\" " + json::toJsonString(value) +
+                                          " is not a label of the model: labels run from 0 to below its \"dimension\" (" +
                                           std::to_string(reading.dimension) + ").");
-    return label;
+    const std::uint64_t stored = value.GetUint64();
+    if constexpr (std::is_same_v<T, bool>) return stored != 0;
+    else return static_cast<T>(stored);
 }
 
 } // namespace

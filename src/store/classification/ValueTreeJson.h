@@ -38,8 +38,8 @@ struct tValueTreeReading {
 };
 
 // Rebuilds a tree from its JSON object. An object with "value" is a leaf, whatever else it holds:
-// the 64-bit pattern of the JSON integer as a T (bool: not 0; narrower types: the low bits), which
-// must be below the dimension. Any other object is a split whose head is read as
+// a JSON integer from 0 to below the dimension (checked as stored, before it becomes a T), whose
+// label is that code. Any other object is a split whose head is read as
 // readValueSplitHead says (store/common/TreeNodeJson.h) and whose "left" and "right" must be
 // objects. A damaged tree ends the program with a message that names the file.
 template <class T>

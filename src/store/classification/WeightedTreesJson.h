@@ -15,11 +15,13 @@
 namespace koML {
 
 // Adds "size" and "trees" to the summary and writes the tree files, tree i by
-// writeNode(const Node& root, tTreeFileWriter&) (false for a NaN or an infinity). A tree without a
-// root raises tModelStoreFailure.
+// writeNode(const Node& root, tTreeFileWriter&) (false for a NaN or an infinity). A forest without
+// trees or a tree without a root raises tModelStoreFailure.
 template <class Tree, class WriteNode>
 void writeWeightedTrees(const tModelWrite& write, const std::vector<Tree>& trees, rapidjson::Document& summary,
                         WriteNode writeNode) {
+    // A forest without trees classifies nothing, and no reader takes it back.
+    if (trees.empty()) throwModelStoreFailure("ClassifierToJson: a forest without trees cannot be saved.");
     auto& allocator = summary.GetAllocator();
     summary.AddMember("size", rapidjson::Value().SetUint64(trees.size()), allocator);
     std::vector<float> weights;

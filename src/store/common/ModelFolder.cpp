@@ -58,6 +58,8 @@ float modelFloat(double value, std::string_view member, const std::string& file)
 std::unique_ptr<tFeatureTable> readModelTemplate(const rapidjson::Value& names, const tMetadata& metadata,
                                                  const std::string& file) {
     json::asArray(names, "template", file);
+    // A model of no feature would take nothing from the data rows it predicts.
+    if (names.Empty()) damagedModelFile(file, "\"template\" lists no input feature; a model needs at least one.");
     auto table = std::make_unique<tFeatureTable>();
     table->names.reserve(names.Size());
     table->attributes.reserve(names.Size());
@@ -84,10 +86,14 @@ rapidjson::Value stringArrayToJson(const std::vector<std::string>& texts,
 
 std::string pathText(const fs::path& path) { return koTerminal::escapeControl(path.string()); }
 
-fs::path resolveModelPath(const fs::path& folder, std::string_view relative, const std::string& file,
+fs::path resolveModelPath(const fs::path& folder, std::string_view written, const std::string& file,
                           std::string_view member) {
-    bool sound = !relative.empty() && relative.front() != '/' && relative.find('\0') == std::string_view::npos;
-    for (std::size_t start = 0; sound && start <= relative.size();) {
+    // The text ends at its first NUL, as the file names of the system's calls do.
+    const std::string_view relative = written.substr(0, written.find('\0'));
+    // Leading separators are appended below the folder, never taken as the root.
+    const std::size_t first = std::min(relative.find_first_not_of('/'), relative.size());
+    bool sound = first < relative.size();
+    for (std::size_t start = first; sound && start <= relative.size();) {
         const std::size_t end = std::min(relative.find('/', start), relative.size());
         const std::string_view segment = relative.substr(start, end - start);
         sound = !segment.empty() && segment != "." && segment != "..";
@@ -97,7 +103,12 @@ fs::path resolveModelPath(const fs::path& folder, std::string_view relative, con
         koTerminal::exitProgram(koTerminal::escapeControl(file) + ": \"" + std::string(member) +
                                 "\" must be a relative path inside the model folder: " +
                                 koTerminal::escapeControl(relative));
-    const fs::path path = folder / fs::path(std::string(relative));
+    // Joined as text: "m" and "/a.json" give "m/a.json", "m/" and "/a.json" give "m//a.json".
+    // An empty folder is the working folder, never the root.
+    std::string joined = folder.empty() ? std::string(".") : folder.string();
+    if (joined.back() != '/' && relative.front() != '/') joined += '/';
+    joined += relative;
+    const fs::path path(joined);
     if (!liesInside(resolvedPath(path), resolvedPath(folder)))
         koTerminal::exitProgram(koTerminal::escapeControl(file) + ": \"" + std::string(member) +
                                 "\" leads out of the model folder through a symbolic link: " +
@@ -109,7 +120,18 @@ fs::path modelFolderFile(const fs::path& folder, std::string_view name) {
     const fs::path path = folder / name;
     if (!liesInside(resolvedPath(path), resolvedPath(folder)))
         koTerminal::exitProgram(pathText(path) + " leads out of the model folder through a symbolic link.");
+    refuseSpecialFile(path);
     return path;
+}
+
+void refuseSpecialFile(const fs::path& path) {
+    std::error_code error;
+    const fs::file_type type = fs::status(path, error).type();
+    if (type == fs::file_type::not_found || type == fs::file_type::none || type == fs::file_type::regular ||
+        type == fs::file_type::directory)
+        return;
+    koTerminal::exitProgram("Could not open file: " + pathText(path) + ": it is " + fileKindName(type) +
+                            ", not a regular file.");
 }
 
 namespace {
@@ -155,6 +177,7 @@ std::optional<std::string_view> overlongNumber(std::string_view text) {
 } // namespace
 
 rapidjson::Document loadModelJson(const fs::path& path) {
+    refuseSpecialFile(path);
     const std::string text = readJsonText(path);
     if (const auto number = overlongNumber(text)) {
         koTerminal::exitProgram(pathText(path) + ": a number has more significant digits than a model file holds: " +
@@ -291,11 +314,13 @@ fs::path firstExistingAncestor(const fs::path& target) {
 void refuseUnwritableTarget(const fs::path& target) {
     const fs::path folder = firstExistingAncestor(target);
     const fs::path probe = folder / leftoverName(besidePrefix(target, "new"), randomName());
-    if (::mkdir(probe.c_str(), 0700) == 0) {
-        ::rmdir(probe.c_str());
-        return;
-    }
-    const int error = errno;
+    int error = 0;
+    // Made and removed in one step, so that an interrupt cannot leave it behind.
+    placeTemporary([&] {
+        if (::mkdir(probe.c_str(), 0700) == 0) ::rmdir(probe.c_str());
+        else error = errno;
+    });
+    if (error == 0) return;
     koTerminal::exitProgram("Cannot save the model to " + pathText(target) + ": no folder can be made in " +
                             pathText(folder) + ", errno:" + std::to_string(error));
 }
@@ -319,11 +344,16 @@ ModelFolderStage::ModelFolderStage(fs::path target) : targetPath(withoutTrailing
     removeLeftoverStages(targetPath);
     const fs::path folder = besideTarget(targetPath, "new");
     std::error_code error;
-    if (!fs::create_directory(folder, error) || error)
+    bool created = false;
+    // Made and registered in one step, so that an interrupt cannot fall between the two.
+    placeTemporary([&] {
+        created = fs::create_directory(folder, error) && !error;
+        if (created) registerTemporary(folder);
+    });
+    if (!created)
         koTerminal::exitProgram("Could not create folder: " + pathText(folder) + ", errno:" +
                                 std::to_string(error ? error.value() : EEXIST));
     staging = folder;
-    registerTemporary(staging);
 }
 
 ModelFolderStage::~ModelFolderStage() {

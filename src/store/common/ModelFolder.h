@@ -57,21 +57,34 @@ struct tModelStoreFailure {
 // Ends the program with file + ": " + what (a damaged model file).
 [[noreturn]] void damagedModelFile(const std::string& file, const std::string& what);
 
-// `relative` joined below `folder`, for a path read from a model file. It must be a relative path
-// of non-empty segments, none of them "." or "..", and without NUL characters, so that it always
-// names something strictly inside the folder. Anything else ends the program with
+// A path read from a model file (a tree entry's "path", a sub-model of "classifiers") joined
+// below `folder`. The text counts up to its first NUL character. It is appended to the folder as
+// text, with a '/' between them unless the folder ends with one or the text begins with one, so a
+// text that begins with '/' still names something below the folder ("m" and "/a.json" give
+// "m/a.json"). After its leading separators the text must be non-empty segments, none of them "."
+// or "..", so that it always names something strictly inside the folder. Anything else ends the
+// program with
 //   file + ": \"" + member + "\" must be a relative path inside the model folder: " + relative
 // A path that symbolic links lead out of the folder ends it with
 //   file + ": \"" + member + "\" leads out of the model folder through a symbolic link: " + relative
-std::filesystem::path resolveModelPath(const std::filesystem::path& folder, std::string_view relative,
+std::filesystem::path resolveModelPath(const std::filesystem::path& folder, std::string_view written,
                                        const std::string& file, std::string_view member);
 
 // A file of fixed name in a model folder ("summary.json", "metadata.json"), which must stay inside
 // the folder when symbolic links are followed; otherwise the program ends with
 //   folder/name + " leads out of the model folder through a symbolic link."
+// It must not be a special file either (refuseSpecialFile).
 std::filesystem::path modelFolderFile(const std::filesystem::path& folder, std::string_view name);
 
-// Reads a model file (summary or tree file) like loadJson, with the same messages, but parses
+// Every file a model folder names is read whole, so it must be a regular file: a FIFO would block
+// the reading for ever and a device may never end. Ends the program, before the file is opened,
+// when the path (links followed) is a FIFO, a device or a socket, with
+//   "Could not open file: " + path + ": it is " + "a FIFO" (or "a character device", ...) + ", not a regular file."
+// A missing file or a folder is left to the reader, which names it.
+void refuseSpecialFile(const std::filesystem::path& path);
+
+// Reads a model file (summary or tree file) like loadJson, with the same messages (and refusing a
+// special file first, refuseSpecialFile), but parses
 // numbers at full precision so that every stored double reads back exactly. A number with more
 // than 20 significant digits (never written by the model writers) ends the program with
 //   path + ": a number has more significant digits than a model file holds: " + number
@@ -88,7 +101,8 @@ float modelFloat(double value, std::string_view member, const std::string& file)
 
 // The feature table of a summary's "template" array: its names in order, each resolved in the
 // metadata's feature map. A name the metadata lacks ends the program with
-// "Unknown attribute: " + name; an element that is not a string with a message naming `file`.
+// "Unknown attribute: " + name; an element that is not a string, or an empty array, with a message
+// naming `file`.
 std::unique_ptr<tFeatureTable> readModelTemplate(const rapidjson::Value& names, const tMetadata& metadata,
                                                  const std::string& file);
 

@@ -98,6 +98,22 @@ struct tValueTreeMembers {
     static bool inSet(const rapidjson::Value& element, const std::string&) { return element.IsTrue(); }
 };
 
+// How regression tree files define them: an absent member reads as 0 ("featureIndex" and the
+// numeric thresholds), false (a "bool" threshold) or every code (a "partition"), booleans are the
+// literal true; a member that is present must be of its kind and within its type's range.
+struct tRegressionTreeMembers : tValueTreeMembers {
+    template <class V>
+    static V integerThreshold(const rapidjson::Value& node, const std::string& file) {
+        if (json::findMember(node, "threshold") == nullptr) return V{};
+        return tStrictMembers::integerThreshold<V>(node, file);
+    }
+
+    static float floatThreshold(const rapidjson::Value& node, const std::string& file) {
+        if (json::findMember(node, "threshold") == nullptr) return 0.0f;
+        return tStrictMembers::floatThreshold(node, file);
+    }
+};
+
 // The threshold as a value of the attribute's data type (the empty value for "void").
 template <class Reading>
 DataValue readThreshold(const rapidjson::Value& node, const Attribute& attribute, const std::string& file) {
@@ -155,6 +171,15 @@ tSplitHead readSplitHead(const rapidjson::Value& node, const tFeatureTable& feat
     const float weight = modelFloat(json::numberMember(node, "weight", file), "weight", file);
     tSplitHead head = readHead<tStrictMembers>(node, features, file);
     head.weight = weight;
+    return head;
+}
+
+tSplitHead readRegressionSplitHead(const rapidjson::Value& node, const tFeatureTable& features,
+                                   const std::string& file) {
+    const rapidjson::Value* weight = json::findMember(node, "weight");
+    const float read = weight == nullptr ? 0.0f : modelFloat(json::asNumber(*weight, "weight", file), "weight", file);
+    tSplitHead head = readHead<tRegressionTreeMembers>(node, features, file);
+    head.weight = read;
     return head;
 }
 

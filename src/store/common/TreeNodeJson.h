@@ -162,6 +162,25 @@ tSplitHead readSplitHead(const rapidjson::Value& node, const tFeatureTable& feat
 // threshold that is not a number. The weight of the result is 0.
 tSplitHead readValueSplitHead(const rapidjson::Value& node, const tFeatureTable& features, const std::string& file);
 
+// The head of a regression tree's split, read as regression tree files define it: an absent
+// "weight", "featureIndex" or numeric "threshold" is 0, an absent "bool" threshold false, an absent
+// "partition" every code; "bool" thresholds and the elements of "partition" are true only as the
+// literal true. A member that is present is checked as readSplitHead checks it (kind and range),
+// and so are the feature index and the length of "partition".
+tSplitHead readRegressionSplitHead(const rapidjson::Value& node, const tFeatureTable& features,
+                                   const std::string& file);
+
+// The split head of regression trees (readRegressionSplitHead).
+struct tRegressionSplitHead : tWeightedSplitHead {
+    template <class Split>
+    void read(const rapidjson::Value& node, Split& split, const tFeatureTable& features, const std::string& file) const {
+        tSplitHead head = readRegressionSplitHead(node, features, file);
+        split.featureIndex = head.featureIndex;
+        split.condition = std::move(head.condition);
+        split.weight = head.weight;
+    }
+};
+
 template <class Split>
 void tWeightedSplitHead::read(const rapidjson::Value& node, Split& split, const tFeatureTable& features,
                               const std::string& file) const {
@@ -217,13 +236,18 @@ std::unique_ptr<Node> readTreeNodes(const rapidjson::Value& root, const std::str
     return tree;
 }
 
+// Reads the head of a split object (readSplitHead, readRegressionSplitHead).
+using tSplitHeadReader = tSplitHead (*)(const rapidjson::Value& node, const tFeatureTable& features,
+                                        const std::string& file);
+
 // The same tree read straight into its compiled form (leaves of `width` entries), with the checks
 // of readTreeNodes in the same order and with the same messages, the splits' heads read by
-// readSplitHead: addLeaf(builder, value) reads the leaf member's value and adds the leaf.
+// readHead: addLeaf(builder, value) reads the leaf member's value and adds the leaf.
 template <class Leaf, class AddLeaf>
 tCompiledTreeOf<Leaf> readCompiledTreeNodes(const rapidjson::Value& root, const std::string& file,
                                             const tFeatureTable& features, std::size_t width,
-                                            std::string_view leafMember, float weight, AddLeaf addLeaf) {
+                                            std::string_view leafMember, float weight, AddLeaf addLeaf,
+                                            tSplitHeadReader readHead = &readSplitHead) {
     tCompiledTreeBuilderOf<Leaf> builder(features, width);
     // Node objects still to read, each with the split that takes it as a child.
     struct tPending {
@@ -241,7 +265,7 @@ tCompiledTreeOf<Leaf> readCompiledTreeNodes(const rapidjson::Value& root, const 
         if (const rapidjson::Value* leaf = json::findMember(*next.object, leafMember)) {
             ref = addLeaf(builder, *leaf);
         } else {
-            const tSplitHead head = readSplitHead(*next.object, features, file);
+            const tSplitHead head = readHead(*next.object, features, file);
             ref = builder.addSplit(head.featureIndex, head.condition);
             if (ref) {
                 const rapidjson::Value& second = json::objectMember(*next.object, "right", file);

@@ -90,14 +90,16 @@ rapidjson::Value treeEntriesToJson(const std::vector<tTreeEntry>& entries,
 }
 
 std::vector<tTreeFile> readTreeEntries(const std::filesystem::path& folder, const rapidjson::Value& summary,
-                                       const std::string& summaryFile, std::optional<float> missingWeight) {
+                                       const std::string& summaryFile) {
     const rapidjson::Value& trees = json::arrayMember(summary, "trees", summaryFile);
+    // A forest without trees has no prediction; the writers never save one.
+    if (trees.Empty()) damagedModelFile(summaryFile, "a forest needs at least one tree, and \"trees\" is empty.");
     std::vector<tTreeFile> files;
     files.reserve(trees.Size());
     for (rapidjson::SizeType i = 0; i < trees.Size(); ++i) {
         const rapidjson::Value& entry = json::asObject(trees[i], "trees[" + std::to_string(i) + "]", summaryFile);
-        const float weight = missingWeight && json::findMember(entry, "weight") == nullptr
-                                 ? *missingWeight
+        const float weight = json::findMember(entry, "weight") == nullptr
+                                 ? 0.0f
                                  : modelFloat(json::numberMember(entry, "weight", summaryFile), "weight", summaryFile);
         const std::string path = json::stringMember(entry, "path", summaryFile);
         files.push_back(tTreeFile{weight, resolveModelPath(folder, path, summaryFile, "path")});

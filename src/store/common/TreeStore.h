@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,12 +52,11 @@ struct tTreeFile {
 };
 
 // Reads and checks the summary's "trees" array: an array of objects, each with a number "weight"
-// within the float range and a string "path" that is a relative path inside the model folder.
-// Failures end the program with a message naming `summaryFile`. With `missingWeight`, an entry
-// without "weight" gets that weight instead.
+// within the float range (an entry without "weight" weighs 0) and a string "path" joined below
+// the model folder by resolveModelPath, and at least one entry. Failures end the program with a
+// message naming `summaryFile`.
 std::vector<tTreeFile> readTreeEntries(const std::filesystem::path& folder, const rapidjson::Value& summary,
-                                       const std::string& summaryFile,
-                                       std::optional<float> missingWeight = std::nullopt);
+                                       const std::string& summaryFile);
 
 // Receives the parsed root of tree file i and the file's path (for messages).
 using tTreeReader = std::function<void(std::size_t index, const rapidjson::Value& root, const std::string& file)>;

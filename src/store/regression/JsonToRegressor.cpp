@@ -14,12 +14,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The summary's "template" as a feature table; a summary without one has no features.
+// The summary's "template" as a feature table; a summary without one lists no feature, which is
+// refused as an empty list is.
 std::unique_ptr<tFeatureTable> readFeatures(const rapidjson::Value& summary, const tMetadata& metadata,
                                             const std::string& file) {
     const rapidjson::Value* names = json::findMember(summary, "template");
-    if (names == nullptr) return std::make_unique<tFeatureTable>();
-    return readModelTemplate(*names, metadata, file);
+    const rapidjson::Value none(rapidjson::kArrayType);
+    return readModelTemplate(names == nullptr ? none : *names, metadata, file);
 }
 
 void requireForest(const rapidjson::Value& summary, const std::string& file) {
@@ -38,8 +39,7 @@ std::unique_ptr<Regressor<R>> JsonToRegressor<R, N, V>::exec(tJsonToInput input)
     json::asObject(summary, "summary", file);
     std::unique_ptr<tFeatureTable> features = readFeatures(summary, *input.metadata, file);
     requireForest(summary, file);
-    const std::vector<tTreeFile> files = readTreeEntries(folder, summary, file, 0.0f);
-    if (files.empty()) damagedModelFile(file, "a forest needs at least one tree, and \"trees\" is empty.");
+    const std::vector<tTreeFile> files = readTreeEntries(folder, summary, file);
     // Read for prediction alone: the tree files go straight into the compiled form, with the same
     // checks and messages as the trees' reader.
     if (input.compiledOnly) {

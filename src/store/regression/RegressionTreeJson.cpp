@@ -4,7 +4,7 @@
 #include "store/common/TreeNodeJson.h"
 
 #include <span>
-#include <type_traits>
+#include <string_view>
 
 namespace koML {
 
@@ -31,15 +31,21 @@ bool writeNode(const tRegressionNode<R>& root, Handler& out) {
     return writeTreeNodes(root, out, how);
 }
 
+// A number of the leaf's "predictedValue" object; an absent one reads as 0.
+double leafNumber(const rapidjson::Value& predicted, std::string_view name, const std::string& file) {
+    const rapidjson::Value* number = json::findMember(predicted, name);
+    return number == nullptr ? 0.0 : json::asNumber(*number, name, file);
+}
+
 template <class R>
 tRegressionLeaf<R> readLeaf(const rapidjson::Value& predicted, const std::string& file) {
     json::asObject(predicted, "predictedValue", file);
-    const double value = json::numberMember(predicted, "value", file);
+    const double value = leafNumber(predicted, "value", file);
     tRegressionLeaf<R> leaf;
-    if constexpr (std::is_same_v<R, float>) leaf.predictedValue = modelFloat(value, "value", file);
-    else leaf.predictedValue = value;
-    leaf.confidenceScore =
-        modelFloat(json::numberMember(predicted, "confidenceScore", file), "confidenceScore", file);
+    // Learnt leaves hold a mean kept in float, for "f64" targets too, so the narrowing gives back
+    // every learnt value exactly.
+    leaf.predictedValue = static_cast<R>(modelFloat(value, "value", file));
+    leaf.confidenceScore = modelFloat(leafNumber(predicted, "confidenceScore", file), "confidenceScore", file);
     return leaf;
 }
 
@@ -62,7 +68,7 @@ template <class R>
 std::unique_ptr<tRegressionNode<R>> jsonToRegressionNode(const rapidjson::Value& root,
                                                          const tRegressionTreeReading& reading) {
     auto leaf = [&reading](const rapidjson::Value& predicted) { return readLeaf<R>(predicted, reading.file); };
-    const tTreeNodeReading<tRegressionNode<R>, decltype(leaf)> how{
+    const tTreeNodeReading<tRegressionNode<R>, decltype(leaf), tRegressionSplitHead> how{
         "predictedValue", &tRegressionSplit<R>::left, &tRegressionSplit<R>::right, leaf};
     return readTreeNodes(root, reading.file, reading.features, how);
 }
@@ -76,7 +82,7 @@ tCompiledRegressionTree<R> jsonToCompiledRegressionTree(const rapidjson::Value& 
         return builder.addLeaf(std::span<const tValueAndScore<R>>(&entry, 1));
     };
     return readCompiledTreeNodes<tValueAndScore<R>>(root, reading.file, reading.features, 1, "predictedValue", weight,
-                                                    addLeaf);
+                                                    addLeaf, &readRegressionSplitHead);
 }
 
 #define TOVAN_REGRESSION_TREE_JSON(R)                                                                 \

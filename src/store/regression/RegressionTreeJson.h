@@ -4,10 +4,10 @@
 //   leaf:  {"predictedValue": {"value", "confidenceScore"}}
 //   split: {"weight", "featureIndex", "threshold" or "partition", "left", "right"}
 // Splits share the node objects of every tree file (store/common/TreeNodeJson.h). The
-// leaf's value and confidence score are widened to double when written; "f32" values and every
-// confidence score are narrowed back to float when read, "f64" values are read as the double they
-// are, so a saved tree predicts exactly what it did before. Both directions walk the tree with an
-// explicit stack, so any depth is safe.
+// leaf's value and confidence score are widened to double when written and narrowed back to float
+// when read, for "f64" models too: a learnt leaf's value is a mean kept in float, so a saved tree
+// predicts exactly what it did before. Both directions walk the tree with an explicit stack, so
+// any depth is safe.
 
 #include "core/CompiledForest.h"
 #include "core/FeatureTable.h"
@@ -37,10 +37,11 @@ struct tRegressionTreeReading {
 };
 
 // Rebuilds a tree from its JSON object. An object with "predictedValue" is a leaf, whose
-// "predictedValue" must be an object with the numbers "value" (within the float range for R =
-// float) and "confidenceScore" (within the float range); any other object is a split, read and
-// checked as every tree file's splits are. A damaged tree ends the program with a message that
-// names the file.
+// "predictedValue" must be an object; its numbers "value" and "confidenceScore", both within the
+// float range, read as 0 when absent. Any other object is a
+// split, whose head is read by readRegressionSplitHead (store/common/TreeNodeJson.h: absent
+// members have a reading there too) and whose "left" and "right" must be objects. A damaged tree
+// ends the program with a message that names the file.
 template <class R>
 std::unique_ptr<tRegressionNode<R>> jsonToRegressionNode(const rapidjson::Value& root,
                                                          const tRegressionTreeReading& reading);

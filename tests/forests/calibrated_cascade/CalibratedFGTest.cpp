@@ -169,6 +169,11 @@ TEST(ForestFailures, ReachTheCallingThread) {
     koML::CascadeForest<unsigned short, 1u, false> exiting(koML::tForestSettings{3, 1.0f, 0.0f},
                                                            std::make_unique<Grower>(true));
     EXPECT_EXIT_MESSAGE(exiting.getClassifier(*view), "the tree grower gave up");
+    // An allocation that fails names the tree count.
+    const std::string outOfMemory = exitMessage([&] {
+        growCalibrated<unsigned short, 16u>(20, 0.5f, *view, std::make_unique<OutOfMemoryGrower<unsigned short>>());
+    });
+    EXPECT_EQ(outOfMemory.rfind("Out of memory while the trees grew: ", 0), 0u) << outOfMemory;
 }
 
 } // namespace

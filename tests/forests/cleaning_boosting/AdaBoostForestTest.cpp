@@ -119,6 +119,26 @@ TYPED_TEST(AdaBoostForest, AFlawlessRoundGivesFiniteWeights) {
     }
 }
 
+// One wrong row in 1.1 million (here one row weighing 1 beside one weighing 1,099,999): err is
+// small but not 0, and the formulas apply as they are. The tree weighs
+// logf(1,099,999) + logf(K - 1) = 13.9108 (+ log 2), not the 13.8155 of an error raised to 1e-6, and
+// the wrong row's new weight is 1/K, as much as all the right ones together.
+TEST(AdaBoostForestRuns, ASmallErrorIsTakenAsItIs) {
+    auto check = [](auto label, float classTerm) {
+        using T = decltype(label);
+        const tLabelledData<T> data({0, 1}, {0, 1}, std::is_same_v<T, bool> ? 2 : 3);
+        const auto boosted = boost<T, 1u>(2, *data.view({1099999.0f, 1.0f}));
+        ASSERT_EQ(boosted.trees().size(), 2u);
+        EXPECT_NEAR(boosted.trees()[0].weight, 13.9108f + classTerm, 1e-4f);
+        const float k = std::is_same_v<T, bool> ? 2.0f : 3.0f;
+        const auto leaves = leafWeights(*boosted.classifier);
+        EXPECT_NEAR(leaves[1][0], 1.0f / k, 1e-6f);
+        EXPECT_NEAR(leaves[1][1], 1.0f / k, 1e-6f);
+    };
+    check(bool{}, 0.0f);
+    check(static_cast<unsigned char>(0), std::log(2.0f));
+}
+
 TEST(AdaBoostForestRuns, EveryRowWrongOrOneClassKeepsTheWeightsFinite) {
     // Rate 0: the tree is grown on no rows and says class 0; all rows are class 1, so err = 1.
     const tLabelledData<unsigned int> ones({0, 1, 2, 3}, {1, 1, 1, 1}, 3);

@@ -3,10 +3,13 @@
 #include "core/Random.h"
 #include "forests/swarm/BoxSplit.h"
 #include "growers/greedy/Problem.h"
+#include "growers/greedy/SplitScore.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -187,6 +190,131 @@ TEST(BoxFitness, CompactColumnsAgreeWithTheAttributes) {
         }
         tPosition numerical(std::vector<float>(coordinates.begin() + 5, coordinates.end()));
         EXPECT_EQ(unit.context.fitness(numerical.array), twice.context.fitness(numerical.array)) << trial;
+    }
+}
+
+// The fitness of a position as the box is defined: every row of the view in order, inside when
+// every condition holds, its weight summed into its side's class and total in single precision.
+float rowByRowFitness(const tNode& node, const tProblem& problem, const DynamicArray& position) {
+    const std::vector<koML::tBoxCondition> box = koML::makeBoxSplit(node.box, position);
+    const std::size_t classes = node.view->classCount();
+    std::vector<float> sums(2 * classes, 0.0f);
+    float totals[2] = {0.0f, 0.0f};
+    for (const koML::tWeightedIndex& row : node.view->rows()) {
+        const bool in = koML::boxHolds(*node.table, box, koML::readInstance(problem.io.inputs, row.row));
+        sums[(in ? classes : 0) + node.view->label(row.row)] += row.weight;
+        totals[in ? 1 : 0] += row.weight;
+    }
+    float sum = totals[0] * koML::entropyOfWeightsByReciprocal(sums.data(), classes, totals[0]);
+    sum = totals[1] * koML::entropyOfWeightsByReciprocal(sums.data() + classes, classes, totals[1]) + sum;
+    return -(sum / node.view->total());
+}
+
+void edgesAgreeWithTheRowByRowFigure(std::size_t rows) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> x(rows);
+    std::vector<int> n(rows);
+    std::vector<unsigned char> c(rows);
+    std::vector<unsigned char> labels(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+        x[r] = r % 7 == 3 ? nan : 1.0f + static_cast<float>((r * 13) % 17) * 0.5f; // 1 .. 9 and NaN
+        n[r] = static_cast<int>((r * 5) % 11) - 5;                                   // -5 .. 5
+        c[r] = static_cast<unsigned char>(r % 3);                                    // code 3 never occurs
+        labels[r] = static_cast<unsigned char>((r / 3 + r % 2) % 3);
+    }
+    tProblem problem(rows);
+    problem.input<float>(numerical<float>("x", 0.0f, 10.0f), x);
+    problem.input<int>(numerical<int>("n", -10, 10), n);
+    problem.input<unsigned char>(nominal<unsigned char>("c", 4), c);
+    problem.output<unsigned char>(3, labels);
+    std::vector<float> weights;
+    for (std::size_t r = 0; r < rows; ++r) weights.push_back(0.1f + static_cast<float>(r % 4) * 0.7f);
+    // Coordinates: the threshold on x, the threshold on n, then one per value of c (0 or 1, so
+    // that the value sets are certain).
+    const float above = std::nextafter(1.0f, 2.0f);
+    const std::vector<std::vector<float>> positions{
+        {0.0f, -10.0f, 1, 1, 1, 0}, // every row inside (code 3 out of the set, and held by no row)
+        {1.0f, -5.0f, 1, 1, 1, 0},  // thresholds at the smallest values: still every row
+        {above, -4.9f, 1, 1, 1, 1}, // just above them: x's smallest and n's -5 leave (n: -4)
+        {9.0f, 5.0f, 1, 1, 1, 1},   // at the largest values
+        {9.5f, 0.0f, 1, 1, 1, 1},   // above every x: only the NaN rows stay
+        {nan, 0.0f, 1, 1, 1, 1},    // a NaN threshold takes every row in
+        {0.0f, 6.0f, 1, 1, 1, 1},   // above every n: no row inside
+        {0.0f, -10.0f, 0, 0, 0, 1}, // only the code that no row holds: no row inside
+        {0.0f, -10.0f, 1, 0, 1, 0}, // some codes
+        {4.0f, 1.0f, 0, 1, 1, 0},   // all three narrow
+    };
+    for (const std::vector<float>& weighting : {std::vector<float>{}, weights}) {
+        tNode node(problem, {0, 1, 2}, weighting);
+        for (std::size_t p = 0; p < positions.size(); ++p) {
+            tPosition position(positions[p]);
+            const float expected = rowByRowFitness(node, problem, position.array);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(node.context.fitness(position.array)),
+                      std::bit_cast<std::uint32_t>(expected))
+                << rows << " rows, position " << p << (weighting.empty() ? ", unit weights" : ", weights");
+            const std::vector<koML::tBoxCondition> box = koML::makeBoxSplit(node.box, position.array);
+            const std::vector<unsigned char>& flags = node.context.insideFlags(box);
+            for (std::size_t r = 0; r < rows; ++r)
+                ASSERT_EQ(flags[r] != 0, koML::boxHolds(*node.table, box, koML::readInstance(problem.io.inputs, r)))
+                    << rows << " rows, position " << p << ", row " << r;
+        }
+    }
+    koML::testing::seedThreadRandom(rows);
+    for (const std::vector<float>& weighting : {std::vector<float>{}, weights}) {
+        tNode node(problem, {0, 1, 2}, weighting);
+        for (int trial = 0; trial < 400; ++trial) {
+            std::vector<float> coordinates{11.0f * koML::randomFloat() - 0.5f, 22.0f * koML::randomFloat() - 11.0f};
+            for (int v = 0; v < 4; ++v) coordinates.push_back(koML::randomFloat() < 0.5f ? 0.0f : 1.0f);
+            tPosition position(coordinates);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(node.context.fitness(position.array)),
+                      std::bit_cast<std::uint32_t>(rowByRowFitness(node, problem, position.array)))
+                << rows << " rows, trial " << trial << (weighting.empty() ? ", unit weights" : ", weights");
+        }
+    }
+}
+
+// Boxes whose conditions hold for every row of the node, for none or for some: the fitness is the
+// row-by-row figure to the bit, with unit weights (rows counted by class) and with other weights
+// (summed in view order), NaN values (which every threshold takes in) and a value no row holds;
+// then many random boxes, whose scores come back from the node's table of scores or not.
+TEST(BoxFitness, EdgesOfTheNodesValuesAgreeWithTheRowByRowFigure) {
+    for (std::size_t rows : {40u, 300u})
+        edgesAgreeWithTheRowByRowFigure(rows);
+}
+// Every evaluation draws one number per nominal value, also when an earlier condition already
+// leaves the box without rows: the draws that follow are the same whichever rows a box holds.
+TEST(BoxFitness, ValueSetsAreDrawnWhateverTheBoxHolds) {
+    constexpr std::size_t rows = 30;
+    std::vector<float> x(rows);
+    std::vector<unsigned char> c(rows);
+    std::vector<unsigned char> labels(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+        x[r] = static_cast<float>(r % 10);
+        c[r] = static_cast<unsigned char>(r % 5);
+        labels[r] = static_cast<unsigned char>((r % 5 + r / 10) % 2);
+    }
+    tProblem problem(rows);
+    problem.input<float>(numerical<float>("x", 0.0f, 20.0f), x);
+    problem.input<unsigned char>(nominal<unsigned char>("c", 5), c);
+    problem.output<unsigned char>(2, labels);
+    tNode node(problem, {0, 1});
+    const std::vector<float> half(5, 0.5f);
+    auto probes = [&](float firstThreshold) {
+        std::vector<float> coordinates{firstThreshold};
+        coordinates.insert(coordinates.end(), half.begin(), half.end());
+        tPosition first(coordinates);
+        (void)node.context.fitness(first.array);
+        coordinates[0] = 3.0f;
+        tPosition probe(coordinates);
+        std::vector<float> figures;
+        for (int i = 0; i < 20; ++i) figures.push_back(node.context.fitness(probe.array));
+        return figures;
+    };
+    for (std::uint64_t seed : {3u, 4u}) {
+        koML::testing::seedThreadRandom(seed);
+        const std::vector<float> afterAnEmptyBox = probes(15.0f); // no row reaches 15
+        koML::testing::seedThreadRandom(seed);
+        EXPECT_EQ(probes(2.0f), afterAnEmptyBox) << seed;
     }
 }
 

@@ -1,6 +1,9 @@
 #include "store/classification/ClassifierToJson.h"
 #include "store/classification/JsonToClassifier.h"
 
+#include "classifiers/ForestClassifier.h"
+#include "store/classification/ClassificationTreeJson.h"
+
 #include "StoreTestSupport.h"
 #include "core/JsonFile.h"
 #include "support/ExitTest.h"
@@ -24,7 +27,7 @@ void editJson(const fs::path& file, const std::function<void(rapidjson::Document
 }
 
 rapidjson::Value text(const std::string& value, rapidjson::Document& document) {
-    return rapidjson::Value(value.c_str(), document.GetAllocator());
+    return rapidjson::Value(value.data(), static_cast<rapidjson::SizeType>(value.size()), document.GetAllocator());
 }
 
 // Saved models of three classes (u8 labels), each damaged in one way and loaded again.
@@ -78,7 +81,10 @@ TEST_F(DamagedModel, ForestSummaries) {
     };
     const tCase cases[] = {
         {[](auto& d) { d["trees"][0]["path"] = text("../x.json", d); }, pathRule + "../x.json"},
-        {[](auto& d) { d["trees"][0]["path"] = text("/etc/hostname", d); }, pathRule + "/etc/hostname"},
+        {[](auto& d) { d["trees"][0]["path"] = text("/../x.json", d); }, pathRule + "/../x.json"},
+        // A leading '/' stays below the model folder.
+        {[](auto& d) { d["trees"][0]["path"] = text("/etc/hostname", d); },
+         "Could not open file: " + forest.string() + "/etc/hostname, errno:2"},
         {[](auto& d) { d["trees"][1]["path"] = text("tree-store/./x.json", d); }, pathRule + "tree-store/./x.json"},
         {[](auto& d) { d["trees"].Clear(); }, file + ": a forest needs at least one tree, and \"trees\" is empty."},
         {[](auto& d) { d["trees"][0]["weight"] = text("1", d); }, file + ": member \"weight\" is missing or not a number."},
@@ -91,6 +97,13 @@ TEST_F(DamagedModel, ForestSummaries) {
              d.AddMember("dimension", 4, d.GetAllocator());
          },
          file + ": \"dimension\" 4 differs from the model's 3 classes."},
+        {[](auto& d) {
+             d["type"] = text("ValueForestClassifier", d);
+             d.AddMember("dimension", 3, d.GetAllocator());
+             d["trees"].Clear();
+         },
+         file + ": a forest needs at least one tree, and \"trees\" is empty."},
+        {[](auto& d) { d["template"].Clear(); }, file + ": \"template\" lists no input feature; a model needs at least one."},
         {[](auto& d) { d["type"] = text("forestclassifier", d); }, "JsonToClassifier, unknown classifier type: forestclassifier"},
         {[](auto& d) { d["type"] = 1; }, file + ": member \"type\" is missing or not a string."},
         {[](auto& d) {
@@ -112,6 +125,26 @@ TEST_F(DamagedModel, ForestSummaries) {
         tovanTest::writeFile(forest / "summary.json", original);
     }
     load(forest); // the undamaged model still loads
+}
+
+// Tree entries read as the format defines them: a "path" that begins with '/' is looked up below
+// the model folder, a "path" is taken up to its first NUL, and an entry without "weight" weighs 0.
+TEST_F(DamagedModel, TreeEntriesReadAsTheFormatDefines) {
+    const std::string first = loadJson(forest / "summary.json")["trees"][0]["path"].GetString();
+    editSummary(forest, [&](auto& d) {
+        d["trees"][0]["path"] = text("/" + first, d);
+        d["trees"][1]["path"] = text(first + std::string("\0/../../elsewhere", 17), d);
+        d["trees"][1].RemoveMember("weight");
+    });
+    for (const bool compiledOnly : {false, true}) {
+        const rapidjson::Document summary = loadJson(forest / "summary.json");
+        const auto loaded = JsonToClassifier<unsigned char, 16u, true>().exec({&forest, &store.metadata, &summary, compiledOnly});
+        if (compiledOnly) continue;
+        const auto& trees = static_cast<const ForestClassifier<unsigned char>&>(*loaded).trees;
+        ASSERT_EQ(trees.size(), 2u);
+        EXPECT_EQ(trees[1].weight, 0.0f);
+        EXPECT_EQ(classificationNodeToJsonText(*trees[0].root), classificationNodeToJsonText(*trees[1].root));
+    }
 }
 
 TEST_F(DamagedModel, TreeFiles) {

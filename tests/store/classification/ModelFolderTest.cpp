@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 #include <map>
 #include <set>
 
@@ -31,15 +32,65 @@ TEST(ModelFolder, RandomNamesAreSixteenCharactersOfTheNameAlphabet) {
     EXPECT_EQ(seen.size(), 62u) << "every character of the alphabet is drawn";
 }
 
+// A path is joined below the folder as text, a leading '/' included, and taken up to its first
+// NUL; whatever it says, it names something strictly inside the folder.
 TEST(ModelFolder, PathsFromModelFilesStayInsideTheFolder) {
     const std::string file = "m/summary.json";
-    EXPECT_EQ(resolveModelPath("m", "tree-store/a.json", file, "path"), fs::path("m/tree-store/a.json"));
-    EXPECT_EQ(resolveModelPath("m/", "classifier-store/b", file, "classifiers"), fs::path("m/classifier-store/b"));
-    for (const std::string& bad : std::vector<std::string>{"", "/a.json", "../x.json", "tree-store/../../x.json", "tree-store/./a.json", ".",
-                                  "a//b.json", "tree-store/", std::string("a\0b", 3)})
-        EXPECT_EXIT_MESSAGE(resolveModelPath("m", bad, file, "path"),
-                            file + ": \"path\" must be a relative path inside the model folder: " +
-                                koTerminal::escapeControl(bad));
+    struct tJoin {
+        std::string folder;
+        std::string relative;
+        std::string joined;
+    };
+    const tJoin joins[] = {
+        {"m", "tree-store/a.json", "m/tree-store/a.json"},
+        {"m/", "tree-store/a.json", "m/tree-store/a.json"},
+        {"m/", "classifier-store/b", "m/classifier-store/b"},
+        {"m", "/a.json", "m/a.json"},
+        {"m/", "/a.json", "m//a.json"},
+        {"m", "//tree-store/a.json", "m//tree-store/a.json"},
+        {"m", std::string("a.json\0/../../etc/passwd", 23), "m/a.json"},
+    };
+    for (const tJoin& j : joins)
+        EXPECT_EQ(resolveModelPath(j.folder, j.relative, file, "path").string(), j.joined) << j.relative;
+    struct tBad {
+        std::string relative;
+        std::string shown; // the text up to its first NUL
+    };
+    const tBad bad[] = {{"", ""},
+                        {"/", "/"},
+                        {"../x.json", "../x.json"},
+                        {"/../x.json", "/../x.json"},
+                        {"tree-store/../../x.json", "tree-store/../../x.json"},
+                        {"tree-store/./a.json", "tree-store/./a.json"},
+                        {".", "."},
+                        {"a//b.json", "a//b.json"},
+                        {"tree-store/", "tree-store/"},
+                        {std::string("\0a.json", 7), ""},
+                        {std::string("..\0/a.json", 9), ".."}};
+    for (const tBad& b : bad)
+        EXPECT_EXIT_MESSAGE(resolveModelPath("m", b.relative, file, "path"),
+                            file + ": \"path\" must be a relative path inside the model folder: " + b.shown);
+}
+
+// A FIFO or a device where a model file belongs would block the reading or never end: refused
+// before it is opened, whatever name leads to it.
+TEST(ModelFolder, SpecialFilesAreRefusedBeforeTheyAreOpened) {
+    tovanTest::TempFolder folder;
+    const fs::path fifo = folder / "tree.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string message = "Could not open file: " + fifo.string() + ": it is a FIFO, not a regular file.";
+    EXPECT_EXIT_MESSAGE(loadModelJson(fifo), message);
+    fs::create_symlink("tree.json", folder / "summary.json");
+    EXPECT_EXIT_MESSAGE(loadModelSummary(folder.path()),
+                        "Could not open file: " + (folder / "summary.json").string() + ": it is a FIFO, not a regular file.");
+    fs::create_symlink("/dev/null", folder / "metadata.json");
+    EXPECT_EXIT_MESSAGE(modelFolderFile(folder.path(), "metadata.json"),
+                        pathText(folder / "metadata.json") + " leads out of the model folder through a symbolic link.");
+    EXPECT_EXIT_MESSAGE(refuseSpecialFile("/dev/null"),
+                        "Could not open file: /dev/null: it is a character device, not a regular file.");
+    // A missing file or a folder is left to the reader, which names it.
+    refuseSpecialFile(folder / "absent.json");
+    refuseSpecialFile(folder.path());
 }
 
 // A mantissa of 21 or more significant digits would wrap the full-precision parser's 64-bit

@@ -4,6 +4,7 @@
 #include "StoreTestSupport.h"
 #include "core/JsonFile.h"
 #include "store/classification/ValueTreeJson.h"
+#include "support/ExitTest.h"
 
 #include <gtest/gtest.h>
 
@@ -138,12 +139,11 @@ TEST_F(ModelRoundTrip, ValueForestsOfEveryLabelTypeReloadWithTheSamePredictions)
         EXPECT_EQ(tovanTest::readFile(folder / summary["trees"][i]["path"].GetString()),
                   valueNodeToJsonText<unsigned short>(*trees[i].root).value());
 
-    // A value forest without trees is saved and read back as one: it votes for no label.
-    save(*maker.valueForest<unsigned int>(3, 0), scratch / "empty");
-    const auto empty = load<unsigned int>(scratch / "empty");
-    const auto& none = dynamic_cast<const ValueForestClassifier<unsigned int>&>(*empty);
-    EXPECT_TRUE(none.trees.empty());
-    EXPECT_EQ(none.dimension, 3u);
+    // A value forest without trees votes for no label: like a forest of trees, it is not saved
+    // (and a summary of one is refused on load, see DamagedModelTest).
+    EXPECT_EXIT_MESSAGE(save(*maker.valueForest<unsigned int>(3, 0), scratch / "empty"),
+                        "ClassifierToJson: a forest without trees cannot be saved.");
+    EXPECT_FALSE(fs::exists(scratch / "empty"));
 }
 
 TEST_F(ModelRoundTrip, ForestSummaryHoldsItsMembersInOrder) {

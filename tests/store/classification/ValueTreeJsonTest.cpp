@@ -91,10 +91,9 @@ const tValueSplit<T>& splitOf(const std::unique_ptr<tValueNode<T>>& node) {
 
 TEST(ValueTreeJson, TheReadingsTheFormatDefines) {
     EXPECT_EQ(std::get<2>(*read<unsigned char>(R"({"value":3})")), 3);
-    EXPECT_EQ(std::get<2>(*read<unsigned char>(R"({"value":300})")), 44); // the low 8 bits
+    EXPECT_EQ(std::get<2>(*read<unsigned char>(R"({"value":255})")), 255);
     EXPECT_FALSE(std::get<2>(*read<bool>(R"({"value":0})", 2)));
     EXPECT_TRUE(std::get<2>(*read<bool>(R"({"value":1})", 2)));
-    EXPECT_TRUE(std::get<2>(*read<bool>(R"({"value":2})", 2)));
     EXPECT_EQ(read<unsigned int>(R"({"value":1,"featureIndex":0})")->index(), 2u); // "value" makes a leaf
 
     const std::string leaves = R"("left":{"value":0},"right":{"value":1})";
@@ -141,10 +140,27 @@ TEST(ValueTreeJson, DamagedTreesEndWithAMessageNamingTheFile) {
         {R"({"featureIndex":0,"threshold":"2",)" + leaves + "}", file + ": member \"threshold\" is missing or not a number."},
         {R"({"featureIndex":0,"left":{"value":0}})", file + ": member \"right\" is missing or not an object."},
         {R"({"value":"1"})", file + ": member \"value\" is missing or not an integer."},
-        {R"({"value":3})", file + ": a leaf's \"value\" 3 is not below the model's \"dimension\" (3)."},
         {R"([1,0])", file + ": member \"node\" is missing or not an object."},
     };
     for (const tCase& c : cases) EXPECT_EXIT_MESSAGE(read<unsigned char>(c.json, 3), c.message) << c.json;
+}
+
+// A label is checked as stored, before it becomes a label of the model's type: none wraps into a
+// label (256 or 2^32 + 2 into a u8 label below 3), and the message names it as written.
+TEST(ValueTreeJson, LeafLabelsOutsideTheDimensionAreNamedAsWritten) {
+    const std::string file = "m/tree-store/t.json";
+    const std::string rule = " is not a label of the model: labels run from 0 to below its \"dimension\" (3).";
+    for (const std::string value : {"3", "256", "257", "65536", "4294967296", "4294967298", "9223372036854775808",
+                                    "18446744073709551615", "-1", "-256", "-9223372036854775808"}) {
+        const std::string json = R"({"value":)" + value + "}";
+        const std::string message = file + ": a leaf's \"value\" " + value + rule;
+        EXPECT_EXIT_MESSAGE(read<unsigned char>(json, 3), message) << value;
+        EXPECT_EXIT_MESSAGE(read<unsigned long long>(json, 3), message) << value;
+    }
+    EXPECT_EQ(std::get<2>(*read<unsigned char>(R"({"value":2})", 3)), 2);
+    EXPECT_EXIT_MESSAGE(read<bool>(R"({"value":2})", 2),
+                        file + ": a leaf's \"value\" 2 is not a label of the model: labels run from 0 to below its "
+                               "\"dimension\" (2).");
 }
 
 // A chain far deeper than any call stack would take is written and read back to the same text.

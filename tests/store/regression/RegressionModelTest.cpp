@@ -233,7 +233,14 @@ TEST_F(DamagedRegressionModel, SummariesAreCheckedBeforeTreesAreRead) {
          summaryFile() + ": a forest needs at least one tree, and \"trees\" is empty."},
         {[&](auto& d) { d.RemoveMember("trees"); }, summaryFile() + ": member \"trees\" is missing or not an array."},
         {[&](auto& d) { d["trees"][0]["path"] = text(d, "../elsewhere.json"); }, pathRule + "../elsewhere.json"},
-        {[&](auto& d) { d["trees"][0]["path"] = text(d, "/etc/passwd"); }, pathRule + "/etc/passwd"},
+        {[&](auto& d) { d["trees"][0]["path"] = text(d, "/../elsewhere.json"); }, pathRule + "/../elsewhere.json"},
+        // A leading '/' stays below the model folder.
+        {[&](auto& d) { d["trees"][0]["path"] = text(d, "/etc/passwd"); },
+         "Could not open file: " + model.string() + "/etc/passwd, errno:2"},
+        {[&](auto& d) { d["template"].Clear(); },
+         summaryFile() + ": \"template\" lists no input feature; a model needs at least one."},
+        {[&](auto& d) { d.RemoveMember("template"); },
+         summaryFile() + ": \"template\" lists no input feature; a model needs at least one."},
         {[&](auto& d) { d["trees"][0]["path"].SetInt(3); }, summaryFile() + ": member \"path\" is missing or not a string."},
         {[&](auto& d) { d["trees"][1]["path"] = text(d, "tree-store/absent.json"); },
          "Could not open file: " + (model / "tree-store/absent.json").string() + ", errno:2"},
@@ -261,14 +268,15 @@ TEST_F(DamagedRegressionModel, MissingOrOddMembersReadAsTheFormatSays) {
     EXPECT_EQ(trees[0].weight, 2.0f);
     EXPECT_EQ(trees[1].weight, 0.0f);
 
-    // Without "template" the model has no features, which a forest of single leaves needs none of.
-    std::vector<tWeightedRegressionTree<float>> leaves;
-    leaves.push_back({std::make_unique<tRegressionNode<float>>(tRegressionLeaf<float>{2.5f, 0.25f}), 1.0f});
-    save<float>(ForestRegressor<float>(store.table(), std::move(leaves)), model);
-    editSummary([](auto& d) { d.RemoveMember("template"); });
-    const auto featureless = load<float>(model);
-    EXPECT_TRUE(featureless->featureTable().names.empty());
-    EXPECT_EQ(featureless->predict({}), (std::pair<float, float>{2.5f, 0.25f}));
+    // A tree file whose members are all absent is a leaf of value and confidence 0, or a split on
+    // the first feature at threshold 0 (see RegressionTreeJsonTest for each member).
+    const fs::path tree = model / loadJson(model / "summary.json")["trees"][0]["path"].GetString();
+    tovanTest::writeFile(tree, R"({"left":{"predictedValue":{}},"right":{"predictedValue":{"value":4}}})");
+    const auto defaults = load<float>(model);
+    const auto& split = *std::get<1>(*dynamic_cast<const ForestRegressor<float>&>(*defaults).trees()[0].root);
+    EXPECT_EQ(split.featureIndex, 0u);
+    EXPECT_EQ(split.weight, 0.0f);
+    EXPECT_EQ(std::get<float>(std::get<0>(split.condition)), 0.0f);
 }
 
 TEST_F(DamagedRegressionModel, DamagedTreeFilesNameTheirFile) {

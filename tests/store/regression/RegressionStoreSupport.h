@@ -18,7 +18,8 @@
 namespace storeTest {
 
 // Random trees of every condition kind over tStoreMetadata's inputs (fixed seeds: the trees are
-// fixtures, not code under test). Double leaves get values that a float cannot hold.
+// fixtures, not code under test). Leaf values are floats for both target types, as learnt leaves
+// are (their means are kept in float), so that the trees read back as they were written.
 template <class R>
 class RegressionTreeMaker {
 public:
@@ -27,7 +28,7 @@ public:
 
     std::unique_ptr<koML::tRegressionNode<R>> leaf() {
         koML::tRegressionLeaf<R> leaf;
-        leaf.predictedValue = std::uniform_real_distribution<R>(R(-1000), R(1000))(random);
+        leaf.predictedValue = R(std::uniform_real_distribution<float>(-1000.0f, 1000.0f)(random));
         leaf.confidenceScore = random() % 4 == 0 ? 0.0f : std::uniform_real_distribution<float>(0.0f, 50.0f)(random);
         return std::make_unique<koML::tRegressionNode<R>>(leaf);
     }

@@ -118,12 +118,48 @@ TEST_F(RegressionTreeJson, RandomTreesOfEveryConditionKindRoundTrip) {
     }
 }
 
-// The leaf values of double models are read as the double they are, so a saved model predicts what
-// it did before saving (read at single precision, this value would come back as 1234567.125).
-TEST_F(RegressionTreeJson, DoubleLeafValuesKeepFullPrecision) {
-    const auto back = read<double>(text<double>(*leaf(1234567.1234567, 0.5f)));
-    EXPECT_EQ(std::get<2>(*back).predictedValue, 1234567.1234567);
-    EXPECT_EQ(std::get<2>(*read<double>(text<double>(*leaf(0.1, 0.5f)))).predictedValue, 0.1);
+// The leaf values of double models read back at single precision, as for float models: every
+// learnt value is a float already (means are kept in float), so only hand-made values change.
+TEST_F(RegressionTreeJson, DoubleLeafValuesReadBackAtSinglePrecision) {
+    EXPECT_EQ(std::get<2>(*read<double>(text<double>(*leaf(1234567.1234567, 0.5f)))).predictedValue, 1234567.125);
+    EXPECT_EQ(std::get<2>(*read<double>(text<double>(*leaf(0.1, 0.5f)))).predictedValue, double(0.1f));
+    EXPECT_EQ(std::get<2>(*read<double>(text<double>(*leaf(double(0.1f), 0.5f)))).predictedValue, double(0.1f));
+    // So a double value beyond the float range is refused as a float one is.
+    EXPECT_EXIT_MESSAGE(read<double>(R"({"predictedValue":{"value":1e39,"confidenceScore":0}})"),
+                        "tree.json: \"value\" is beyond the range of a float: 1e39");
+}
+
+// An absent member reads as 0 ("weight", "featureIndex", "value", "confidenceScore", numeric
+// thresholds), false (a "bool" threshold) or every code (a "partition"); "bool" thresholds and
+// partition elements are true only as the literal true.
+TEST_F(RegressionTreeJson, AbsentMembersReadAsTheFormatDefines) {
+    const std::string leaves = R"("left":{"predictedValue":{"value":1.0,"confidenceScore":0.0}},)"
+                               R"("right":{"predictedValue":{"value":2.0,"confidenceScore":1.0}})";
+    struct tCase {
+        std::string json;
+        std::string readBack;
+    };
+    const std::vector<tCase> cases{
+        {R"({"predictedValue":{}})", R"({"predictedValue":{"value":0.0,"confidenceScore":0.0}})"},
+        {R"({"predictedValue":{"value":3}})", R"({"predictedValue":{"value":3.0,"confidenceScore":0.0}})"},
+        {"{" + leaves + "}", R"({"weight":0.0,"featureIndex":0,"threshold":0.0,)" + leaves + "}"},
+        {R"({"featureIndex":1,)" + leaves + "}", R"({"weight":0.0,"featureIndex":1,"threshold":0.0,)" + leaves + "}"},
+        {R"({"weight":1,"featureIndex":4,)" + leaves + "}", R"({"weight":1.0,"featureIndex":4,"threshold":0,)" + leaves + "}"},
+        {R"({"weight":1,"featureIndex":6,)" + leaves + "}", R"({"weight":1.0,"featureIndex":6,"threshold":0,)" + leaves + "}"},
+        {R"({"weight":1,"featureIndex":5,)" + leaves + "}",
+         R"({"weight":1.0,"featureIndex":5,"threshold":false,)" + leaves + "}"},
+        {R"({"weight":1,"featureIndex":5,"threshold":1,)" + leaves + "}",
+         R"({"weight":1.0,"featureIndex":5,"threshold":false,)" + leaves + "}"},
+        {R"({"weight":1,"featureIndex":2,)" + leaves + "}",
+         R"({"weight":1.0,"featureIndex":2,"partition":[true,true,true,true],)" + leaves + "}"},
+        {R"({"weight":1,"featureIndex":2,"partition":[true,1,"x"],)" + leaves + "}",
+         R"({"weight":1.0,"featureIndex":2,"partition":[true,false,false,true],)" + leaves + "}"},
+    };
+    for (const tCase& c : cases) {
+        EXPECT_EQ(text<float>(*read<float>(c.json)), c.readBack) << c.json;
+        EXPECT_EQ(text<double>(*read<double>(c.json)), c.readBack) << c.json;
+        readCompiled<float>(c.json); // the compiled form reads them alike
+    }
 }
 
 TEST_F(RegressionTreeJson, MembersAreFoundByName) {
@@ -169,18 +205,18 @@ TEST_F(RegressionTreeJson, DamagedTreesAreRefusedWithAMessage) {
          "tree.json: member \"weight\" is missing or not a number."},
         {splitText(R"("weight":1,"featureIndex":0,"threshold":"1")"),
          "tree.json: member \"threshold\" is missing or not a number."},
-        {splitText(R"("weight":1,"featureIndex":0)"), "tree.json: member \"threshold\" is missing or not a number."},
         {splitText(R"("weight":1,"featureIndex":7,"threshold":300)"),
          "tree.json: \"threshold\" 300 is out of the range of the split feature's data type."},
-        {splitText(R"("weight":1,"featureIndex":2,"partition":[true,1])"),
-         "tree.json: member \"partition\" is missing or not a boolean."},
-        {splitText(R"("weight":1,"featureIndex":2,"threshold":1)"),
+        {splitText(R"("weight":1,"featureIndex":2,"partition":{})"),
          "tree.json: member \"partition\" is missing or not an array."},
+        {splitText(R"("weight":1,"featureIndex":4,"threshold":1.5)"),
+         "tree.json: member \"threshold\" is missing or not an integer."},
         {R"([1,2])", "tree.json: member \"node\" is missing or not an object."},
         {R"({"predictedValue":3})", "tree.json: member \"predictedValue\" is missing or not an object."},
         {R"({"predictedValue":{"value":"3","confidenceScore":0}})",
          "tree.json: member \"value\" is missing or not a number."},
-        {R"({"predictedValue":{"value":3}})", "tree.json: member \"confidenceScore\" is missing or not a number."},
+        {R"({"predictedValue":{"value":3,"confidenceScore":null}})",
+         "tree.json: member \"confidenceScore\" is missing or not a number."},
         {R"({"predictedValue":{"value":1e39,"confidenceScore":0}})",
          "tree.json: \"value\" is beyond the range of a float: 1e39"},
         {R"({"predictedValue":{"value":1,"confidenceScore":-1e39}})",
@@ -191,9 +227,6 @@ TEST_F(RegressionTreeJson, DamagedTreesAreRefusedWithAMessage) {
         EXPECT_EXIT_MESSAGE(read<float>(c.json), c.message) << c.json;
         EXPECT_EXIT_MESSAGE(readCompiled<float>(c.json), c.message) << c.json;
     }
-    // A double model holds values beyond the float range.
-    EXPECT_EQ(std::get<2>(*read<double>(R"({"predictedValue":{"value":1e39,"confidenceScore":0}})")).predictedValue,
-              1e39);
 }
 
 TEST_F(RegressionTreeJson, NumbersJsonCannotHoldAreNotWritten) {
