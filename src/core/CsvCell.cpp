@@ -31,4 +31,16 @@ void refuseLoneCarriageReturns(std::string_view headerLine, const std::filesyste
                             "with line feed (\\n) or carriage return and line feed (\\r\\n) line ends.");
 }
 
+bool holdsOnlyEmptyCells(std::string_view rest) {
+    return rest.find_first_not_of(",\r\"") == std::string_view::npos;
+}
+
+void tooManyCells(std::uint64_t lineNumber, const std::filesystem::path& file, std::size_t headerCells,
+                  std::size_t lineCells) {
+    koTerminal::exitProgram("Too many cells in line " + std::to_string(lineNumber) + ": " +
+                            koTerminal::escapeControl(file.string()) + "\nThe header has " +
+                            std::to_string(headerCells) + " cells and the line " + std::to_string(lineCells) +
+                            "; every comma starts a new cell, also a decimal comma or one inside double quotes.");
+}
+
 } // namespace koML

@@ -19,4 +19,17 @@ void appendCsvCell(std::string& line, std::string_view text);
 // header would swallow every row.
 void refuseLoneCarriageReturns(std::string_view headerLine, const std::filesystem::path& file);
 
+// True when every cell of the text (the part of a line after the comma that ends the header's
+// last cell) is empty once carriage returns and double quotes are left out: the trailing commas
+// a spreadsheet writes after the last column, which hold no value.
+bool holdsOnlyEmptyCells(std::string_view rest);
+
+// A data line with more cells than the header, beyond trailing empty cells, ends the program with
+//   "Too many cells in line " + line number + ": " + file
+//   "The header has " + H + " cells and the line " + C + "; every comma starts a new cell, also a
+//   decimal comma or one inside double quotes."
+// Its values would otherwise stand one column off (a decimal comma) or be read in part.
+[[noreturn]] void tooManyCells(std::uint64_t lineNumber, const std::filesystem::path& file, std::size_t headerCells,
+                               std::size_t lineCells);
+
 } // namespace koML

@@ -66,37 +66,69 @@ std::uint64_t countLines(const std::string& text) {
     koTerminal::exitProgram("Too few cells in line " + std::to_string(lineNumber) + ": " + escapeControl(path.string()));
 }
 
-// Why a data line could not be read: a cell that does not parse, or too few cells.
+// Why a data line could not be read: a cell that does not parse, too few cells (a kept cell is
+// missing) or too many (cells beyond the header's that hold something).
 struct tLineFailure {
+    enum class tKind { badCell, tooFewCells, tooManyCells };
     std::uint64_t row;
-    bool tooFewCells;
+    tKind kind;
     std::string badCell;
     const Feature* feature = nullptr; // the column of the bad cell
+    std::size_t lineCells = 0;        // the cell count of a line with too many
 };
 
 // The kept columns of a file and how its cells map onto them.
 struct tCsvColumns {
     std::vector<bool> keep;        // per header cell
     std::vector<Feature*> targets; // per kept cell, in header order
+    std::size_t needed = 0;        // the cells a line must hold: up to the last kept one
 };
 
+// The cell count of a line whose cells beyond the header's hold something, or 0. `from` runs from
+// the start of the line's cell number `cell` (the cells before it are read) to the line's end.
+std::size_t overlongLineCells(std::string_view from, std::size_t cell, std::size_t headerCells) {
+    std::size_t position = 0;
+    for (; cell < headerCells; ++cell) {
+        const std::size_t comma = from.find(',', position);
+        if (comma == std::string_view::npos) return 0;
+        position = comma + 1;
+    }
+    const std::string_view rest = from.substr(position);
+    if (holdsOnlyEmptyCells(rest)) return 0;
+    return headerCells + static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ',')) + 1;
+}
+
 // Parses one data line (without its '\n') into row `row`; each kept cell is NUL-terminated in
-// place and handed exactly as split to its attribute's parse.
+// place and handed exactly as split to its attribute's parse. A line may end after its last kept
+// cell; cells beyond the header's must be empty (trailing commas). A cell that does not parse in
+// a line with too few or too many cells (an empty line, a decimal comma) is reported as the
+// line's fault: its values are missing or stand a column off.
 std::optional<tLineFailure> readLine(char* text, std::size_t length, std::uint64_t row, const tCsvColumns& columns) {
-    if (length == 0) return tLineFailure{row, true, {}};
+    using tKind = tLineFailure::tKind;
     const std::size_t headerCells = columns.keep.size();
+    auto overlong = [&](std::size_t from, std::size_t cell) -> std::optional<tLineFailure> {
+        const std::size_t cells = overlongLineCells(std::string_view(text + from, length - from), cell, headerCells);
+        if (cells == 0) return std::nullopt;
+        return tLineFailure{row, tKind::tooManyCells, {}, nullptr, cells};
+    };
     std::size_t cell = 0;
     std::size_t kept = 0;
     std::size_t begin = 0;
+    const char* comma = nullptr;
     while (cell < headerCells) {
-        const char* comma = static_cast<const char*>(std::memchr(text + begin, ',', length - begin));
+        comma = static_cast<const char*>(std::memchr(text + begin, ',', length - begin));
         const std::size_t end = comma == nullptr ? length : static_cast<std::size_t>(comma - text);
         if (columns.keep[cell]) {
             text[end] = '\0';
             Feature& feature = *columns.targets[kept];
             const std::string_view cellText(text + begin, end - begin);
             const DataValue value = feature.attribute->parse(cellText);
-            if (isEmptyValue(value)) return tLineFailure{row, false, std::string(cellText), &feature};
+            if (isEmptyValue(value)) {
+                if (comma == nullptr && cell + 1 < columns.needed) return tLineFailure{row, tKind::tooFewCells, {}};
+                if (comma != nullptr)
+                    if (std::optional<tLineFailure> failure = overlong(end + 1, cell + 1)) return failure;
+                return tLineFailure{row, tKind::badCell, std::string(cellText), &feature};
+            }
             feature.set(row, value);
             ++kept;
         }
@@ -104,7 +136,8 @@ std::optional<tLineFailure> readLine(char* text, std::size_t length, std::uint64
         if (comma == nullptr) break;
         begin = end + 1;
     }
-    if (cell < headerCells) return tLineFailure{row, true, {}};
+    if (cell < columns.needed) return tLineFailure{row, tKind::tooFewCells, {}};
+    if (comma != nullptr) return overlong(begin, cell);
     return std::nullopt;
 }
 
@@ -147,7 +180,10 @@ void readDataLines(std::string& text, const std::vector<std::size_t>& starts, co
     });
     for (const std::optional<tLineFailure>& failure : failures) {
         if (!failure) continue;
-        if (failure->tooFewCells) tooFewCells(failure->row + 2, path); // the header is line 1
+        const std::uint64_t lineNumber = failure->row + 2; // the header is line 1
+        if (failure->kind == tLineFailure::tKind::tooFewCells) tooFewCells(lineNumber, path);
+        if (failure->kind == tLineFailure::tKind::tooManyCells)
+            tooManyCells(lineNumber, path, columns.keep.size(), failure->lineCells);
         koTerminal::exitProgram("Could not parse data value: " + escapeControl(failure->badCell) + "\n" +
                                 whereValueFailed(*failure, path));
     }
@@ -219,6 +255,7 @@ std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::se
             auto found = metadata.featureMap.find(name);
             if (found == metadata.featureMap.end())
                 koTerminal::exitProgram("Unknown feature's attribute: " + escapeControl(name));
+            refuseUnfitBound(metadata, found->second);
             keptCells.emplace_back(std::move(name), found->second);
         }
         if (comma == std::string::npos) break;
@@ -231,6 +268,8 @@ std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::se
         made[k] = std::make_unique<Feature>(std::move(keptCells[k].first), keptCells[k].second, rows);
     });
     for (std::unique_ptr<Feature>& feature : made) kept.targets.push_back(&dataSet->addColumn(std::move(feature)));
+    for (std::size_t cell = 0; cell < kept.keep.size(); ++cell)
+        if (kept.keep[cell]) kept.needed = cell + 1;
 
     // Data lines: where each starts (row r is line r + 2), then every kept cell parsed where it is
     // split, several lines at a time.

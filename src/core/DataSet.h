@@ -102,10 +102,15 @@ std::unique_ptr<DataSet> loadDataSet(const tDataSource& source);
 //   "Could not open file: " + path
 //   "Could not find at least two lines: " + path
 //   "Unknown feature's attribute: " + cleaned header name
+//   "Bound does not fit the data type of attribute: " + name, and how to write it (refuseUnfitBound)
 //   "Could not parse data value: " + cell text
 //   "Too few cells in line " + line number + ": " + path   (a line, an empty one included, that
 //       ends before a kept column; line numbers count from 1, the header being line 1)
-// Cells beyond the header's are ignored. Texts from the file are escaped (koTerminal::escapeControl).
+//   "Too many cells in line " + line number + ": " + path, and a second line (koML::tooManyCells):
+//       a line with cells beyond the header's that are not all empty
+// A line may end after its last kept cell, before columns that are not kept; cells beyond the
+// header's that are empty (trailing commas) are ignored. Texts from the file are escaped
+// (koTerminal::escapeControl).
 std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
                                         const std::filesystem::path& path);
 

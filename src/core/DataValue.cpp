@@ -48,7 +48,7 @@ DataValue jsonToDataValue(tDataTypeId id, const rapidjson::Value& json) {
     case dataTypeF32: {
         if (!json.IsDouble()) return {};
         const double number = json.GetDouble();
-        if (!withinFloatRange(number)) return {};
+        if (!roundsToFiniteFloat(number)) return {};
         return DataValue{static_cast<float>(number)};
     }
     case dataTypeF64:

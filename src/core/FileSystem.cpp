@@ -29,6 +29,19 @@ void refuseFolder(const std::filesystem::path& path) {
                                 ": it is a folder, not a file.");
 }
 
+const char* fileKindName(std::filesystem::file_type type) {
+    using std::filesystem::file_type;
+    switch (type) {
+    case file_type::symlink: return "a symbolic link";
+    case file_type::directory: return "a folder";
+    case file_type::fifo: return "a FIFO";
+    case file_type::character: return "a character device";
+    case file_type::block: return "a block device";
+    case file_type::socket: return "a socket";
+    default: return "a special file";
+    }
+}
+
 std::string_view withoutByteOrderMark(std::string_view text) {
     constexpr std::string_view mark = "\xEF\xBB\xBF";
     if (text.starts_with(mark)) text.remove_prefix(mark.size());
@@ -206,9 +219,16 @@ void removeTemporaries() noexcept {
     }
 }
 
-AtomicFile::AtomicFile(std::filesystem::path target, tOutputFolder folder)
-    : targetPath(std::move(target)), renameTarget(replacedFile(targetPath)) {
-    if (isWrittenStraight(targetPath)) openStraight();
+AtomicFile::AtomicFile(std::filesystem::path target, tOutputFolder folder, tExistingTarget existing)
+    : targetPath(std::move(target)) {
+    const bool through = existing == tExistingTarget::writeThrough;
+    std::error_code error;
+    const auto type = (through ? std::filesystem::status(targetPath, error)
+                               : std::filesystem::symlink_status(targetPath, error)).type();
+    if (type == std::filesystem::file_type::directory)
+        koTerminal::exitProgram(errnoMessage("Could not create/open file: ", targetPath, EISDIR));
+    renameTarget = through ? replacedFile(targetPath) : targetPath;
+    if (through && isWrittenStraight(targetPath)) openStraight();
     else openTemporary(folder);
 }
 

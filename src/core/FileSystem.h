@@ -23,6 +23,10 @@ std::string readWholeFile(const std::filesystem::path& path);
 // taken for an empty file.
 void refuseFolder(const std::filesystem::path& path);
 
+// How messages name a file that is not a regular file: "a symbolic link", "a folder", "a FIFO",
+// "a character device", "a block device", "a socket", or "a special file" for any other kind.
+const char* fileKindName(std::filesystem::file_type type);
+
 // The text without a UTF-8 byte-order mark at its start (editors on Windows write one), so that
 // the first header name or JSON token reads as written.
 std::string_view withoutByteOrderMark(std::string_view text);
@@ -34,6 +38,11 @@ void eraseByteOrderMark(std::string& text);
 // anything to sweep.
 enum class tOutputFolder { existing, fresh };
 
+// What an AtomicFile does with a target that exists and is not a regular file: write through it
+// (a file the user names), or replace it like a regular file, never following a link (a file the
+// program names itself beside the user's data, which the user never chose).
+enum class tExistingTarget { writeThrough, replace };
+
 // The whole-or-nothing writer every file the program writes goes through. Output goes to a new
 // temporary file in the target's folder; commit() flushes and closes it, checking each step, and
 // renames it into place. Any failure (full disk, missing folder, ...) removes the temporary file
@@ -44,7 +53,10 @@ enum class tOutputFolder { existing, fresh };
 // A target that exists and is not a regular file is written through instead: a symbolic link is
 // followed, so the file it leads to is replaced whole and the link stays; a device or a FIFO
 // ("/dev/null", a named pipe a reader waits on) is opened and written straight, without a
-// temporary file (commit() flushes and closes it). A folder stays refused: the rename fails.
+// temporary file (commit() flushes and closes it). With tExistingTarget::replace, the temporary
+// file is renamed onto the target itself, whatever it is: a link is replaced, not followed.
+// A folder is refused before anything is written: "Could not create/open file: " + target +
+// ", errno:21" (EISDIR).
 // Before a temporary file is made in an existing folder, the temporary files of this target that
 // earlier runs left behind when they were killed are removed (removeLeftovers).
 //
@@ -53,7 +65,8 @@ enum class tOutputFolder { existing, fresh };
 // write, flush, close or the final rename fails.
 class AtomicFile {
 public:
-    explicit AtomicFile(std::filesystem::path target, tOutputFolder folder = tOutputFolder::existing);
+    explicit AtomicFile(std::filesystem::path target, tOutputFolder folder = tOutputFolder::existing,
+                        tExistingTarget existing = tExistingTarget::writeThrough);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;

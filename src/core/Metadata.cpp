@@ -4,33 +4,59 @@
 #include "core/JsonFile.h"
 #include "core/Terminal.h"
 
+#include <limits>
+#include <type_traits>
+
 namespace koML {
 
 namespace {
 
 using koTerminal::escapeControl;
 
-// "min" or "max" of "bounds" as a value of the attribute's type. A missing member gives the empty
-// value; a member that is present but not a value of the type (an integer literal for "f32", a
-// number out of the type's range) ends the program, naming the attribute.
-DataValue readBound(const rapidjson::Value& entry, const char* which, tDataTypeId type, const std::string& name) {
+// How a bound of the data type is written, for the line after the refusal of one that is not.
+std::string boundAdvice(tDataTypeId type, const rapidjson::Value& bound) {
+    const std::string name(dataTypeName(type));
+    if (type == dataTypeBool) return "Write the bounds of a bool attribute as true or false.";
+    if (type == dataTypeF32 && bound.IsDouble())
+        return "The bounds of an f32 attribute lie within the float range (a magnitude up to 3.4028235e38); use the "
+               "data type \"f64\" for larger numbers.";
+    if (type == dataTypeF32 || type == dataTypeF64)
+        return "Write the bounds of an f32 or f64 attribute as numbers with a fraction, such as 4.0 (a number "
+               "without one, such as 4, is read as an integer).";
+    return visitDataType(type, [&name](auto t) {
+        using V = typename decltype(t)::type;
+        std::string range;
+        if constexpr (std::is_integral_v<V>)
+            range = std::to_string(std::numeric_limits<V>::min()) + " to " + std::to_string(std::numeric_limits<V>::max());
+        const char* article = name.front() == 'i' ? "an " : "a "; // "an i16", "a u8"
+        return "Write the bounds of " + std::string(article) + name + " attribute as whole numbers from " + range +
+               ", without a fraction or exponent, such as 4.";
+    });
+}
+
+// "min" or "max" of "bounds" as a value of the attribute's type. A missing or null member gives
+// the empty value. A member that is present but not a value of the type (an integer literal for
+// "f32", a number out of the type's range) gives the empty value too, and the refusal of that
+// bound is noted for the attribute: it ends the program once a data set keeps a feature of it.
+DataValue readBound(const rapidjson::Value& entry, const char* which, tDataTypeId type, std::string& unfit) {
     const rapidjson::Value* bounds = json::findMember(entry, "bounds");
     const rapidjson::Value* bound = bounds == nullptr ? nullptr : json::findMember(*bounds, which);
-    if (bound == nullptr) return jsonToDataValue(type, rapidjson::Value());
+    if (bound == nullptr || bound->IsNull()) return jsonToDataValue(type, rapidjson::Value());
     DataValue value = jsonToDataValue(type, *bound);
-    if (type != dataTypeVoid && isEmptyValue(value))
-        koTerminal::exitProgram("Bound does not fit the data type of attribute: " + escapeControl(name));
+    if (type != dataTypeVoid && isEmptyValue(value) && unfit.empty()) unfit = boundAdvice(type, *bound);
     return value;
 }
 
-std::unique_ptr<IAttribute> readNumerical(const rapidjson::Value& entry, const std::string& file) {
+std::unique_ptr<IAttribute> readNumerical(const rapidjson::Value& entry, const std::string& file, std::string& unfit) {
     const std::string typeName = json::stringMember(entry, "data-type", file);
     const auto type = findDataType(typeName);
     if (!type) koTerminal::exitProgram("Unknown DataColumn type.");
     std::string name = json::stringMember(entry, "name", file);
     tBounds bounds;
-    bounds.min = readBound(entry, "min", *type, name);
-    bounds.max = readBound(entry, "max", *type, name);
+    bounds.min = readBound(entry, "min", *type, unfit);
+    bounds.max = readBound(entry, "max", *type, unfit);
+    if (!unfit.empty())
+        unfit = "Bound does not fit the data type of attribute: " + escapeControl(name) + "\n" + unfit;
     return makeNumericalAttribute[*type](std::move(name), std::move(bounds));
 }
 
@@ -62,12 +88,14 @@ std::unique_ptr<tMetadata> readMetadata(const std::filesystem::path& path) {
         const rapidjson::Value& entry = json::asObject(attributes[i], "attributes[" + std::to_string(i) + "]", file);
         const std::string kind = json::stringMember(entry, "type", file);
         std::unique_ptr<IAttribute> attribute;
+        std::string unfit;
         if (kind == "nominal") attribute = readNominal(entry, file);
-        else if (kind == "numerical") attribute = readNumerical(entry, file);
+        else if (kind == "numerical") attribute = readNumerical(entry, file, unfit);
         else koTerminal::exitProgram("Unknown attribute type: " + escapeControl(kind));
         const IAttribute* pointer = attribute.get();
         metadata->attributes.push_back(std::move(attribute));
         metadata->attributeMap.emplace(asAttribute(*pointer).name, pointer);
+        if (!unfit.empty()) metadata->unfitBounds.emplace(pointer, std::move(unfit));
     }
 
     const rapidjson::Value& features = json::arrayMember(document, "features", file);
@@ -81,6 +109,11 @@ std::unique_ptr<tMetadata> readMetadata(const std::filesystem::path& path) {
         metadata->featureMap.emplace(std::move(featureName), found->second);
     }
     return metadata;
+}
+
+void refuseUnfitBound(const tMetadata& metadata, const IAttribute* attribute) {
+    auto found = metadata.unfitBounds.find(attribute);
+    if (found != metadata.unfitBounds.end()) koTerminal::exitProgram(found->second);
 }
 
 } // namespace koML

@@ -11,6 +11,14 @@ inline bool withinFloatRange(double value) {
     return value >= -largest && value <= largest;
 }
 
+// True when a double rounds to a finite float (round to nearest): within the float range, or
+// beyond the largest float by less than half its step, from where it rounds to the largest float.
+// NaN and the infinities do not.
+inline bool roundsToFiniteFloat(double value) {
+    constexpr double limit = 0x1.ffffffp127; // the largest float plus half a step: rounds to infinity
+    return value > -limit && value < limit;
+}
+
 // A double as a float: the nearest float within the float range, and beyond it the infinity of the
 // value's sign instead of an undefined conversion. NaN stays NaN.
 inline float saturatedFloat(double value) {

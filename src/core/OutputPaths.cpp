@@ -1,5 +1,6 @@
 #include "core/OutputPaths.h"
 
+#include "core/FileSystem.h"
 #include "core/Terminal.h"
 
 #include <algorithm>
@@ -29,6 +30,17 @@ void refuseOverwrites(const std::vector<fs::path>& inputs, const std::vector<fs:
         if (!outputSet.emplace(key, &output).second)
             koTerminal::exitProgram("Two outputs of this run would be written to the same file: " +
                                     koTerminal::escapeControl(output.string()));
+    }
+}
+
+void refuseSpecialSideFiles(const std::vector<fs::path>& files) {
+    for (const fs::path& file : files) {
+        std::error_code error;
+        const fs::file_type type = fs::symlink_status(file, error).type();
+        if (type == fs::file_type::not_found || type == fs::file_type::regular || type == fs::file_type::none) continue;
+        koTerminal::exitProgram("Refusing to write " + koTerminal::escapeControl(file.string()) +
+                                " beside the data file: it exists and is " + fileKindName(type) +
+                                ", not a regular file; remove or rename it and run again.");
     }
 }
 

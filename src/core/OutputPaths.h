@@ -18,6 +18,16 @@ bool liesInside(const std::filesystem::path& path, const std::filesystem::path& 
 void refuseOverwrites(const std::vector<std::filesystem::path>& inputs,
                       const std::vector<std::filesystem::path>& outputs);
 
+// Ends the program, before anything is written, when a file the program names itself beside the
+// user's data (a header copy, a cleaned copy) exists and is not a regular file, links not
+// followed:
+//   "Refusing to write " + path + " beside the data file: it exists and is " + fileKindName (a
+//   symbolic link, a folder, a FIFO, a character device, ...) + ", not a regular file; remove or
+//   rename it and run again."
+// Writing through it would change a file the user never named, hang on a pipe or lose the data in
+// a device. Such files are then written with tExistingTarget::replace.
+void refuseSpecialSideFiles(const std::vector<std::filesystem::path>& files);
+
 // Ends the program when the output file lies inside the folder (at any depth), before anything
 // is written: a command must not write over the files of a model it reads.
 void refuseOutputInside(const std::filesystem::path& output, const std::filesystem::path& folder);

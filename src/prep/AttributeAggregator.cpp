@@ -139,9 +139,9 @@ bool tNumericalAggregator::isSingleton() const { return !isNumerical() && texts.
 rapidjson::Value tNumericalAggregator::getMetadata(Allocator& allocator) {
     if (!isNumerical())
         return nominalMetadata(texts, allocator);
-    // Single precision only when both bounds lie within the float range as doubles: a bound
-    // that merely rounds to the largest float would not read back as a float bound.
-    const bool single = koML::withinFloatRange(summary.minimum) && koML::withinFloatRange(summary.maximum);
+    // Single precision when both bounds rounded to float are finite: a bound just beyond the
+    // largest float, by less than half a step, rounds to it and reads back as an f32 bound.
+    const bool single = koML::roundsToFiniteFloat(summary.minimum) && koML::roundsToFiniteFloat(summary.maximum);
 
     rapidjson::Value bounds(rapidjson::kObjectType);
     bounds.AddMember("min", summary.minimum, allocator);

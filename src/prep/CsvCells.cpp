@@ -58,14 +58,11 @@ void refuseInvalidUtf8(std::string_view line, std::uint64_t lineNumber, const st
                             " is not UTF-8 text: " + koTerminal::escapeControl(line));
 }
 
-void refuseMismatchedRows(const tRowShape& shape, const std::filesystem::path& path) {
-    if (shape.rows == 0 || shape.matchingRows > 0)
-        return;
-    const std::string cells = std::to_string(shape.headerCells);
-    koTerminal::exitProgram("The rows of file " + koTerminal::escapeControl(path.string()) +
-                            " do not match its header: the header has " + cells + " cells, and none of the " +
-                            std::to_string(shape.rows) + " rows read has " + cells +
-                            " (every comma splits a cell, also inside double quotes).");
+void refuseTooManyCells(const std::vector<std::string>& cells, std::size_t headerCells, std::uint64_t lineNumber,
+                        const std::filesystem::path& path) {
+    for (std::size_t i = headerCells; i < cells.size(); ++i)
+        if (!cells[i].empty())
+            koML::tooManyCells(lineNumber, path, headerCells, cells.size());
 }
 
 std::optional<double> parseFiniteNumber(std::string_view text) {

@@ -30,25 +30,11 @@ std::string readFirstLine(std::istream& file, const std::filesystem::path& path)
 //   "Line " + number + " of file " + path + " is not UTF-8 text: " + line (bytes escaped)
 void refuseInvalidUtf8(std::string_view line, std::uint64_t lineNumber, const std::filesystem::path& path);
 
-// The cell counts of the data rows of one file (the non-empty lines after its header).
-struct tRowShape {
-    std::size_t headerCells = 0;
-    std::uint64_t rows = 0;         // data rows read
-    std::uint64_t matchingRows = 0; // rows with as many cells as the header
-
-    void count(std::size_t cells) {
-        ++rows;
-        if (cells == headerCells) ++matchingRows;
-    }
-};
-
-// Every comma splits a cell, also inside double quotes, so a quoted header cell holding a comma
-// shifts every column by one. A file with data rows of which none has the header's cell count
-// ends the program with
-//   "The rows of file " + path + " do not match its header: the header has " + H + " cells, and
-//   none of the " + R + " rows read has " + H + " (every comma splits a cell, also inside
-//   double quotes)."
-void refuseMismatchedRows(const tRowShape& shape, const std::filesystem::path& path);
+// A data line with more cells than its file's header, of which one beyond the header's is not empty
+// once cleaned (trailing commas leave empty ones), ends the program as koML::tooManyCells says:
+// every comma splits a cell, so its values would stand a column off or be left out unseen.
+void refuseTooManyCells(const std::vector<std::string>& cells, std::size_t headerCells, std::uint64_t lineNumber,
+                        const std::filesystem::path& path);
 
 // The number test of data preparation: the whole text reads as one finite number by the C
 // library's strtod (leading white space allowed, trailing not). Infinite and NaN results

@@ -27,6 +27,16 @@ void generateAll(std::vector<fs::path>& dataFiles, int validationMode, const fs:
     const fs::path cleanMetadataFile = koPrep::cleanCopyPath(metadataFile);
     const fs::path learnSettingsFile = outputFolder / "settings.json";
     koML::refuseOverwrites(dataFiles, {settingsFile, metadataFile, statsFile, cleanMetadataFile, learnSettingsFile});
+    // The copies this run may write beside the data files: header copies, and cleaned copies
+    // should the data need sanitising.
+    std::vector<fs::path> sideFiles;
+    for (const fs::path& dataFile : dataFiles) {
+        const fs::path learnt = noHeader ? koPrep::headerCopyPath(dataFile) : dataFile;
+        if (noHeader)
+            sideFiles.push_back(learnt);
+        sideFiles.push_back(koPrep::cleanCopyPath(learnt));
+    }
+    koML::refuseSpecialSideFiles(sideFiles);
 
     koML::createDirectories(outputFolder);
     std::cout << "Generating metadata settings..." << std::endl;

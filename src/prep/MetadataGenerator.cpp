@@ -37,18 +37,6 @@ std::set<std::string> placeHolderSet(const rapidjson::Document& settings) {
     return holders;
 }
 
-// Metadata and statistics describe the values of the rows; a run without a single data row
-// would describe nothing (every column an empty set of values) and learning from it must fail.
-void refuseNoRows(const std::vector<std::uint64_t>& rows, const std::vector<fs::path>& dataFiles) {
-    for (std::uint64_t count : rows)
-        if (count > 0)
-            return;
-    std::string names;
-    for (const fs::path& file : dataFiles)
-        names += (names.empty() ? "" : ", ") + koTerminal::escapeControl(file.string());
-    koTerminal::exitProgram("No data rows to describe: the data files hold a header line only: " + names);
-}
-
 } // namespace
 
 template <unsigned N>
@@ -59,9 +47,8 @@ tMetadataGeneratorOutput MetadataGenerator<N>::exec(tMetadataGeneratorInput inpu
     const std::map<std::string, std::string> types = declaredTypes(input.metadataSettings);
     const std::set<std::string> placeHolders = placeHolderSet(input.metadataSettings);
 
-    std::vector<std::uint64_t> rows(dataFiles.size(), 0);
     std::vector<tOpenDataFile> files;
-    files.push_back({openDataFile(dataFiles.front()), &dataFiles.front(), 0, &rows.front()});
+    files.push_back({openDataFile(dataFiles.front()), &dataFiles.front(), 0});
     std::vector<std::unique_ptr<IAttributeAggregator>> aggregators;
     std::vector<std::string> cells;
     std::string line = readFirstLine(files.back().stream, dataFiles.front());
@@ -80,7 +67,7 @@ tMetadataGeneratorOutput MetadataGenerator<N>::exec(tMetadataGeneratorInput inpu
 
     std::cout << "Verifying dataset headers..." << std::endl;
     for (std::size_t f = 1; f < dataFiles.size(); ++f) {
-        files.push_back({openDataFile(dataFiles[f]), &dataFiles[f], 0, &rows[f]});
+        files.push_back({openDataFile(dataFiles[f]), &dataFiles[f], 0});
         line = readFirstLine(files.back().stream, dataFiles[f]);
         splitCleanCells(line, cells);
         files.back().headerCells = cells.size();
@@ -96,7 +83,6 @@ tMetadataGeneratorOutput MetadataGenerator<N>::exec(tMetadataGeneratorInput inpu
     auto read = Basics::makeLambda([&aggregators](tOpenDataFile file) { return readRows(std::move(file), aggregators); });
     Basics::Batch<N, decltype(read)&> batch(read);
     std::vector<bool> fileIsClean = batch.exec(std::move(files));
-    refuseNoRows(rows, dataFiles);
     for (const auto& aggregator : aggregators)
         if (aggregator->missingCount > 0) {
             // A data set with missing values needs cleaning in every file.
@@ -134,7 +120,6 @@ bool MetadataGenerator<N>::readRows(tOpenDataFile file, const std::vector<std::u
     bool clean = true;
     std::string line;
     std::vector<std::string> cells;
-    tRowShape shape{file.headerCells};
     for (std::uint64_t lineNumber = 2; std::getline(file.stream, line); ++lineNumber) {
         if (line.empty()) {
             clean = false;
@@ -144,16 +129,15 @@ bool MetadataGenerator<N>::readRows(tOpenDataFile file, const std::vector<std::u
         refuseInvalidUtf8(line, lineNumber, *file.path);
         if (splitCleanCells(line, cells))
             clean = false;
-        shape.count(cells.size());
-        // Cells beyond the header's columns have no aggregator and are ignored.
+        refuseTooManyCells(cells, file.headerCells, lineNumber, *file.path);
+        // A short line counts a missing value in every column it does not reach; empty cells
+        // beyond the header's (trailing commas) have no aggregator and are ignored.
         const std::size_t kept = std::min(cells.size(), aggregators.size());
         for (std::size_t i = 0; i < kept; ++i)
             aggregators[i]->addValue(cells[i]);
         for (std::size_t i = kept; i < aggregators.size(); ++i)
             aggregators[i]->addMissing(1);
     }
-    refuseMismatchedRows(shape, *file.path);
-    *file.rows = shape.rows;
     return clean;
 }
 

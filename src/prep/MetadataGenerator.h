@@ -22,13 +22,12 @@ struct tMetadataGeneratorOutput {
     std::vector<bool> fileIsClean;         // per data file: needs no sanitising
 };
 
-// A data file open for reading after its header line, its path (for messages), the number of
-// cells of its header, and where its reader stores the number of data rows it read.
+// A data file open for reading after its header line, its path (for messages) and the number of
+// cells of its header.
 struct tOpenDataFile {
     std::ifstream stream;
     const std::filesystem::path* path;
     std::size_t headerCells;
-    std::uint64_t* rows;
 };
 
 // Reads every data file once, in parallel (one task per file, N at a time), through one
@@ -39,9 +38,10 @@ public:
     tMetadataGeneratorOutput exec(tMetadataGeneratorInput input) const;
 
     // Reads the rows of one file after its header line; true when the file is clean (no
-    // empty line, no carriage return or double quote in any cell). Ends the program when a line
-    // is not UTF-8 (refuseInvalidUtf8) or no row has the header's cell count
-    // (refuseMismatchedRows).
+    // empty line, no carriage return or double quote in any cell). A line with fewer cells than
+    // there are columns counts a missing value in each column it does not reach. Ends the program
+    // when a line is not UTF-8 (refuseInvalidUtf8) or has more cells than the file's header, not
+    // all empty (refuseTooManyCells).
     static bool readRows(tOpenDataFile file, const std::vector<std::unique_ptr<IAttributeAggregator>>& aggregators);
 };
 

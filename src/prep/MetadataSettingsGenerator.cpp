@@ -75,13 +75,13 @@ rapidjson::Document MetadataSettingsGenerator<N>::exec(tMetadataSettingsGenerato
     if (columns.size() < 2)
         koTerminal::exitProgram("Invalid data file, at least two attributes needed.");
 
+    // A line with fewer cells than columns tests its leading columns only.
     unsigned counter = 0;
-    tRowShape shape{columns.size()};
-    while (std::getline(file, line)) {
+    for (std::uint64_t lineNumber = 2; std::getline(file, line); ++lineNumber) {
         if (line.empty())
             continue;
         splitCleanCells(line, cells);
-        shape.count(cells.size());
+        refuseTooManyCells(cells, columns.size(), lineNumber, first);
         for (std::size_t j = 0; j < cells.size() && j < columns.size(); ++j)
             columns[j]->test(cells[j]);
         if (counter > probeLimit)
@@ -89,7 +89,6 @@ rapidjson::Document MetadataSettingsGenerator<N>::exec(tMetadataSettingsGenerato
         ++counter;
     }
     file.close();
-    refuseMismatchedRows(shape, first);
 
     if (input.noHeader) {
         std::vector<fs::path> copies;
@@ -127,7 +126,7 @@ template <unsigned N>
 fs::path MetadataSettingsGenerator<N>::writeHeaderCopy(const std::vector<std::string>& names, fs::path dataFile) {
     std::ifstream data = openDataFile(dataFile);
     const fs::path copyPath = headerCopyPath(dataFile);
-    koML::AtomicFile copy(copyPath);
+    koML::AtomicFile copy(copyPath, koML::tOutputFolder::existing, koML::tExistingTarget::replace);
     std::string header;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i != 0)
@@ -165,6 +164,7 @@ void generateMetadataSettings(const std::vector<fs::path>& dataFiles, const fs::
         for (const fs::path& dataFile : dataFiles)
             outputs.push_back(koPrep::headerCopyPath(dataFile));
     koML::refuseOverwrites(dataFiles, outputs);
+    koML::refuseSpecialSideFiles({outputs.begin() + 1, outputs.end()});
 
     rapidjson::Document document = koPrep::MetadataSettingsGenerator<16u>{}.exec({dataFiles, noHeader});
     koML::createDirectories(outputFile.parent_path());

@@ -141,7 +141,7 @@ tSanitisedFile SimpleCSVSanitiser::operator()(tSimpleSanitiserInput input) const
     const std::vector<std::string> header = readHeader(file, *input.dataFile);
     const auto plan = columnPlan(header, *input.replacements, *input.dataFile);
 
-    koML::AtomicFile copy(result.path);
+    koML::AtomicFile copy(result.path, koML::tOutputFolder::existing, koML::tExistingTarget::replace);
     std::string text;
     std::vector<std::string> kept;
     for (std::size_t i = 0; i < header.size(); ++i)
@@ -153,12 +153,13 @@ tSanitisedFile SimpleCSVSanitiser::operator()(tSimpleSanitiserInput input) const
     std::string line;
     std::vector<std::string> cells;
     std::vector<std::string> produced;
-    tRowShape shape{header.size()};
-    while (std::getline(file, line)) {
+    std::uint64_t rows = 0;
+    for (std::uint64_t lineNumber = 2; std::getline(file, line); ++lineNumber) {
         if (line.empty())
             continue;
+        ++rows;
         splitCleanCells(line, cells);
-        shape.count(cells.size());
+        refuseTooManyCells(cells, header.size(), lineNumber, *input.dataFile);
         produced.clear();
         bool removed = false;
         const std::size_t columns = std::min(cells.size(), plan.size());
@@ -187,8 +188,7 @@ tSanitisedFile SimpleCSVSanitiser::operator()(tSimpleSanitiserInput input) const
     }
     if (file.bad())
         koTerminal::exitProgram("Could not read file: " + koTerminal::escapeControl(input.dataFile->string()));
-    refuseMismatchedRows(shape, *input.dataFile);
-    refuseDroppingEveryRow(result, shape.rows, *input.dataFile);
+    refuseDroppingEveryRow(result, rows, *input.dataFile);
     copy.commit();
     return result;
 }
@@ -323,6 +323,7 @@ void sanitiseDataFiles(const fs::path& metadataSettingsFile, const fs::path& fea
     std::vector<fs::path> outputs;
     for (const fs::path& dataFile : dataFiles)
         outputs.push_back(cleanCopyPath(dataFile));
+    koML::refuseSpecialSideFiles(outputs);
     outputs.push_back(newMetadataFile);
     std::vector<fs::path> inputs = dataFiles;
     inputs.insert(inputs.end(), {metadataSettingsFile, featureStatsFile, metadataFile});
@@ -340,10 +341,6 @@ void sanitiseDataFiles(const fs::path& metadataSettingsFile, const fs::path& fea
     for (const tSanitisedFile& done : batch.exec(std::move(tasks))) {
         std::cout << "Sanitised datafile has been saved: " << koTerminal::colourBlue << done.path.string()
                   << koTerminal::colourReset << std::endl;
-        if (done.removedRows + done.shortRows > 0)
-            std::cout << koTerminal::colourYellow << "Rows left out of " << done.path.string() << ": " << done.removedRows
-                      << " with a missing value under the remove strategy, " << done.shortRows << " with too few cells"
-                      << koTerminal::colourReset << std::endl;
     }
     koML::writeJsonPretty({std::move(metadata), newMetadataFile});
     std::cout << "New metadata file has been saved: " << koTerminal::colourBlue << newMetadataFile.string()

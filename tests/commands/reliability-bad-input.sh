@@ -44,6 +44,7 @@ expect() {
   local output actual last
   output="$(timeout "$bound" "$tovan" "$@" 2>&1)"
   actual=$?
+  lastOutput="$output"
   # The last line, without its time stamp and any progress bar drawn before the message.
   last="$(grep -v '^[[:space:]]*$' <<<"$output" | tail -n 1 | sed 's/^.*([0-9.]*%)//; s/^\[[0-9:]*\] //' | cut -c 1-140)"
   echo "| $subcommand | $what | $actual | $last |"
@@ -78,6 +79,12 @@ deepen() {
 }
 quoted() { sed -i 's/[^,]*/"&"/g' "$1"; }
 headerOnly() { head -n 1 "$1" > "$1.head" && mv "$1.head" "$1"; }
+# A cell that holds something added to the first data row; two empty cells (trailing commas) added
+# to every data row.
+extraCell() { sed -i '2s/$/,junk/' "$1"; }
+trailingCommas() { sed -i '2,$s/$/,,/' "$1"; }
+# absentText <description> <text>: the last case's output must not hold the text.
+absentText() { grep -qF -- "$2" <<<"$lastOutput" && { echo "FAILED ($1): unexpected text: $2"; fail=1; }; return 0; }
 # setCell <file> <column name> <text>: the column's cell in the first data row becomes text.
 setCell() {
   awk -F, -v OFS=, -v name="$2" -v text="$3" \
@@ -91,7 +98,25 @@ setJson() {
   grep -q -- "$2" "$1" || { echo "FAILED: $1 does not hold $2"; fail=1; }
   sed -i "s/$2/$3/" "$1"
 }
+# editCase <file> <pattern> <replacement> <description> <status> <text> <tovan arguments...>: one
+# case on a copy whose file is changed by setJson.
+editCase() {
+  local file="$1" pattern="$2" replacement="$3"; shift 3
+  fresh; setJson "$file" "$pattern" "$replacement"; expect "$@"
+}
 firstTree() { find "$1/tree-store" -type f | sort | head -n 1; }
+# sideFileCases <side file> <tovan arguments...>: the file a command writes beside the data file
+# exists as a link to another file, a named pipe or (where this user may make one) a device. Each
+# is refused before any work, the linked file stays as it was, and no command waits on the pipe.
+sideFileCases() {
+  local side="$1"; shift
+  fresh; ln -s train.csv "$side"
+  expect "$side a link to another file" 1 "Refusing to write $side beside the data file: it exists and is a symbolic link" "$@"
+  cmp -s train.csv "$fixtures/train.csv" || { echo "FAILED: the linked file was written"; fail=1; }
+  fresh; mkfifo "$side"; expect "$side a FIFO" 1 "it exists and is a FIFO, not a regular file" "$@"
+  fresh
+  if mknod "$side" c 1 3 2> /dev/null; then expect "$side a device" 1 "it exists and is a character device, not a regular file" "$@"; fi
+}
 # asFifo <file>: the file replaced by a named pipe that nobody writes to.
 asFifo() { rm -f "$1" && mkfifo "$1"; }
 # combModel <model>: the model's trees replaced by three combs of 40000 leaves on its first
@@ -118,11 +143,13 @@ combModel() {
 # nominal value the metadata does not know, CRLF line ends, quoted cells, a header only, two
 # columns of one name, 1e999, a number of 30 digits, nan, -inf, a byte-order mark, lone carriage
 # returns as line ends, a quoted header cell holding a comma, a header name in Latin-1, a folder
-# in the file's place. The preparation commands take text as nominal and treat neither line ends
-# nor quotes as errors, but refuse rows that none match the header's cell count, and names that
-# would make their JSON files invalid; learn and predict hand every kept cell as it is to its
-# attribute.
-# dataCases <file> <numerical column> <nominal column> <18 statuses> <tovan arguments...>
+# in the file's place, a cell beyond the header's that holds something, empty cells beyond the
+# header's (trailing commas). The preparation commands take text as nominal, treat neither line
+# ends nor quotes as errors and count the cells a short row lacks as missing, but refuse rows with
+# more cells than the header (beyond empty ones) and names that would make their JSON files
+# invalid; learn and predict hand every kept cell as it is to its attribute and refuse rows with
+# too few or too many cells.
+# dataCases <file> <numerical column> <nominal column> <20 statuses> <tovan arguments...>
 dataCases() {
   local file="$1" numeric="$2" nominal="$3"; shift 3
   local -a s=($1); shift
@@ -147,6 +174,10 @@ dataCases() {
   fresh; commaInHeader "$file"; expect "$file quoted header cell with a comma" "${s[15]}" "" "$@"
   fresh; latin1Header "$file" "$nominal"; expect "$file header name in Latin-1" "${s[16]}" "" "$@"
   fresh; asFolder "$file"; expect "$file a folder" "${s[17]}" "$folderText" "$@"
+  local tooManyText=""
+  [ "${s[18]}" -eq 1 ] && tooManyText="Too many cells in line 2: $file"
+  fresh; extraCell "$file"; expect "$file a cell beyond the header's" "${s[18]}" "$tooManyText" "$@"
+  fresh; trailingCommas "$file"; expect "$file trailing commas" "${s[19]}" "" "$@"
 }
 # jsonCases <file> <description of a wrong type> <pattern> <replacement> <number pattern or -> <tovan arguments...>
 # A file without numbers (number pattern -) has no huge-number or NaN case.
@@ -201,35 +232,52 @@ modelCases() {
 
 case "$subcommand" in
 gen-metadata-settings)
-  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0 0 1 1 1 1" gen-metadata-settings -o out.json data.csv
+  # A quoted header cell holding a comma makes one column more, whose rows are all short.
+  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0 0 1 0 1 1 1 0" gen-metadata-settings -o out.json data.csv
+  fresh; sed -i '3s/,[^,]*$//' data.csv; expect "data.csv a row ending before the last column" 0 "Done." \
+    gen-metadata-settings -o out.json data.csv
   fresh; expect "missing data file" 105 "" gen-metadata-settings -o out.json absent.csv
   fresh; cut -d, -f1 data.csv > one.csv; expect "one column" 1 "at least two attributes" gen-metadata-settings -o out.json one.csv
+  fresh; mkdir out; expect "output is a folder" 1 "Could not create/open file: out, errno:21" gen-metadata-settings -o out data.csv
+  sideFileCases data-w-header.csv gen-metadata-settings --nh -o out.json data.csv
   ;;
 gen-metadata)
-  dataCases data.csv x species "1 0 1 1 0 0 0 1 1 1 0 0 1 0 1 1 1 1" gen-metadata -o out.json settings.json data.csv
+  dataCases data.csv x species "1 0 1 1 0 0 0 0 1 1 0 0 1 0 1 1 1 1 1 0" gen-metadata -o out.json settings.json data.csv
+  # A short row counts a missing value in the columns it does not reach.
+  fresh; sed -i '3s/,[^,]*$//' data.csv
+  expect "data.csv a row ending before the last column" 0 "data.csv need to be sanitised !" \
+    gen-metadata -o out.json settings.json data.csv
+  grep -qF '"number-of-missing-values": 1' feature-stats.json || { echo "FAILED: the short row counted no missing value"; fail=1; }
   jsonCases settings.json "type not a text" '"type": "numerical"' '"type": 7' - gen-metadata -o out.json settings.json data.csv
   ;;
 gen-settings)
   # The data files are only named in the settings, not read.
-  dataCases data.csv x species "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" gen-settings -v cv -o learn.json generated.json data.csv
+  dataCases data.csv x species "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" gen-settings -v cv -o learn.json generated.json data.csv
   jsonCases generated.json "data type not a text" '"data-type": "u8"' '"data-type": 8' - gen-settings -v cv -o learn.json generated.json data.csv
   ;;
 gen-all)
-  dataCases data.csv x species "1 0 1 0 0 0 0 1 0 0 0 0 0 0 1 1 1 1" gen-all -v cv -o generated data.csv
-  # What the run says instead of "Done." when it cannot describe the rows.
+  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0 0 1 1 1 1 1 0" gen-all -v cv -o generated data.csv
+  # What the run says instead of "Done." when it cannot describe the rows: every row is short of
+  # the column a quoted header cell holding a comma adds, and sanitising would leave none.
   fresh; printf '"x,1",y\n1,a\n2,b\n3,a\n' > comma.csv
   expect "comma.csv quoted header cell holding a comma, named" 1 \
-    "The rows of file comma.csv do not match its header: the header has 3 cells, and none of the 3 rows read has 3" \
+    "Every row of file comma.csv would be left out of its cleaned copy: of its 3 rows, 0 have a missing value under the remove strategy and 3 too few cells." \
     gen-all -v cv -o generated comma.csv
+  sideFileCases clean-data.csv gen-all -v cv -o generated data.csv
+  [ ! -e generated ] || { echo "FAILED: gen-all worked before refusing its side file"; fail=1; }
+  sideFileCases data-w-header.csv gen-all --nh -v cv -o generated data.csv
+  sideFileCases clean-data-w-header.csv gen-all --nh -v cv -o generated data.csv
+  # A header only gives metadata and statistics of columns without values.
   fresh; headerOnly data.csv
-  expect "data.csv header only, named" 1 "No data rows to describe: the data files hold a header line only: data.csv" \
-    gen-all -v cv -o generated data.csv
+  expect "data.csv header only, described" 0 "Done." gen-all -v cv -o generated data.csv
+  grep -qF '"values": []' generated/metadata.json && grep -qF '"number-of-missing-values": 0' generated/feature-stats.json ||
+    { echo "FAILED: no metadata or statistics of a header-only file"; fail=1; }
   fresh; latin1Header data.csv species
   expect "data.csv header name in Latin-1, named" 1 "Line 1 of file data.csv is not UTF-8 text: a,x,flag,esp\\xe8ce,count" \
     gen-all -v cv -o generated data.csv
   ;;
 sanitise)
-  dataCases data.csv x species "1 0 1 0 0 0 0 0 1 0 0 0 0 0 1 1 1 1" sanitise settings.json feature-stats.json generated.json data.csv
+  dataCases data.csv x species "1 0 1 0 0 0 0 0 1 0 0 0 0 0 1 1 1 1 1 0" sanitise settings.json feature-stats.json generated.json data.csv
   jsonCases feature-stats.json "count not a number" '"number-of-missing-values": 0' '"number-of-missing-values": "none"' \
     ': [0-9]\+' sanitise settings.json feature-stats.json generated.json data.csv
   # Every row has a missing value and the strategies remove such rows: no cleaned copy without rows.
@@ -239,17 +287,49 @@ sanitise)
   expect "gaps.csv every row removed" 1 "Every row of file gaps.csv would be left out of its cleaned copy: of its 3 rows, 3 have a missing value under the remove strategy and 0 too few cells." \
     sanitise -c remove -n remove gaps-settings.json feature-stats.json gaps-metadata.json gaps.csv
   [ -z "$(find . -name 'clean-gaps.csv' -o -name '.clean-gaps.csv.*')" ] || { echo "FAILED: a cleaned copy without rows was left"; fail=1; }
+  sideFileCases clean-data.csv sanitise settings.json feature-stats.json generated.json data.csv
+  # Rows left out (a missing value under "remove", a short row) are neither counted nor reported.
+  fresh; printf 'a,b,c\n1,?,p\nNA,y,q\n2,x,r\n3,y\n4,x,p\n' > gaps.csv
+  prepare gen-metadata-settings -o gaps-settings.json gaps.csv
+  prepare gen-metadata -o gaps-metadata.json gaps-settings.json gaps.csv
+  expect "gaps.csv rows removed and a short row" 0 "Sanitised datafile has been saved: clean-gaps.csv" \
+    sanitise -c remove -n remove gaps-settings.json feature-stats.json gaps-metadata.json gaps.csv
+  absentText "gaps.csv rows removed and a short row" "Rows left out"
+  [ "$(cat clean-gaps.csv)" = "$(printf 'a,b,c\n2,x,r\n4,x,p')" ] || { echo "FAILED: clean-gaps.csv:"; cat clean-gaps.csv; fail=1; }
   ;;
 draw)
   jsonCases feature-stats.json "count not a number" '"number-of-missing-values": 0' '"number-of-missing-values": "none"' \
     ': [0-9]\+' draw feature-stats.json
   fresh; crlf feature-stats.json; expect "feature-stats.json CRLF line ends" 0 "" draw feature-stats.json
+  editCase feature-stats.json '"number-of-missing-values": 0' '"number-of-missing-values": -1' "feature-stats.json negative count, named" \
+    1 'The value at /0/number-of-missing-values breaks the schema rule "minimum": 0.' draw feature-stats.json
   ;;
 learn)
   # The CRLF case passes: its carriage returns end the ignored column "count".
-  dataCases train.csv x species "1 1 1 1 1 0 1 1 1 1 0 0 0 0 1 1 1 1" learn --na tt.json
+  dataCases train.csv x species "1 1 1 1 1 0 1 1 1 1 0 0 0 0 1 1 1 1 1 0" learn --na tt.json
+  # Rows may end before the columns that are not kept ("flag" and "count" are ignored), not
+  # before a kept one.
+  fresh; sed -i '2,$s/,[^,]*$//' train.csv
+  expect "train.csv rows ending before the ignored last column" 0 "Accuracy" learn --na tt.json
+  fresh; sed -i '3s/,.*//' train.csv; expect "train.csv a row ending before the output" 1 "Too few cells in line 3: train.csv" learn --na tt.json
+  # Bounds are judged for the kept features only; a null bound is an absent bound.
+  editCase metadata.json '"min": 0,' '"min": 0.5,' "metadata.json bound of the ignored i32 count with a fraction" 0 "Accuracy" learn --na tt.json
+  editCase metadata.json '"min": 0,' '"min": null,' "metadata.json null bound of the ignored count" 0 "Accuracy" learn --na tt.json
+  editCase metadata.json '"max": 20.0' '"max": 20' "metadata.json integer bound of the f32 input x" 1 "such as 4.0" learn --na tt.json
+  grep -qF "Bound does not fit the data type of attribute: x" <<<"$lastOutput" || { echo "FAILED: the refusal's first line"; fail=1; }
   jsonCases tt.json "number of trees as text" '"number-of-trees": 3' '"number-of-trees": "3"' ': [0-9.]\+' learn --na tt.json
   jsonCases metadata.json "bounds as text" '"min": 0.0' '"min": "0"' ': [0-9.]\+' learn --na tt.json
+  # A schema refusal names the value at fault and the rule it breaks.
+  grower=/learner-settings/grower-settings
+  editCase tt.json '"number-of-trees": 3' '"number-of-trees": 2.5' "tt.json number of trees 2.5" 1 \
+    "The value at $grower/forest-settings/number-of-trees breaks the schema rule \"type\": \"integer\"." learn --na tt.json
+  editCase tt.json '"max-depth": 16' '"max-depth": "16"' "tt.json max depth as text" 1 \
+    "The value at $grower/tree-settings/max-depth breaks the schema rule \"type\": \"integer\"." learn --na tt.json
+  editCase tt.json '"feature-proportion": 1.0,' '' "tt.json without a feature proportion" 1 \
+    "The value at $grower/tree-settings breaks the schema rule \"required\": the member \"feature-proportion\" is missing." \
+    learn --na tt.json
+  editCase metadata.json '"min": 0.0' '"min": "0"' "metadata.json bound as text, named" 1 \
+    'The value at /attributes/0/bounds/min breaks the schema rule "type": ["number","boolean","null"].' learn --na tt.json
   fresh; crlf tt.json; expect "tt.json CRLF line ends" 0 "Accuracy" learn --na tt.json
   fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 3, "number-of-trees": 0'
   expect "tt.json duplicate member names" 0 "Accuracy" learn --na tt.json
@@ -274,8 +354,15 @@ learn)
   [ ! -e new-model ] || { echo "FAILED: a refused run left a model folder"; fail=1; }
   ;;
 predict)
-  # The model reads "x" only: the unknown value in "species" is never parsed.
-  dataCases data.csv x species "1 1 1 1 0 0 1 1 1 1 0 0 0 0 1 1 0 1" predict -o out.csv model data.csv
+  # The model reads "x" only: the unknown value in "species" is never parsed, and the line cut in
+  # "species" by the truncation is read.
+  dataCases data.csv x species "1 0 1 1 0 0 1 1 1 1 0 0 0 0 1 1 0 1 1 0" predict -o out.csv model data.csv
+  # A decimal comma shifts every value one column: refused, not predicted a column off.
+  fresh; sed -i '2s/^0\.00/0,00/' data.csv
+  expect "data.csv a decimal comma" 1 "Too many cells in line 2: data.csv" predict -o out.csv model data.csv
+  [ ! -e out.csv ] || { echo "FAILED: predictions of shifted rows were written"; fail=1; }
+  fresh; sed -i '2,$s/^\([^,]*,[^,]*\),.*/\1/' data.csv
+  expect "data.csv rows ending after x, the model's only input" 0 "" predict -o out.csv model data.csv
   modelCases model predict -o out.csv model data.csv
   modelCases regression-model predict -o out.csv regression-model data.csv
   fresh; expect "empty model folder" 1 "" predict -o out.csv empty-model data.csv
@@ -311,7 +398,7 @@ gen-gridsearch-settings)
   fresh; expect "mode c" 0 "" gen-gridsearch-settings -m c -o grid-c/grid.json
   fresh; expect "mode r" 0 "" gen-gridsearch-settings -m r -o grid-r/grid.json
   fresh; expect "unknown mode" 1 "" gen-gridsearch-settings -m x -o grid-x/grid.json
-  fresh; mkdir taken; expect "output is a folder" 1 "" gen-gridsearch-settings -m c -o taken
+  fresh; mkdir taken; expect "output is a folder" 1 "Could not create/open file: taken, errno:21" gen-gridsearch-settings -m c -o taken
   ;;
 gridsearch)
   fresh; expect "valid grid" 0 "Grid search completed." gridsearch --na -o results grid.json tt.json

@@ -239,7 +239,7 @@ output-devices)
   cmp -s received.csv reference.csv || problem "the FIFO's reader did not get the predictions"
   mkdir folder
   run 1 predict -o folder model data.csv
-  expectText "Could not write file: folder"
+  expectText "Could not create/open file: folder, errno:21"
   rm -f null-device
   expectNoLitter
   ;;

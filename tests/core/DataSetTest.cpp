@@ -81,21 +81,57 @@ TEST(Metadata, Failures) {
          "Cannot make an nominal attribute of signed data-type: a"},
         {R"([{"type": "nominal", "data-type": "bool", "name": "b", "values": ["x", "y", "z"]}])", "[]",
          "Too many values for the data type of nominal attribute: b"},
-        // An integer literal is no f32 value: refused when read instead of failing later.
-        {R"([{"type": "numerical", "data-type": "f32", "name": "w", "bounds": {"min": 0, "max": 1.5}}])", "[]",
-         "Bound does not fit the data type of attribute: w"},
-        {R"([{"type": "numerical", "data-type": "u8", "name": "n", "bounds": {"min": 0, "max": 300}}])", "[]",
-         "Bound does not fit the data type of attribute: n"},
         {"[]", R"([{"feature-name": "f", "attribute-name": "nothing"}])", "Unknown feature's attribute: nothing"},
     };
     for (const auto& c : cases)
         EXPECT_EXIT_MESSAGE(koML::readMetadata(work.writeMetadata(c.attributes, c.features)), c.message);
     const auto noSchema = work.files().write("s.json", R"({"attributes": 3, "features": []})");
     EXPECT_EXIT_MESSAGE(koML::readMetadata(noSchema),
-                        "Input JSON (" + noSchema.string() + ") is invalid according to the schema: metadata-schema.json");
+                        "Input JSON (" + noSchema.string() + ") is invalid according to the schema: metadata-schema.json\n"
+                        "The value at /attributes breaks the schema rule \"type\": \"array\".");
     // The same nominal entry is fine as numerical.
     const auto metadata = koML::readMetadata(work.writeMetadata(R"([{"type": "numerical", "data-type": "f32", "name": "a"}])"));
     EXPECT_EQ(metadata->attributes.size(), 1u);
+}
+
+// A bound that is not a value of its attribute's data type is refused, with how to write it, once a
+// data set keeps a feature of the attribute (an empty bound would fail far from its cause, in the
+// growers); a null bound is an absent one.
+TEST(Metadata, UnfitBoundsRefusedWhereAFeatureIsKept) {
+    Workspace work;
+    const std::string fraction = "Write the bounds of an f32 or f64 attribute as numbers with a fraction, such as 4.0 "
+                                 "(a number without one, such as 4, is read as an integer).";
+    const struct {
+        std::string type;
+        std::string bounds;
+        std::string advice;
+    } cases[] = {
+        {"f32", R"({"min": 0, "max": 1.5})", fraction},
+        {"f64", R"({"min": 0.5, "max": true})", fraction},
+        {"f32", R"({"min": 0.5, "max": 1e39})",
+         "The bounds of an f32 attribute lie within the float range (a magnitude up to 3.4028235e38); use the data "
+         "type \"f64\" for larger numbers."},
+        {"u8", R"({"min": 0, "max": 300})",
+         "Write the bounds of a u8 attribute as whole numbers from 0 to 255, without a fraction or exponent, such as 4."},
+        {"i16", R"({"min": -1.5, "max": 3})", "Write the bounds of an i16 attribute as whole numbers from -32768 to 32767, "
+                                              "without a fraction or exponent, such as 4."},
+        {"bool", R"({"min": -1, "max": 1})", "Write the bounds of a bool attribute as true or false."},
+    };
+    const std::set<std::string> both{"w", "v"};
+    const std::set<std::string> onlyV{"v"};
+    for (const auto& c : cases) {
+        const auto file = work.writeMetadata(
+            R"([{"type": "numerical", "data-type": ")" + c.type + R"(", "name": "w", "bounds": )" + c.bounds +
+                R"(}, {"type": "numerical", "data-type": "f32", "name": "v", "bounds": {"min": null, "max": 2.0}}])",
+            R"([{"feature-name": "w", "attribute-name": "w"}, {"feature-name": "v", "attribute-name": "v"}])");
+        const auto metadata = koML::readMetadata(file);
+        const auto data = work.files().write("d.csv", "w,v\n1,1.5\n");
+        EXPECT_EXIT_MESSAGE(koML::readCsvDataSet(*metadata, both, data),
+                            "Bound does not fit the data type of attribute: w\n" + c.advice)
+            << c.type << " " << c.bounds;
+        const auto v = koML::readCsvDataSet(*metadata, onlyV, data);
+        EXPECT_TRUE(koML::isEmptyValue(koML::asAttribute(*v->find("v")->attribute).bounds().min));
+    }
 }
 
 TEST(DataSet, FixtureLoadsTypedColumnsInHeaderOrder) {
@@ -139,8 +175,19 @@ TEST(DataSet, LineCountingAndDuplicateColumns) {
     const auto marked = koML::readCsvDataSet(*metadata, width, work.files().write("e.csv", "\xEF\xBB\xBFwidth\n7\n"));
     ASSERT_EQ(marked->columns.size(), 1u);
     EXPECT_EQ(marked->columns[0]->data.values<float>(), (std::vector<float>{7}));
-    // Cells beyond the header's are ignored.
-    EXPECT_EQ(koML::readCsvDataSet(*metadata, width, work.files().write("d.csv", "width\n1,extra\n"))->rowCount(), 1u);
+}
+
+// A line may end after its last kept cell, and may hold empty cells beyond the header's (trailing
+// commas); the header cell "note" is not kept.
+TEST(DataSet, LinesEndingBeforeSkippedColumnsOrWithTrailingCommas) {
+    Workspace work;
+    const auto metadata = koML::readMetadata(work.metadataFile());
+    const std::set<std::string> two{"width", "colour"};
+    const auto data = koML::readCsvDataSet(
+        *metadata, two,
+        work.files().write("a.csv", "width,colour,note\n1,red,x,,\n2,blue\n3,green,,\"\"\n4,red,x,\r\n5,red,x"));
+    EXPECT_EQ(data->find("width")->data.values<float>(), (std::vector<float>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(data->find("colour")->data.values<unsigned char>(), (std::vector<unsigned char>{0, 2, 1, 0, 0}));
 }
 
 TEST(DataSet, MalformedFiles) {
@@ -177,6 +224,11 @@ TEST(DataSet, MalformedCells) {
         return "Could not parse data value: " + cell + "\nFile " + path + ", line " + std::to_string(line) +
                ", feature \"" + feature + "\": " + reason;
     };
+    auto tooMany = [&path](int line, int headerCells, int lineCells) {
+        return "Too many cells in line " + std::to_string(line) + ": " + path + "\nThe header has " +
+               std::to_string(headerCells) + " cells and the line " + std::to_string(lineCells) +
+               "; every comma starts a new cell, also a decimal comma or one inside double quotes.";
+    };
     const struct {
         std::string text;
         std::string message;
@@ -186,10 +238,17 @@ TEST(DataSet, MalformedCells) {
         {"width,colour\n1,red\r\n", unparsable("red\\r", 2, "colour")},
         {"width,colour\n\"1\",red\n", unparsable("\"1\"", 2, "width")},
         {"width,colour\n1\x1b,red\n", unparsable("1\\x1b", 2, "width")},
-        // Short lines and empty lines are reported instead of leaving zeros in the row.
+        // Lines and empty lines that end before a kept cell are reported instead of leaving zeros in the row.
         {"width,colour\n1,red\n2\n", "Too few cells in line 3: " + path},
         {"width,colour\n1,red\n\n2,red\n", "Too few cells in line 3: " + path},
         {"width,colour\n1,red\n\n", "Too few cells in line 3: " + path},
+        {"width,note,colour\n1,x,red\n2,x\n", "Too few cells in line 3: " + path},
+        // Cells beyond the header's that hold something shift or add values: the line is refused,
+        // also where a shifted cell does not parse (a decimal comma).
+        {"width,colour\n1,red\n2,blue,junk\n", tooMany(3, 2, 3)},
+        {"width,colour\n1,red,,x,\n", tooMany(2, 2, 5)},
+        {"width,colour,note\n5,1,red,x\n", tooMany(2, 3, 4)},
+        {"colour,width\nred,5,1\n", tooMany(2, 2, 3)},
     };
     for (const auto& c : cases)
         EXPECT_EXIT_MESSAGE(koML::readCsvDataSet(*metadata, two, folder.write("x.csv", c.text)), c.message) << c.text;

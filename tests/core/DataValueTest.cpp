@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -73,6 +74,10 @@ TEST(JsonToDataValue, ConversionTable) {
         {9, "9223372036854775808", DataValue{}},
         {9, "-9223372036854775808", DataValue{static_cast<long long>(-9223372036854775807ll - 1)}},
         {10, "1e39", DataValue{}},
+        // A bound that rounds to the largest float is an f32 bound, as the metadata generator decides.
+        {10, "3.40282356e38", DataValue{std::numeric_limits<float>::max()}},
+        {10, "-3.40282356e38", DataValue{-std::numeric_limits<float>::max()}},
+        {10, "3.4028236e38", DataValue{}},
         {10, "2.5", DataValue{2.5f}},
         {10, "2", DataValue{}},
         {11, "1e39", DataValue{1e39}},

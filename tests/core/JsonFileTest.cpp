@@ -71,8 +71,6 @@ TEST(LoadValidatedJson, Failures) {
     SchemaFolder schemas;
     const TempFolder& folder = schemas.files();
     const auto invalid = folder.write("invalid.json", R"({"attributes": [{"type": "numerical", "name": 5}], "features": []})");
-    EXPECT_EXIT_MESSAGE(koML::loadValidatedJson(invalid, "metadata-schema.json"),
-                        "Input JSON (" + invalid.string() + ") is invalid according to the schema: metadata-schema.json");
     // A missing schema is reported before the data file, which is missing too.
     EXPECT_EXIT_MESSAGE(koML::loadValidatedJson(folder / "nothing.json", "absent-schema.json"),
                         "Could not open file: json-schemata/absent-schema.json, errno:2");
@@ -86,6 +84,32 @@ TEST(LoadValidatedJson, Failures) {
                         "Invalid uri: ../names.json#/definitions/name");
     EXPECT_EXIT_MESSAGE(koML::loadValidatedJson(any, "cycle-schema.json"),
                         "Circular schema reference: cycle-a.json#/definitions/x");
+}
+
+// The line after a schema refusal names the value at fault (its JSON pointer) and the rule it
+// breaks: the keyword, the rule as the schema writes it where it is short, the members a
+// "required" rule misses. A rule of another schema file ("names.json") is named by its keyword.
+TEST(LoadValidatedJson, SchemaFailuresNameTheValueAndTheRule) {
+    SchemaFolder schemas;
+    const struct {
+        const char* document;
+        const char* line;
+    } cases[] = {
+        {R"({"attributes": 3, "features": []})", R"(The value at /attributes breaks the schema rule "type": "array".)"},
+        {"[]", R"(The document root breaks the schema rule "type": "object".)"},
+        {R"({"attributes": []})", R"(The document root breaks the schema rule "required": the member "features" is missing.)"},
+        {R"({"attributes": [{"type": "numerical"}], "features": []})",
+         R"(The value at /attributes/0 breaks the schema rule "required": the members "data-type", "name" are missing.)"},
+        {R"({"attributes": [{"type": "numerical", "data-type": "f32", "name": 5}], "features": []})",
+         R"(The value at /attributes/0/name breaks the schema rule "type".)"},
+    };
+    for (const auto& c : cases) {
+        const auto file = schemas.files().write("invalid.json", c.document);
+        EXPECT_EXIT_MESSAGE(koML::loadValidatedJson(file, "metadata-schema.json"),
+                            "Input JSON (" + file.string() + ") is invalid according to the schema: metadata-schema.json\n" +
+                                c.line)
+            << c.document;
+    }
 }
 
 TEST(WriteJson, PrettyAndCompactWholeFiles) {
@@ -215,9 +239,30 @@ TEST(AtomicFile, WritesThroughLinksDevicesAndFifos) {
     EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
     EXPECT_EQ(entryNames(folder.path()), (std::set<std::string>{"fifo", "link.csv", "null", "real.csv"}));
 
+    // A folder is refused before anything is written, also through a link.
     std::filesystem::create_directory(folder / "folder");
-    EXPECT_EXIT_MESSAGE(koML::writeFileAtomically(folder / "folder", "x"),
-                        "Could not write file: " + (folder / "folder").string() + ", errno:21");
+    std::filesystem::create_directory_symlink("folder", folder / "folder-link");
+    for (const char* name : {"folder", "folder-link"})
+        EXPECT_EXIT_MESSAGE(koML::writeFileAtomically(folder / name, "x"),
+                            "Could not create/open file: " + (folder / name).string() + ", errno:21");
+    EXPECT_EQ(entryNames(folder.path()), (std::set<std::string>{"fifo", "folder", "folder-link", "link.csv", "null", "real.csv"}));
+}
+
+// A file the program names itself is replaced whole, never written through: a link is replaced by
+// the file (the file it led to stays as it was), and so is a FIFO.
+TEST(AtomicFile, ReplacingNeverFollowsALink) {
+    TempFolder folder;
+    const auto real = folder.write("real.csv", "old");
+    std::filesystem::create_symlink("real.csv", folder / "link.csv");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    for (const char* name : {"link.csv", "fifo"}) {
+        koML::AtomicFile file(folder / name, koML::tOutputFolder::existing, koML::tExistingTarget::replace);
+        file.write("new");
+        file.commit();
+        EXPECT_EQ(std::filesystem::symlink_status(folder / name).type(), std::filesystem::file_type::regular) << name;
+        EXPECT_EQ(tovanTest::readFile(folder / name), "new");
+    }
+    EXPECT_EQ(tovanTest::readFile(real), "old");
 }
 
 TEST(CreateDirectories, CreatesMissingAncestorsOnly) {

@@ -31,4 +31,17 @@ TEST(WithinFloatRange, HoldsUpToTheLargestFloatOfEitherSign) {
     EXPECT_FALSE(koML::withinFloatRange(std::nan("")));
 }
 
+TEST(RoundsToFiniteFloat, HoldsUpToHalfAStepBeyondTheLargestFloat) {
+    const double largest = std::numeric_limits<float>::max();
+    const double halfStepBeyond = 0x1.ffffffp127; // rounds to infinity (the tie goes to the even side)
+    const double justBelow = std::nextafter(halfStepBeyond, 0.0);
+    EXPECT_TRUE(koML::roundsToFiniteFloat(largest) && koML::roundsToFiniteFloat(-largest));
+    EXPECT_TRUE(koML::roundsToFiniteFloat(justBelow) && koML::roundsToFiniteFloat(-justBelow));
+    EXPECT_EQ(static_cast<float>(justBelow), std::numeric_limits<float>::max());
+    EXPECT_FALSE(koML::roundsToFiniteFloat(halfStepBeyond) || koML::roundsToFiniteFloat(-halfStepBeyond));
+    EXPECT_TRUE(std::isinf(static_cast<float>(halfStepBeyond)));
+    EXPECT_FALSE(koML::roundsToFiniteFloat(std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(koML::roundsToFiniteFloat(std::nan("")));
+}
+
 } // namespace

@@ -1,10 +1,12 @@
 #include "core/OutputPaths.h"
 
 #include "support/ExitTest.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,6 +36,27 @@ TEST(RefuseOutputInside, RefusesFilesBelowTheFolderOnly) {
         if (c.refused) {
             EXPECT_EQ(outcome.message, std::string("Refusing to write into the model folder: ") + c.output);
         }
+    }
+}
+
+// Files the program names beside the user's data may be absent or regular files; anything else is
+// refused, a link without following it (here to a regular file).
+TEST(RefuseSpecialSideFiles, OnlyAbsentOrRegularFilesPass) {
+    tovanTest::TempFolder folder;
+    const auto regular = folder.write("clean-a.csv", "x");
+    std::filesystem::create_symlink("clean-a.csv", folder / "clean-b.csv");
+    std::filesystem::create_directory(folder / "clean-c.csv");
+    ASSERT_EQ(::mkfifo((folder / "clean-d.csv").c_str(), 0600), 0);
+    koML::refuseSpecialSideFiles({regular, folder / "absent.csv"});
+    const struct {
+        const char* name;
+        const char* kind;
+    } cases[] = {{"clean-b.csv", "a symbolic link"}, {"clean-c.csv", "a folder"}, {"clean-d.csv", "a FIFO"}};
+    for (const auto& c : cases) {
+        const auto file = folder / c.name;
+        EXPECT_EXIT_MESSAGE(koML::refuseSpecialSideFiles({regular, file}),
+                            "Refusing to write " + file.string() + " beside the data file: it exists and is " + c.kind +
+                                ", not a regular file; remove or rename it and run again.");
     }
 }
 

@@ -112,13 +112,16 @@ TEST(NumericalAggregator, DataTypeIsF64BeyondTheFloatRange) {
         column.addValue(std::to_string(i));
     column.addValue("-1e300");
     EXPECT_STREQ(column.getMetadata(document.GetAllocator())["data-type"].GetString(), "f64");
-    // 3.4028235e38 rounds to the largest float, but as a bound it lies beyond it.
+    // The type is decided on the bounds rounded to float: 3.4028235e38 and 3.40282356e38 lie beyond
+    // the largest float by less than half a step and round to it; 3.4028236e38 rounds to infinity.
     koPrep::tNumericalAggregator edge("x", &placeHolders);
     for (int i = 0; i < 81; ++i)
         edge.addValue(std::to_string(i));
-    edge.addValue("3.4028234e38");
-    EXPECT_STREQ(edge.getMetadata(document.GetAllocator())["data-type"].GetString(), "f32");
-    edge.addValue("3.4028235e38");
+    for (const char* maximum : {"3.4028234e38", "3.4028235e38", "3.40282356e38"}) {
+        edge.addValue(maximum);
+        EXPECT_STREQ(edge.getMetadata(document.GetAllocator())["data-type"].GetString(), "f32") << maximum;
+    }
+    edge.addValue("3.4028236e38");
     EXPECT_STREQ(edge.getMetadata(document.GetAllocator())["data-type"].GetString(), "f64");
 }
 

@@ -32,12 +32,15 @@ std::vector<std::uint64_t> missingCounts(const rapidjson::Document& stats) {
 
 } // namespace
 
+// A short line counts a missing value in each column it does not reach; empty cells beyond a
+// file's header (trailing commas) are no values, but within the first file's columns they are
+// cells of those columns (an empty cell is a place-holder here).
 TEST(MetadataGenerator, ShortLinesCountMissingValuesAndMakeEveryFileUnclean) {
     TempFolder folder;
-    writeFile(folder / "one.csv", "a,b,c\nx,y,z\nw,v,u\n1\n");
-    writeFile(folder / "two.csv", "a,b\nx,y\nw,v,extra,cells\n");
+    writeFile(folder / "one.csv", "a,b,c\nx,y,z\nw,v,u,,\n1\n");
+    writeFile(folder / "two.csv", "a,b\nx,y\nw,v,,\n");
     auto output = generate(threeColumns, {folder / "one.csv", folder / "two.csv"});
-    EXPECT_EQ(missingCounts(output.featureStatistics), (std::vector<std::uint64_t>{0, 1, 2}));
+    EXPECT_EQ(missingCounts(output.featureStatistics), (std::vector<std::uint64_t>{0, 1, 3}));
     EXPECT_EQ(output.fileIsClean, (std::vector<bool>{false, false}));
     EXPECT_EQ(output.metadata["attributes"][0]["values"].Size(), 3u); // x, w, 1
 }
@@ -92,25 +95,38 @@ TEST(MetadataGenerator, Failures) {
                         "Can't parse value: z");
 }
 
-// Rows that the metadata could not describe: a file whose rows none match its own header's cell
-// count (a second file may have a shorter header), files without a single row, a value that is
-// not UTF-8 text and would make the metadata invalid JSON.
-TEST(MetadataGenerator, RefusesRowsItCannotDescribe) {
+// Lines the metadata could not describe: cells beyond the file's own header that hold something
+// (their values would stand a column off), and a value that is not UTF-8 text (it would make the
+// metadata invalid JSON).
+TEST(MetadataGenerator, RefusesLinesItCannotDescribe) {
     TempFolder folder;
-    const fs::path d = folder / "d.csv", shifted = folder / "shifted.csv", header = folder / "header.csv",
-                   latin1 = folder / "latin1.csv";
+    const fs::path d = folder / "d.csv", shifted = folder / "shifted.csv", latin1 = folder / "latin1.csv";
     writeFile(d, "a,b,c\nx,y,z\n");
-    writeFile(shifted, "a,b\nx,y,z\nw,v,u\n");
-    writeFile(header, "a,b,c\n");
+    writeFile(shifted, "a,b\nx,y\n\nx,y,z\n");
     writeFile(latin1, "a,b,c\nx,y,z\nx,caf\xe9,z\n");
     EXPECT_EXIT_MESSAGE(generate(threeColumns, {d, shifted}),
-                        "The rows of file " + shifted.string() + " do not match its header: the header has 2 cells, and "
-                        "none of the 2 rows read has 2 (every comma splits a cell, also inside double quotes).");
-    EXPECT_EXIT_MESSAGE(generate(threeColumns, {header, header}),
-                        "No data rows to describe: the data files hold a header line only: " + header.string() + ", " +
-                            header.string());
+                        "Too many cells in line 4: " + shifted.string() +
+                            "\nThe header has 2 cells and the line 3; every comma starts a new cell, also a decimal "
+                            "comma or one inside double quotes.");
     EXPECT_EXIT_MESSAGE(generate(threeColumns, {latin1}),
                         "Line 3 of file " + latin1.string() + " is not UTF-8 text: x,caf\\xe9,z");
+}
+
+// Files that hold their header line only describe columns without a value: every column is
+// nominal with no values and no missing value.
+TEST(MetadataGenerator, HeaderOnlyFilesGiveTheirMetadataAndStatistics) {
+    TempFolder folder;
+    const fs::path header = folder / "header.csv";
+    writeFile(header, "a,b\n");
+    auto output = generate(R"([{"name":"a","type":"numerical"},{"name":"b","type":"nominal"}])", {header, header});
+    EXPECT_EQ(koML::json::toJsonString(output.metadata["attributes"]),
+              R"([{"type":"nominal","name":"a","ordered":false,"data-type":"u8","values":[]},)"
+              R"({"type":"nominal","name":"b","ordered":false,"data-type":"u8","values":[]}])");
+    EXPECT_EQ(koML::json::toJsonString(output.featureStatistics[0]),
+              R"({"attribute-name":"a","type":"nominal","number-of-missing-values":0,"stats":{)"
+              R"("most-common-value":{"value":"","occurrence":0},"least-common-value":{"value":"","occurrence":0},)"
+              R"("mean-count":0},"distribution":[]})");
+    EXPECT_EQ(output.fileIsClean, (std::vector<bool>{true, true}));
 }
 
 TEST(MetadataGenerator, DriverWritesBothFilesAndNamesFilesToSanitise) {

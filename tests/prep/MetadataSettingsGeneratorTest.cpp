@@ -69,6 +69,20 @@ TEST(MetadataSettingsGenerator, ProbesOnlyThe502NonEmptyLinesAfterTheFirstOfTheF
     EXPECT_EQ(columns(probe({folder / "edge.csv"})), (std::vector<std::string>{"a:nominal", "b:numerical"}));
 }
 
+// A probed line with fewer cells than columns tests its leading columns only; empty cells beyond
+// the columns (trailing commas) are no values, and a cell beyond them that holds something refuses
+// the file, where its values would stand a column off.
+TEST(MetadataSettingsGenerator, ShortLinesAndCellsBeyondTheHeader) {
+    TempFolder folder;
+    writeFile(folder / "d.csv", "a,b,c\n1,x,2,,\n3\n4,y\n");
+    EXPECT_EQ(columns(probe({folder / "d.csv"})), (std::vector<std::string>{"a:numerical", "b:nominal", "c:numerical"}));
+    writeFile(folder / "d.csv", "1,x\n\n2,y,z\n");
+    EXPECT_EXIT_MESSAGE(probe({folder / "d.csv"}, true),
+                        "Too many cells in line 3: " + (folder / "d.csv").string() +
+                            "\nThe header has 2 cells and the line 3; every comma starts a new cell, also a decimal "
+                            "comma or one inside double quotes.");
+}
+
 TEST(MetadataSettingsGenerator, RefusesFewerThanTwoColumns) {
     TempFolder folder;
     for (const char* text : {"id\n1\n", "\na,b\n", ""}) {

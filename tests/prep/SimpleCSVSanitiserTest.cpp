@@ -84,10 +84,10 @@ TEST(SimpleCSVSanitiser, NumericalStrategies) {
         EXPECT_EQ(koML::json::toJsonString(metadata["attributes"][1]["values"]), R"(["blue","red","missing-colour"])");
         EXPECT_STREQ(metadata["attributes"][1]["data-type"].GetString(), "u8");
         EXPECT_EQ(koML::json::toJsonString(metadata["attributes"][2]), R"({"type":"nominal","name":"y","ordered":false,"data-type":"bool","values":["no","yes"]})");
-        EXPECT_EQ(output, std::string("Starting files sanitation...\nSanitised datafile has been saved: data/clean-d.csv\n") +
-                              "Rows left out of data/clean-d.csv: " + (c.code == 0 ? "4" : "0") +
-                              " with a missing value under the remove strategy, 1 with too few cells\n"
-                              "New metadata file has been saved: m/clean-metadata.json\n");
+        // Rows left out (here the short row, and under "remove" the rows with a missing number)
+        // are neither counted nor reported.
+        EXPECT_EQ(output, "Starting files sanitation...\nSanitised datafile has been saved: data/clean-d.csv\n"
+                          "New metadata file has been saved: m/clean-metadata.json\n");
     }
 }
 
@@ -207,4 +207,19 @@ TEST(SimpleCSVSanitiser, MetadataAndStatisticsFailures) {
     SanitiserFiles files;
     EXPECT_EXIT_MESSAGE(files.run(4, 1), "Unknown nomimal recovery strategy.");
     EXPECT_EXIT_MESSAGE(files.run(3, -1), "Unknown numerical recovery strategy.");
+}
+
+// Empty cells beyond the header's (trailing commas) are dropped with the columns the metadata does
+// not describe; a cell beyond them that holds something refuses the file, and no cleaned copy is
+// left behind.
+TEST(SimpleCSVSanitiser, CellsBeyondTheHeader) {
+    SanitiserFiles files;
+    writeFile("data/d.csv", "x,colour,skip,y\n1,red,q,yes,,\n2,blue,q,no,\"\"\n");
+    files.run(3, 1);
+    EXPECT_EQ(readFile("data/clean-d.csv"), "x,colour,y\n1,red,yes\n2,blue,no\n");
+    fs::remove("data/clean-d.csv");
+    writeFile("data/d.csv", "x,colour,skip,y\n1,red,q,yes,,\n2,blue,q,no,,junk\n");
+    EXPECT_EXIT_MESSAGE(files.run(3, 1), "Too many cells in line 3: data/d.csv\nThe header has 4 cells and the line 6; "
+                                         "every comma starts a new cell, also a decimal comma or one inside double quotes.");
+    EXPECT_FALSE(fs::exists("data/clean-d.csv"));
 }

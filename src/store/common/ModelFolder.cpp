@@ -125,14 +125,13 @@ fs::path modelFolderFile(const fs::path& folder, std::string_view name) {
 }
 
 void refuseSpecialFile(const fs::path& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) return;
-    const char* kind = S_ISFIFO(status.st_mode)  ? "a FIFO"
-                       : S_ISCHR(status.st_mode) ? "a character device"
-                       : S_ISBLK(status.st_mode) ? "a block device"
-                       : S_ISSOCK(status.st_mode) ? "a socket"
-                                                  : "a special file";
-    koTerminal::exitProgram("Could not open file: " + pathText(path) + ": it is " + kind + ", not a regular file.");
+    std::error_code error;
+    const fs::file_type type = fs::status(path, error).type();
+    if (type == fs::file_type::not_found || type == fs::file_type::none || type == fs::file_type::regular ||
+        type == fs::file_type::directory)
+        return;
+    koTerminal::exitProgram("Could not open file: " + pathText(path) + ": it is " + fileKindName(type) +
+                            ", not a regular file.");
 }
 
 namespace {
