@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ClassificationTree.h"
-#include "core/CompiledForest.h"
+#include "trees/ClassificationTree.h"
+#include "trees/CompiledForest.h"
 #include "core/DataValue.h"
 #include "core/FeatureTable.h"
 

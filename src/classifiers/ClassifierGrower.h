@@ -3,7 +3,7 @@
 #include "classifiers/Classifier.h"
 #include "core/ForestSettings.h"
 #include "core/LabeledDataSet.h"
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 
 #include <memory>
 

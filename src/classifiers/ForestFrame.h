@@ -1,9 +1,9 @@
 #pragma once
 
 #include "classifiers/Classifier.h"
-#include "core/ClassificationTree.h"
+#include "trees/ClassificationTree.h"
 #include "core/LabeledDataSet.h"
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 
 #include <atomic>
 #include <cstdint>

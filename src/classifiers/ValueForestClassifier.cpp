@@ -1,6 +1,6 @@
 #include "classifiers/ValueForestClassifier.h"
 
-#include "core/CompiledForestMaking.h"
+#include "trees/CompiledForestMaking.h"
 
 #include <cmath>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "classifiers/ValueTree.h"
 
 #include "classifiers/Classifier.h"
-#include "core/TreeRelease.h"
+#include "trees/TreeRelease.h"
 
 #include <span>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "learners/LearnerSettings.h"
 
 #include "classifiers/ForestRegistry.h"
-#include "core/ClassificationTree.h"
+#include "trees/ClassificationTree.h"
 #include "core/Json.h"
 #include "core/Numbers.h"
 #include "core/Terminal.h"

@@ -5,7 +5,7 @@
 // side of every split on its paths.
 
 #include "classifiers/Classifier.h"
-#include "core/ClassificationTree.h"
+#include "trees/ClassificationTree.h"
 #include "core/FeatureTable.h"
 #include "prediction/Dichotomy.h"
 

@@ -1,6 +1,6 @@
 #include "prediction/PredictionRun.h"
 
-#include "core/CompiledForest.h"
+#include "trees/CompiledForest.h"
 #include "core/CsvCell.h"
 #include "core/FileSystem.h"
 #include "core/Parallel.h"

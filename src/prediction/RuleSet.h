@@ -4,7 +4,7 @@
 // input feature narrowed along the leaf's path; and the common refinement of two rule lists, the
 // non-empty pairwise intersections carrying the sums of their class weights.
 
-#include "core/ClassificationTree.h"
+#include "trees/ClassificationTree.h"
 #include "core/FeatureTable.h"
 #include "prediction/Dichotomy.h"
 

@@ -1,6 +1,6 @@
 #include "regression/RegressionPartitionTree.h"
 
-#include "core/TreeRelease.h"
+#include "trees/TreeRelease.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "regression/RegressionTree.h"
 
-#include "core/TreeRelease.h"
+#include "trees/TreeRelease.h"
 
 #include <cmath>
 #include <utility>

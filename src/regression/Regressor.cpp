@@ -1,6 +1,6 @@
 #include "regression/Regressor.h"
 
-#include "core/CompiledForestMaking.h"
+#include "trees/CompiledForestMaking.h"
 
 #include <limits>
 

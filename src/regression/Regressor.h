@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CompiledForest.h"
+#include "trees/CompiledForest.h"
 #include "core/DataValue.h"
 #include "core/FeatureTable.h"
 #include "regression/RegressionTree.h"

@@ -5,10 +5,10 @@
 #include "classifiers/Classifier.h"
 #include "classifiers/ForestClassifier.h"
 #include "core/Attribute.h"
-#include "core/ClassificationTree.h"
+#include "trees/ClassificationTree.h"
 #include "core/DataSet.h"
 #include "core/LabeledDataSet.h"
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "../support/MixedColumns.h"
 
 #include "classifiers/ForestClassifier.h"
-#include "core/CompiledForest.h"
+#include "trees/CompiledForest.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "classifiers/ClassicForestGrower.h"
 #include "classifiers/ForestClassifier.h"
 #include "classifiers/SimpleForest.h"
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 #include "core/Random.h"
 #include "support/ExitTest.h"
 

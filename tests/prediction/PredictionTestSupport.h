@@ -5,7 +5,7 @@
 
 #include "classifiers/ForestClassifier.h"
 #include "core/Attribute.h"
-#include "core/ClassificationTree.h"
+#include "trees/ClassificationTree.h"
 #include "core/FeatureTable.h"
 #include "core/SplitCondition.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "classifiers/ClassifierGrower.h"
-#include "core/ClassificationTree.h"
+#include "trees/ClassificationTree.h"
 #include "core/Instances.h"
 
 namespace koML {

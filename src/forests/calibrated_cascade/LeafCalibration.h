@@ -1,7 +1,7 @@
 #pragma once
 
 #include "classifiers/Classifier.h"
-#include "core/ClassificationTree.h"
+#include "trees/ClassificationTree.h"
 #include "core/FeatureTable.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/ClassificationTree.h"
+#include "trees/ClassificationTree.h"
 #include "core/FeatureTable.h"
 #include "core/Instances.h"
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "forests/mcts/MctsTreeGrower.h"
 
-#include "growers/greedy/GreedySplitTables.h"
-#include "growers/greedy/GrowingFrame.h"
-#include "growers/greedy/SplitScore.h"
+#include "growers/common/GreedySplitTables.h"
+#include "growers/common/GrowingFrame.h"
+#include "growers/common/SplitScore.h"
 #include "growers/simple_random/RandomSplitTables.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Instances.h"
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 #include "core/Random.h"
 #include "core/TreeSettings.h"
 #include "forests/mcts/MctsSearchTree.h"

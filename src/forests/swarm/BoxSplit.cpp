@@ -2,7 +2,7 @@
 
 #include "core/Random.h"
 #include "core/Terminal.h"
-#include "growers/greedy/SplitScore.h"
+#include "growers/common/SplitScore.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 #include "forests/swarm/BoxTree.h"
 
-#include "core/TreeRelease.h"
+#include "trees/TreeRelease.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -4,8 +4,8 @@
 #include "core/Terminal.h"
 #include "forests/swarm/BoxSplit.h"
 #include "forests/swarm/ParticleSwarm.h"
-#include "growers/greedy/GreedyGrowth.h"
-#include "growers/greedy/SplitScore.h"
+#include "growers/common/GreedyGrowth.h"
+#include "growers/common/SplitScore.h"
 
 #include <limits>
 #include <string>

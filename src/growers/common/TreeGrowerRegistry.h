@@ -2,7 +2,7 @@
 
 #include "core/Instances.h"
 #include "core/NameTable.h"
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 #include "core/TreeSettings.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "core/Terminal.h"
 #include "growers/distribution/DistScore.h"
-#include "growers/greedy/AttributeBounds.h"
-#include "growers/greedy/HistogramSearch.h"
+#include "growers/common/AttributeBounds.h"
+#include "growers/common/HistogramSearch.h"
 
 #include <string>
 #include <type_traits>

@@ -1,7 +1,7 @@
 #include "growers/distribution/DistTreeGrower.h"
 
 #include "growers/distribution/DistSplitters.h"
-#include "growers/greedy/SplitScore.h"
+#include "growers/common/SplitScore.h"
 
 #include <type_traits>
 

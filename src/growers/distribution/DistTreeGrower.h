@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/Instances.h"
-#include "core/PartitionTree.h"
-#include "growers/greedy/GreedySplitTables.h"
-#include "growers/greedy/GrowingFrame.h"
+#include "trees/PartitionTree.h"
+#include "growers/common/GreedySplitTables.h"
+#include "growers/common/GrowingFrame.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "core/Random.h"
 #include "growers/distribution/DistScore.h"
-#include "growers/greedy/ValueSetSearch.h"
+#include "growers/common/ValueSetSearch.h"
 
 namespace koML {
 

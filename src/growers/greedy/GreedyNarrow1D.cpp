@@ -1,6 +1,6 @@
 #include "growers/greedy/GreedyNarrow1D.h"
 
-#include "growers/greedy/GreedyGrowth.h"
+#include "growers/common/GreedyGrowth.h"
 
 namespace koML {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 #include "core/Random.h"
 #include "core/TreeSettings.h"
-#include "growers/greedy/GreedySplitTables.h"
-#include "growers/greedy/GrowingFrame.h"
+#include "growers/common/GreedySplitTables.h"
+#include "growers/common/GrowingFrame.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "growers/histogram/GreedyNarrowH1D.h"
 
 #include "core/Terminal.h"
-#include "growers/greedy/GreedyGrowth.h"
-#include "growers/greedy/SplitScore.h"
+#include "growers/common/GreedyGrowth.h"
+#include "growers/common/SplitScore.h"
 #include "growers/histogram/OrderedSplitterH1D.h"
 
 #include <string>

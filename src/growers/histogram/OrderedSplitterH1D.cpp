@@ -1,8 +1,8 @@
 #include "growers/histogram/OrderedSplitterH1D.h"
 
 #include "core/Terminal.h"
-#include "growers/greedy/HistogramSearch.h"
-#include "growers/greedy/SplitScore.h"
+#include "growers/common/HistogramSearch.h"
+#include "growers/common/SplitScore.h"
 
 #include <string>
 #include <type_traits>

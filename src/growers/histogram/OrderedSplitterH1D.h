@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Instances.h"
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 #include "growers/histogram/FeatureBounds.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include "core/DataType.h"
 #include "core/Instances.h"
 #include "core/LabeledDataSet.h"
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 
 #include <array>
 #include <cstddef>

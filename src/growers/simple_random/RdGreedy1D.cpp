@@ -1,7 +1,7 @@
 #include "growers/simple_random/RdGreedy1D.h"
 
-#include "growers/greedy/GrowingFrame.h"
-#include "growers/greedy/SplitScore.h"
+#include "growers/common/GrowingFrame.h"
+#include "growers/common/SplitScore.h"
 #include "growers/simple_random/RandomSplitTables.h"
 #include "growers/simple_random/RdOrdSplitter.h"
 

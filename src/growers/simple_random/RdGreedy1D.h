@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/Instances.h"
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 #include "core/Random.h"
 #include "core/TreeSettings.h"
-#include "growers/greedy/GrowingFrame.h"
+#include "growers/common/GrowingFrame.h"
 
 #include <cstdint>
 #include <memory>

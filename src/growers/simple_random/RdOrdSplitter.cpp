@@ -1,8 +1,8 @@
 #include "growers/simple_random/RdOrdSplitter.h"
 
 #include "core/Terminal.h"
-#include "growers/greedy/SplitScore.h"
-#include "growers/greedy/SplitScratch.h"
+#include "growers/common/SplitScore.h"
+#include "growers/common/SplitScratch.h"
 
 #include <string>
 #include <type_traits>

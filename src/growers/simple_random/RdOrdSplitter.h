@@ -2,10 +2,10 @@
 
 #include "core/Instances.h"
 #include "core/LabeledDataSet.h"
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 #include "core/DrawRange.h"
 #include "core/Random.h"
-#include "growers/greedy/AttributeBounds.h"
+#include "growers/common/AttributeBounds.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "growers/simple_random/RdUnordSplitter.h"
 
 #include "core/Random.h"
-#include "growers/greedy/SplitScore.h"
-#include "growers/greedy/SplitScratch.h"
+#include "growers/common/SplitScore.h"
+#include "growers/common/SplitScratch.h"
 
 namespace koML {
 

@@ -2,7 +2,7 @@
 
 #include "core/Instances.h"
 #include "core/LabeledDataSet.h"
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "growers/simple_random/SimpleTreeGrower.h"
 
-#include "growers/greedy/GreedyGrowth.h"
-#include "growers/greedy/SplitScore.h"
+#include "growers/common/GreedyGrowth.h"
+#include "growers/common/SplitScore.h"
 
 
 namespace koML {

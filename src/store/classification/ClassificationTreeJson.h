@@ -7,8 +7,8 @@
 // "left" is the first child (the attribute's test is false), "right" the second. Floats are
 // widened to double. Both directions walk the tree with an explicit stack, so any depth is safe.
 
-#include "core/ClassificationTree.h"
-#include "core/CompiledForest.h"
+#include "trees/ClassificationTree.h"
+#include "trees/CompiledForest.h"
 #include "core/FeatureTable.h"
 #include "store/common/TreeStore.h"
 

@@ -7,7 +7,7 @@
 // classifier.") and a summary naming an unknown type cannot be loaded.
 
 #include "classifiers/Classifier.h"
-#include "core/ClassificationTree.h"
+#include "trees/ClassificationTree.h"
 #include "core/Json.h"
 #include "core/Instances.h"
 #include "core/Metadata.h"

@@ -12,7 +12,7 @@
 // is safe.
 
 #include "core/Attribute.h"
-#include "core/CompiledForest.h"
+#include "trees/CompiledForest.h"
 #include "core/FeatureTable.h"
 #include "core/Json.h"
 #include "core/SplitCondition.h"

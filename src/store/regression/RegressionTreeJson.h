@@ -9,7 +9,7 @@
 // predicts exactly what it did before. Both directions walk the tree with an explicit stack, so
 // any depth is safe.
 
-#include "core/CompiledForest.h"
+#include "trees/CompiledForest.h"
 #include "core/FeatureTable.h"
 #include "regression/RegressionTree.h"
 #include "store/common/TreeStore.h"

@@ -5,11 +5,11 @@
 // conditions and leaves, and validity checks.
 
 #include "core/Attribute.h"
-#include "core/ClassificationTree.h"
+#include "trees/ClassificationTree.h"
 #include "core/FeatureTable.h"
 #include "forests/evolutionary/EaSearch.h"
 #include "forests/evolutionary/FlatTree.h"
-#include "growers/greedy/Problem.h"
+#include "growers/common/Problem.h"
 
 #include <gtest/gtest.h>
 

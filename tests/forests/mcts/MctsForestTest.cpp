@@ -5,7 +5,7 @@
 
 #include "classifiers/ForestClassifier.h"
 #include "growers/greedy/GreedyNarrow1D.h"
-#include "growers/greedy/Problem.h"
+#include "growers/common/Problem.h"
 #include "learners/GrowerFactory.h"
 #include "support/ExitTest.h"
 

@@ -4,7 +4,7 @@
 #include "forests/mcts/MctsSearchTree.h"
 #include "forests/mcts/MctsTreeGrower.h"
 
-#include "growers/greedy/Problem.h"
+#include "growers/common/Problem.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // Support for the Monte-Carlo forest tests: a finishing grower that records what it is given.
 
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 
 #include <atomic>
 #include <cstddef>

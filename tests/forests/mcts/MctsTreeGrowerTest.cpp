@@ -4,8 +4,8 @@
 
 #include "MctsTestSupport.h"
 #include "core/Random.h"
-#include "growers/greedy/GreedySplitTables.h"
-#include "growers/greedy/Problem.h"
+#include "growers/common/GreedySplitTables.h"
+#include "growers/common/Problem.h"
 #include "support/ExitTest.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "forests/sampling_value/Samplers.h"
 
 #include "core/Random.h"
-#include "growers/greedy/Problem.h"
+#include "growers/common/Problem.h"
 
 #include <gtest/gtest.h>
 

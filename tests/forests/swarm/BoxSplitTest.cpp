@@ -2,8 +2,8 @@
 #include "core/FeatureTable.h"
 #include "core/Random.h"
 #include "forests/swarm/BoxSplit.h"
-#include "growers/greedy/Problem.h"
-#include "growers/greedy/SplitScore.h"
+#include "growers/common/Problem.h"
+#include "growers/common/SplitScore.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "core/Random.h"
 #include "forests/swarm/BoxTree.h"
-#include "growers/greedy/Problem.h"
+#include "growers/common/Problem.h"
 
 #include <cstdint>
 #include <utility>

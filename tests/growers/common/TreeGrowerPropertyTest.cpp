@@ -2,11 +2,11 @@
 // grown trees: one table of the registered tree types, which every new tree-grower family joins.
 
 #include "classifiers/ClassifierGrower.h"
-#include "core/ClassificationTree.h"
+#include "trees/ClassificationTree.h"
 #include "growers/common/TreeGrowerRegistry.h"
 #include "growers/distribution/DistScore.h"
-#include "growers/greedy/SplitScore.h"
-#include "growers/greedy/Problem.h"
+#include "growers/common/SplitScore.h"
+#include "growers/common/Problem.h"
 #include "learners/GrowerFactory.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "growers/distribution/DistTreeGrower.h"
 
 #include "core/Random.h"
-#include "growers/greedy/HistogramSearch.h"
-#include "growers/greedy/Problem.h"
-#include "growers/greedy/ValueSetSearch.h"
+#include "growers/common/HistogramSearch.h"
+#include "growers/common/Problem.h"
+#include "growers/common/ValueSetSearch.h"
 #include "support/ExitTest.h"
 
 #include <gtest/gtest.h>

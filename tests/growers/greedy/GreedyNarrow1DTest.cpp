@@ -1,9 +1,9 @@
 #include "growers/greedy/BinGN1D.h"
-#include "growers/greedy/GreedyGrowth.h"
+#include "growers/common/GreedyGrowth.h"
 #include "growers/greedy/GreedyNarrow1D.h"
-#include "growers/greedy/GreedySplitTables.h"
+#include "growers/common/GreedySplitTables.h"
 
-#include "Problem.h"
+#include "growers/common/Problem.h"
 #include "core/Random.h"
 #include "support/ExitTest.h"
 

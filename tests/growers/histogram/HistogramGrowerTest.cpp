@@ -1,8 +1,8 @@
 #include "growers/histogram/GreedyNarrowH1D.h"
 #include "growers/histogram/OrderedSplitterH1D.h"
 
-#include "growers/greedy/GreedyGrowth.h"
-#include "growers/greedy/Problem.h"
+#include "growers/common/GreedyGrowth.h"
+#include "growers/common/Problem.h"
 #include "support/ExitTest.h"
 
 #include <gtest/gtest.h>

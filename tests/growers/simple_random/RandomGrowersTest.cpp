@@ -2,7 +2,7 @@
 #include "growers/simple_random/SimpleTreeGrower.h"
 
 #include "core/Random.h"
-#include "growers/greedy/Problem.h"
+#include "growers/common/Problem.h"
 #include "support/ExitTest.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "growers/simple_random/RdUnordSplitter.h"
 
 #include "core/Random.h"
-#include "growers/greedy/Problem.h"
-#include "growers/greedy/SplitScore.h"
+#include "growers/common/Problem.h"
+#include "growers/common/SplitScore.h"
 #include "support/ExitTest.h"
 
 #include <gtest/gtest.h>

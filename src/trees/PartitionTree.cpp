@@ -1,6 +1,6 @@
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 
-#include "core/TreeRelease.h"
+#include "trees/TreeRelease.h"
 
 namespace koML {
 

@@ -1,6 +1,6 @@
-#include "core/ClassificationTree.h"
+#include "trees/ClassificationTree.h"
 #include "core/LabeledDataSet.h"
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 #include "core/Random.h"
 #include "support/ExitTest.h"
 

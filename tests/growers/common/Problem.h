@@ -5,7 +5,7 @@
 #include "core/Attribute.h"
 #include "core/DataSet.h"
 #include "core/LabeledDataSet.h"
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
-#include "growers/greedy/UnorderedSplitter1D.h"
+#include "growers/common/UnorderedSplitter1D.h"
 
 #include "core/Random.h"
-#include "growers/greedy/SplitScore.h"
-#include "growers/greedy/ValueSetSearch.h"
+#include "growers/common/SplitScore.h"
+#include "growers/common/ValueSetSearch.h"
 
 namespace koML {
 

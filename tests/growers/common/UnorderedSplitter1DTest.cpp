@@ -1,4 +1,4 @@
-#include "growers/greedy/UnorderedSplitter1D.h"
+#include "growers/common/UnorderedSplitter1D.h"
 
 #include "Problem.h"
 #include "core/Random.h"

@@ -1,9 +1,9 @@
-#include "growers/greedy/GreedySplitTables.h"
+#include "growers/common/GreedySplitTables.h"
 
 #include "core/Terminal.h"
-#include "growers/greedy/OrderedSplitter1D.h"
-#include "growers/greedy/PartitionRows.h"
-#include "growers/greedy/UnorderedSplitter1D.h"
+#include "growers/common/OrderedSplitter1D.h"
+#include "growers/common/PartitionRows.h"
+#include "growers/common/UnorderedSplitter1D.h"
 
 #include <type_traits>
 

@@ -1,6 +1,6 @@
-#include "core/CompiledForest.h"
+#include "trees/CompiledForest.h"
 
-#include "core/CompiledForestMaking.h"
+#include "trees/CompiledForestMaking.h"
 #include "core/Parallel.h"
 
 #include <algorithm>

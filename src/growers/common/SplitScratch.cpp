@@ -1,4 +1,4 @@
-#include "growers/greedy/SplitScratch.h"
+#include "growers/common/SplitScratch.h"
 
 namespace koML {
 

@@ -5,9 +5,9 @@
 // the node's own bounds). Include only from the .cpp files that instantiate it.
 
 #include "core/LabeledDataSet.h"
-#include "core/PartitionTree.h"
-#include "growers/greedy/SplitScore.h"
-#include "growers/greedy/SplitScratch.h"
+#include "trees/PartitionTree.h"
+#include "growers/common/SplitScore.h"
+#include "growers/common/SplitScratch.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 #include "core/Random.h"
 #include "core/TreeSettings.h"
-#include "growers/greedy/GreedySplitTables.h"
+#include "growers/common/GreedySplitTables.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "growers/greedy/PartitionRows.h"
+#include "growers/common/PartitionRows.h"
 
-#include "growers/greedy/SplitScratch.h"
+#include "growers/common/SplitScratch.h"
 
 #include "core/Terminal.h"
 

@@ -1,6 +1,6 @@
-#include "growers/greedy/GreedyGrowth.h"
+#include "growers/common/GreedyGrowth.h"
 
-#include "growers/greedy/SplitScore.h"
+#include "growers/common/SplitScore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "growers/greedy/PartitionRows.h"
+#include "growers/common/PartitionRows.h"
 
 #include "Problem.h"
 

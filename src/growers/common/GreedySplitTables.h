@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/DataType.h"
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 
 #include <array>
 #include <memory>

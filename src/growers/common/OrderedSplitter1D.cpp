@@ -1,8 +1,8 @@
-#include "growers/greedy/OrderedSplitter1D.h"
+#include "growers/common/OrderedSplitter1D.h"
 
 #include "core/Terminal.h"
-#include "growers/greedy/AttributeBounds.h"
-#include "growers/greedy/HistogramSearch.h"
+#include "growers/common/AttributeBounds.h"
+#include "growers/common/HistogramSearch.h"
 
 #include <string>
 #include <type_traits>

@@ -1,6 +1,6 @@
-#include "core/ClassificationTree.h"
+#include "trees/ClassificationTree.h"
 
-#include "core/TreeRelease.h"
+#include "trees/TreeRelease.h"
 
 #include <algorithm>
 #include <optional>

@@ -4,7 +4,7 @@
 // a node is a variant of (empty, owned split, leaf); a split holds its feature index, its
 // condition and two owned children (members named by the caller).
 
-#include "core/CompiledForest.h"
+#include "trees/CompiledForest.h"
 #include "core/Parallel.h"
 
 #include <algorithm>

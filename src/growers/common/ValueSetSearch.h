@@ -5,8 +5,8 @@
 // that instantiate it.
 
 #include "core/LabeledDataSet.h"
-#include "core/PartitionTree.h"
-#include "growers/greedy/SplitScratch.h"
+#include "trees/PartitionTree.h"
+#include "growers/common/SplitScratch.h"
 
 #include <algorithm>
 #include <cmath>

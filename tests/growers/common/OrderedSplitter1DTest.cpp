@@ -1,5 +1,5 @@
-#include "growers/greedy/OrderedSplitter1D.h"
-#include "growers/greedy/HistogramSearch.h"
+#include "growers/common/OrderedSplitter1D.h"
+#include "growers/common/HistogramSearch.h"
 #include "core/DrawRange.h"
 
 #include "Problem.h"

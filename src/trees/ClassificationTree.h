@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PartitionTree.h"
+#include "trees/PartitionTree.h"
 #include "core/SplitCondition.h"
 
 #include <cstdint>

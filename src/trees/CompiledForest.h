@@ -9,7 +9,7 @@
 // forest gives the pointer forest's mean of the reached leaves. Both take the same node walk.
 
 #include "core/Attribute.h"
-#include "core/ClassificationTree.h"
+#include "trees/ClassificationTree.h"
 #include "core/DataSet.h"
 #include "core/FeatureTable.h"
 
