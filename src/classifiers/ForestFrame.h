@@ -5,16 +5,13 @@
 #include "core/LabeledDataSet.h"
 #include "core/PartitionTree.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-namespace koTerminal {
-class ProgressBar;
-}
-
 namespace koML {
+
+struct tTreeCount; // core/ForestTreeLoop.h
 
 // How one tree's rows are drawn from its copy of the training view: takes the copy over and
 // returns the sample (the same object, refilled, or the copy itself). The rate is the forest's
@@ -29,14 +26,6 @@ std::unique_ptr<LabeledDataSet<T>> subsampleBelowOne(const float* rate, std::uni
     if (*rate < 1.0f) return randomSubsample<T>(rate, std::move(view));
     return std::move(view);
 }
-
-// The count of the trees that several runs of the frame grow for one forest (a forest grown in
-// stages or rounds), and the progress bar that shows it, if any: every converted tree adds one
-// with an atomic increment and then shows the new count. Read by the owner between runs.
-struct tTreeCount {
-    std::atomic<std::uint64_t> grown{0};
-    koTerminal::ProgressBar* bar = nullptr;
-};
 
 // Ends the program with a message when a forest is asked for no tree (a forest classifier always
 // holds a tree); forest growers call it before any work.

@@ -3,6 +3,7 @@
 #include "classifiers/ForestClassifier.h"
 #include "classifiers/ForestFrame.h"
 #include "core/FeatureTable.h"
+#include "core/ForestTreeLoop.h"
 #include "core/ProgressBar.h"
 #include "core/Terminal.h"
 #include "forests/calibrated_cascade/RowPass.h"
