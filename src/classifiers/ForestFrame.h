@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classifiers/Classifier.h"
+#include "classifiers/ClassifierGrower.h"
 #include "core/ClassificationTree.h"
 #include "core/LabeledDataSet.h"
 #include "core/PartitionTree.h"
@@ -62,9 +63,28 @@ std::vector<tWeightedClassificationTree> growForestTrees(const tForestGrowth<T>&
 template <class T, unsigned N, bool V>
 std::unique_ptr<Classifier<T>> growForestClassifier(const tForestGrowth<T>& growth);
 
+// The forest grower on the frame: every tree of weight 1 on its own sample of its copy of the view,
+// drawn by the sampler with the forest's sampling proportion, in a task arena of concurrency N; V
+// shows a progress bar. The out-of-bag proportion is not used. The forest types that differ only by
+// how a tree's rows are drawn derive from it and hand it their sampler; they stay types of their own,
+// which the grower factory and the tests name.
+template <class T, unsigned N, bool V>
+class SampledForestGrower : public ClassificationForestGrower<T> {
+public:
+    std::unique_ptr<Classifier<T>> getClassifier(const LabeledDataSet<T>& data) override;
+
+    const tTreeSampler<T> sample;
+
+protected:
+    SampledForestGrower(tForestSettings settings, std::unique_ptr<PartitionTreeGrower<T>>&& treeGrower,
+                        tTreeSampler<T> sample)
+        : ClassificationForestGrower<T>(settings, std::move(treeGrower)), sample(sample) {}
+};
+
 #define TOVAN_FOREST_FRAME_EXTERN_NV(T, N, V)                                                               \
     extern template std::vector<tWeightedClassificationTree> growForestTrees<T, N, V>(const tForestGrowth<T>&); \
-    extern template std::unique_ptr<Classifier<T>> growForestClassifier<T, N, V>(const tForestGrowth<T>&);
+    extern template std::unique_ptr<Classifier<T>> growForestClassifier<T, N, V>(const tForestGrowth<T>&);    \
+    extern template class SampledForestGrower<T, N, V>;
 #define TOVAN_FOREST_FRAME_EXTERN(T)             \
     TOVAN_FOREST_FRAME_EXTERN_NV(T, 1u, false)  \
     TOVAN_FOREST_FRAME_EXTERN_NV(T, 16u, false) \

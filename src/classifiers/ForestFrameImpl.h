@@ -54,12 +54,19 @@ std::unique_ptr<Classifier<T>> growForestClassifier(const tForestGrowth<T>& grow
     return makeForestClassifier<T>(std::move(features), std::move(trees));
 }
 
+template <class T, unsigned N, bool V>
+std::unique_ptr<Classifier<T>> SampledForestGrower<T, N, V>::getClassifier(const LabeledDataSet<T>& data) {
+    return growForestClassifier<T, N, V>(
+        {&data, this->treeGrower.get(), this->settings.numberOfTrees, this->settings.samplingProportion, sample});
+}
+
 } // namespace koML
 
 #define TOVAN_FOREST_FRAME_INSTANCE_NV(T, N, V)                                                      \
     template std::vector<koML::tWeightedClassificationTree> koML::growForestTrees<T, N, V>(          \
         const koML::tForestGrowth<T>&);                                                              \
-    template std::unique_ptr<koML::Classifier<T>> koML::growForestClassifier<T, N, V>(const koML::tForestGrowth<T>&);
+    template std::unique_ptr<koML::Classifier<T>> koML::growForestClassifier<T, N, V>(const koML::tForestGrowth<T>&); \
+    template class koML::SampledForestGrower<T, N, V>;
 #define TOVAN_FOREST_FRAME_INSTANCE(T)                                                                 \
     TOVAN_FOREST_FRAME_INSTANCE_NV(T, 1u, false)                                                       \
     TOVAN_FOREST_FRAME_INSTANCE_NV(T, 16u, false)                                                      \
