@@ -1,31 +1,17 @@
 #pragma once
 
-#include "classifiers/ClassifierGrower.h"
+#include "classifiers/ForestFrame.h"
 
 namespace koML {
 
-// The classic forest: every tree is grown on its own class-balanced sample of the training rows
-// (each class kept with probability sampling proportion x smallest class weight / its weight; the
-// whole view when a class has no weight), with weight 1, in a task arena of concurrency N; V shows
-// a progress bar. The out-of-bag proportion is not used.
+// The classic forest: the forest frame with every tree grown on its own class-balanced sample of
+// the training rows (each class kept with probability sampling proportion x smallest class weight /
+// its weight; the whole view when a class has no weight).
 template <class T, unsigned N, bool V>
-class ClassicForestGrower : public ClassificationForestGrower<T> {
+class ClassicForestGrower final : public SampledForestGrower<T, N, V> {
 public:
     ClassicForestGrower(tForestSettings settings, std::unique_ptr<PartitionTreeGrower<T>>&& treeGrower)
-        : ClassificationForestGrower<T>(settings, std::move(treeGrower)) {}
-
-    std::unique_ptr<Classifier<T>> getClassifier(const LabeledDataSet<T>& data) override;
+        : SampledForestGrower<T, N, V>(settings, std::move(treeGrower), &classBalancedSubsample<T>) {}
 };
-
-#define TOVAN_CLASSIC_FOREST_EXTERN(T)                      \
-    extern template class ClassicForestGrower<T, 1u, false>;  \
-    extern template class ClassicForestGrower<T, 16u, false>; \
-    extern template class ClassicForestGrower<T, 16u, true>;
-TOVAN_CLASSIC_FOREST_EXTERN(bool)
-TOVAN_CLASSIC_FOREST_EXTERN(unsigned char)
-TOVAN_CLASSIC_FOREST_EXTERN(unsigned short)
-TOVAN_CLASSIC_FOREST_EXTERN(unsigned int)
-TOVAN_CLASSIC_FOREST_EXTERN(unsigned long long)
-#undef TOVAN_CLASSIC_FOREST_EXTERN
 
 } // namespace koML

@@ -1,10 +1,7 @@
 #include "classifiers/ForestClassifier.h"
 
+#include "classifiers/RowPass.h"
 #include "core/Terminal.h"
-
-#include <algorithm>
-#include <array>
-#include <span>
 
 namespace koML {
 
@@ -36,17 +33,7 @@ void ForestClassifier<T>::sumLeaves(const tInstance& instance, tClassWeights& we
         compiled->walkValues(instance, std::begin(weights));
         return;
     }
-    // The trees are walked a group at a time (reachLeaves), and their leaves read in place and
-    // added in tree order.
-    constexpr std::size_t group = 16;
-    std::array<const tClassificationNode*, group> nodes;
-    for (std::size_t start = 0; start < trees.size(); start += group) {
-        const std::size_t count = std::min(group, trees.size() - start);
-        for (std::size_t i = 0; i < count; ++i) nodes[i] = trees[start + i].root.get();
-        reachLeaves(*this->features, instance, std::span(nodes.data(), count));
-        for (std::size_t i = 0; i < count; ++i)
-            addWeightedLeaf(weights, std::get<2>(*nodes[i]), trees[start + i].weight, start + i == 0);
-    }
+    sumWeightedLeaves(*this->features, instance, trees, weights);
 }
 
 template <class T>

@@ -1,20 +1,18 @@
 #pragma once
 
 #include "classifiers/Classifier.h"
+#include "classifiers/ClassifierGrower.h"
 #include "trees/ClassificationTree.h"
 #include "core/LabeledDataSet.h"
 #include "trees/PartitionTree.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-namespace koTerminal {
-class ProgressBar;
-}
-
 namespace koML {
+
+struct tTreeCount; // core/ForestTreeLoop.h
 
 // How one tree's rows are drawn from its copy of the training view: takes the copy over and
 // returns the sample (the same object, refilled, or the copy itself). The rate is the forest's
@@ -29,14 +27,6 @@ std::unique_ptr<LabeledDataSet<T>> subsampleBelowOne(const float* rate, std::uni
     if (*rate < 1.0f) return randomSubsample<T>(rate, std::move(view));
     return std::move(view);
 }
-
-// The count of the trees that several runs of the frame grow for one forest (a forest grown in
-// stages or rounds), and the progress bar that shows it, if any: every converted tree adds one
-// with an atomic increment and then shows the new count. Read by the owner between runs.
-struct tTreeCount {
-    std::atomic<std::uint64_t> grown{0};
-    koTerminal::ProgressBar* bar = nullptr;
-};
 
 // Ends the program with a message when a forest is asked for no tree (a forest classifier always
 // holds a tree); forest growers call it before any work.
@@ -73,9 +63,28 @@ std::vector<tWeightedClassificationTree> growForestTrees(const tForestGrowth<T>&
 template <class T, unsigned N, bool V>
 std::unique_ptr<Classifier<T>> growForestClassifier(const tForestGrowth<T>& growth);
 
+// The forest grower on the frame: every tree of weight 1 on its own sample of its copy of the view,
+// drawn by the sampler with the forest's sampling proportion, in a task arena of concurrency N; V
+// shows a progress bar. The out-of-bag proportion is not used. The forest types that differ only by
+// how a tree's rows are drawn derive from it and hand it their sampler; they stay types of their own,
+// which the grower factory and the tests name.
+template <class T, unsigned N, bool V>
+class SampledForestGrower : public ClassificationForestGrower<T> {
+public:
+    std::unique_ptr<Classifier<T>> getClassifier(const LabeledDataSet<T>& data) override;
+
+    const tTreeSampler<T> sample;
+
+protected:
+    SampledForestGrower(tForestSettings settings, std::unique_ptr<PartitionTreeGrower<T>>&& treeGrower,
+                        tTreeSampler<T> sample)
+        : ClassificationForestGrower<T>(settings, std::move(treeGrower)), sample(sample) {}
+};
+
 #define TOVAN_FOREST_FRAME_EXTERN_NV(T, N, V)                                                               \
     extern template std::vector<tWeightedClassificationTree> growForestTrees<T, N, V>(const tForestGrowth<T>&); \
-    extern template std::unique_ptr<Classifier<T>> growForestClassifier<T, N, V>(const tForestGrowth<T>&);
+    extern template std::unique_ptr<Classifier<T>> growForestClassifier<T, N, V>(const tForestGrowth<T>&);    \
+    extern template class SampledForestGrower<T, N, V>;
 #define TOVAN_FOREST_FRAME_EXTERN(T)             \
     TOVAN_FOREST_FRAME_EXTERN_NV(T, 1u, false)  \
     TOVAN_FOREST_FRAME_EXTERN_NV(T, 16u, false) \

@@ -1,31 +1,17 @@
 #pragma once
 
-#include "classifiers/ClassifierGrower.h"
+#include "classifiers/ForestFrame.h"
 
 namespace koML {
 
-// The simple (random) forest: every tree is grown on a uniform random subsample of the training
-// rows (each row kept with the sampling proportion as probability), or on all rows when the
-// proportion is 1 or more (or not a number), with weight 1, in a task arena of concurrency N;
-// V shows a progress bar. The out-of-bag proportion is not used.
+// The simple (random) forest: the forest frame with every tree grown on a uniform random subsample
+// of the training rows (each row kept with the sampling proportion as probability), or on all rows
+// when the proportion is 1 or more (or not a number).
 template <class T, unsigned N, bool V>
-class SimpleForest : public ClassificationForestGrower<T> {
+class SimpleForest final : public SampledForestGrower<T, N, V> {
 public:
     SimpleForest(tForestSettings settings, std::unique_ptr<PartitionTreeGrower<T>>&& treeGrower)
-        : ClassificationForestGrower<T>(settings, std::move(treeGrower)) {}
-
-    std::unique_ptr<Classifier<T>> getClassifier(const LabeledDataSet<T>& data) override;
+        : SampledForestGrower<T, N, V>(settings, std::move(treeGrower), &subsampleBelowOne<T>) {}
 };
-
-#define TOVAN_SIMPLE_FOREST_EXTERN(T)                \
-    extern template class SimpleForest<T, 1u, false>;  \
-    extern template class SimpleForest<T, 16u, false>; \
-    extern template class SimpleForest<T, 16u, true>;
-TOVAN_SIMPLE_FOREST_EXTERN(bool)
-TOVAN_SIMPLE_FOREST_EXTERN(unsigned char)
-TOVAN_SIMPLE_FOREST_EXTERN(unsigned short)
-TOVAN_SIMPLE_FOREST_EXTERN(unsigned int)
-TOVAN_SIMPLE_FOREST_EXTERN(unsigned long long)
-#undef TOVAN_SIMPLE_FOREST_EXTERN
 
 } // namespace koML

@@ -9,7 +9,7 @@
 #include "learning/RegressionCrossValidation.h"
 #include "learning/RegressionTrainTest.h"
 #include "learners/LearnerSettings.h"
-#include "store/common/ModelFolder.h"
+#include "store/common/ModelFolderStage.h"
 
 #include <iostream>
 #include <memory>

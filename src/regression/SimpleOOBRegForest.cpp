@@ -1,9 +1,9 @@
 #include "regression/SimpleOOBRegForest.h"
 
 #include "core/FeatureTable.h"
+#include "core/ForestTreeLoop.h"
 #include "core/Random.h"
 #include "regression/ErrorEvaluator.h"
-#include "regression/ForestGrowing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,9 @@ namespace koML {
 
 template <class R, unsigned N, bool V>
 std::vector<tWeightedRegressionTree<R>> SimpleOOBRegForest<R, N, V>::getRegressionForest(ValuedDataSet<R>& data) {
-    std::vector<tWeightedRegressionTree<R>> trees = growRegressionForest<R, N, V>(
-        this->settings.numberOfTrees, data, [this](const ValuedDataSet<R>& shared) { return growTree(shared); });
+    auto growOne = [this](const ValuedDataSet<R>& shared) { return growTree(shared); };
+    std::vector<tWeightedRegressionTree<R>> trees =
+        growTreesInParallel<N, V>(data, this->settings.numberOfTrees, growOne);
     normaliseOutOfBagWeights(trees);
     return trees;
 }

@@ -1,14 +1,14 @@
 #include "regression/SimpleRegForest.h"
 
+#include "core/ForestTreeLoop.h"
 #include "regression/BootstrapSample.h"
-#include "regression/ForestGrowing.h"
 
 namespace koML {
 
 template <class R, unsigned N, bool V>
 std::vector<tWeightedRegressionTree<R>> SimpleRegForest<R, N, V>::getRegressionForest(ValuedDataSet<R>& data) {
-    return growRegressionForest<R, N, V>(this->settings.numberOfTrees, data,
-                                         [this](const ValuedDataSet<R>& shared) { return growTree(shared); });
+    auto growOne = [this](const ValuedDataSet<R>& shared) { return growTree(shared); };
+    return growTreesInParallel<N, V>(data, this->settings.numberOfTrees, growOne);
 }
 
 template <class R, unsigned N, bool V>

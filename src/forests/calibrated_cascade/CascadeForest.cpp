@@ -2,10 +2,11 @@
 
 #include "classifiers/ForestClassifier.h"
 #include "classifiers/ForestFrame.h"
+#include "classifiers/RowPass.h"
 #include "core/FeatureTable.h"
+#include "core/ForestTreeLoop.h"
 #include "core/ProgressBar.h"
 #include "core/Terminal.h"
-#include "forests/calibrated_cascade/RowPass.h"
 
 #include <algorithm>
 #include <optional>
@@ -15,14 +16,10 @@ namespace koML {
 namespace {
 
 // The working rows of the next stage: every row of the stage's, in order, its weight raised by 3
-// where the stage's trees (lent for the pass and handed back) get its label wrong. Class weights and
-// total are summed anew from the rows.
+// where the stage's trees get its label wrong. Class weights and total are summed anew from the rows.
 template <class T, unsigned N>
-std::unique_ptr<LabeledDataSet<T>> raiseMisclassified(const LabeledDataSet<T>& working,
-                                                      std::vector<tWeightedClassificationTree>& stageTrees) {
-    ForestClassifier<T> stage(makeFeatureTable(*working.data), std::move(stageTrees));
+std::unique_ptr<LabeledDataSet<T>> raiseMisclassified(const LabeledDataSet<T>& working, const tLentTrees& stage) {
     const std::vector<float> values = misclassifiedWeights<T, N>(stage, working);
-    stageTrees = std::move(stage.trees);
     return reweighted(working, values, [](float weight, bool wrong) { return wrong ? weight + 3.0f : weight; });
 }
 
@@ -40,6 +37,8 @@ std::unique_ptr<Classifier<T>> CascadeForest<T, N, V>::getClassifier(const Label
         count.bar = &*bar;
     }
     std::unique_ptr<LabeledDataSet<T>> working = data.clone();
+    // Every stage's view is over the data's problem: one feature table serves all the row passes and the forest.
+    std::unique_ptr<tFeatureTable> features = makeFeatureTable(*data.data);
     std::vector<tWeightedClassificationTree> trees;
     trees.reserve(numberOfTrees);
     while (count.grown.load() < numberOfTrees) {
@@ -47,10 +46,11 @@ std::unique_ptr<Classifier<T>> CascadeForest<T, N, V>::getClassifier(const Label
         const tForestGrowth<T> growth{working.get(), this->treeGrower.get(), stageSize,
                                       this->settings.samplingProportion, &randomSubsample<T>, &count};
         std::vector<tWeightedClassificationTree> stageTrees = growForestTrees<T, N, false>(growth);
-        if (count.grown.load() < numberOfTrees) working = raiseMisclassified<T, N>(*working, stageTrees);
+        if (count.grown.load() < numberOfTrees)
+            working = raiseMisclassified<T, N>(*working, tLentTrees{*features, stageTrees});
         for (tWeightedClassificationTree& tree : stageTrees) trees.push_back(std::move(tree));
     }
-    return makeForestClassifier<T>(makeFeatureTable(*data.data), std::move(trees));
+    return makeForestClassifier<T>(std::move(features), std::move(trees));
 }
 
 #define TOVAN_CASCADE_FOREST_INSTANCE(T, N, V) template class CascadeForest<T, N, V>;

@@ -2,10 +2,10 @@
 
 #include "classifiers/ForestClassifier.h"
 #include "classifiers/ForestFrame.h"
+#include "classifiers/RowPass.h"
 #include "core/FeatureTable.h"
 #include "core/ProgressBar.h"
 #include "core/Terminal.h"
-#include "forests/calibrated_cascade/RowPass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,13 +51,15 @@ std::unique_ptr<Classifier<T>> AdaBoostForest<T, N, V>::getClassifier(const Labe
     const float k = static_cast<float>(classes);
 
     const float samplingProportion = this->settings.samplingProportion;
+    // Every round's view is over the data's problem: one feature table serves all the row passes and the forest.
+    std::unique_ptr<tFeatureTable> features = makeFeatureTable(*data.data);
     std::vector<tWeightedClassificationTree> trees;
     trees.reserve(roundSize * rounds);
     for (std::uint64_t round = 0; round < rounds; ++round) {
         const tForestGrowth<T> growth{view.get(), this->treeGrower.get(), roundSize, samplingProportion,
                                       &subsampleBelowOne<T>};
-        ForestClassifier<T> roundForest(makeFeatureTable(*view->data), growForestTrees<T, N, false>(growth));
-        const std::vector<float> values = misclassifiedWeights<T, N>(roundForest, *view);
+        std::vector<tWeightedClassificationTree> roundTrees = growForestTrees<T, N, false>(growth);
+        const std::vector<float> values = misclassifiedWeights<T, N>(tLentTrees{*features, roundTrees}, *view);
         float error = 0.0f;
         for (float value : values) error += value;
 
@@ -69,14 +71,14 @@ std::unique_ptr<Classifier<T>> AdaBoostForest<T, N, V>::getClassifier(const Labe
         view = reweighted(*view, values,
                           [&](float weight, bool wrong) { return weight * (wrong ? wrongFactor : rightFactor); });
 
-        for (tWeightedClassificationTree& tree : roundForest.trees) {
+        for (tWeightedClassificationTree& tree : roundTrees) {
             tree.weight = alpha;
             trees.push_back(std::move(tree));
         }
         std::cout << static_cast<double>(error) << std::endl;
         if constexpr (V) bar->update(++finishedRounds);
     }
-    return makeForestClassifier<T>(makeFeatureTable(*data.data), std::move(trees));
+    return makeForestClassifier<T>(std::move(features), std::move(trees));
 }
 
 #define TOVAN_ADABOOST_FOREST_INSTANCE(T, N, V) template class AdaBoostForest<T, N, V>;

@@ -1,10 +1,9 @@
 #include "forests/cleaning_boosting/DCForest.h"
 
-#include "classifiers/ForestClassifier.h"
 #include "classifiers/ForestFrame.h"
+#include "classifiers/RowPass.h"
 #include "core/FeatureTable.h"
 #include "core/Random.h"
-#include "forests/calibrated_cascade/RowPass.h"
 
 #include <algorithm>
 #include <iostream>
@@ -42,17 +41,19 @@ std::unique_ptr<Classifier<T>> DCForest<T, N, V>::getClassifier(const LabeledDat
     initThreadRandom();
     std::shuffle(rows.begin(), rows.end(), randomEngine());
     std::vector<float> counts(rows.size(), 1.0f);
+    const std::unique_ptr<tFeatureTable> features = makeFeatureTable(*data.data);
 
     for (const tBatch& fold : splitIntoBatches(rows.size(), foldCount)) {
         const std::uint64_t begin = fold.first, end = fold.first + fold.second;
         LabeledDataSet<T> training(data.data, data.classCount());
         training.reserve(fold.second);
         for (std::uint64_t p = begin; p < end; ++p) training.addRow(rows[p]);
-        ForestClassifier<T> forest(makeFeatureTable(*data.data),
-                                   growForestTrees<T, N, false>(growthOn(training, treesPerFold)));
+        const std::vector<tWeightedClassificationTree> foldTrees =
+            growForestTrees<T, N, false>(growthOn(training, treesPerFold));
+        const tLentTrees forest{*features, foldTrees};
         for (std::uint64_t p = 0; p < rows.size(); ++p) {
             if (p >= begin && p < end) continue;
-            if (forestLabel(forest, *data.data, rows[p].row) == data.label(rows[p].row)) counts[p] += 1.0f;
+            if (forestLabel<T>(forest, *data.data, rows[p].row) == data.label(rows[p].row)) counts[p] += 1.0f;
         }
     }
 

@@ -2,7 +2,6 @@
 
 #include "classifiers/ForestFrameImpl.h"
 #include "classifiers/ValueForestClassifier.h"
-#include "forests/sampling_value/Samplers.h"
 
 namespace koML {
 
@@ -20,22 +19,7 @@ std::unique_ptr<Classifier<T>> SimpleValueForest<T, N, V>::getClassifier(const L
     return std::make_unique<ValueForestClassifier<T>>(std::move(features), std::move(trees), dimension);
 }
 
-template <class T, unsigned N, bool V>
-std::unique_ptr<Classifier<T>> WeightingForest<T, N, V>::getClassifier(const LabeledDataSet<T>& data) {
-    return growForestClassifier<T, N, V>({&data, this->treeGrower.get(), this->settings.numberOfTrees,
-                                          this->settings.samplingProportion, &classWeightedSubsample<T>});
-}
-
-template <class T, unsigned N, bool V>
-std::unique_ptr<Classifier<T>> PrototypeSampleForest<T, N, V>::getClassifier(const LabeledDataSet<T>& data) {
-    return growForestClassifier<T, N, V>({&data, this->treeGrower.get(), this->settings.numberOfTrees,
-                                          this->settings.samplingProportion, &prototypeSampleBelowOne<T>});
-}
-
-#define TOVAN_SAMPLING_VALUE_FORESTS_INSTANCE(T, N, V) \
-    template class SimpleValueForest<T, N, V>;         \
-    template class WeightingForest<T, N, V>;           \
-    template class PrototypeSampleForest<T, N, V>;
+#define TOVAN_SAMPLING_VALUE_FORESTS_INSTANCE(T, N, V) template class SimpleValueForest<T, N, V>;
 TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_SAMPLING_VALUE_FORESTS_INSTANCE)
 #undef TOVAN_SAMPLING_VALUE_FORESTS_INSTANCE
 

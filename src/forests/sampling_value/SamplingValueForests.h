@@ -1,8 +1,10 @@
 #pragma once
 
 #include "classifiers/ClassifierGrower.h"
+#include "classifiers/ForestFrame.h"
 #include "core/ForestSettings.h"
 #include "core/Instances.h"
+#include "forests/sampling_value/Samplers.h"
 
 #include <memory>
 
@@ -25,33 +27,27 @@ public:
     std::unique_ptr<Classifier<T>> getClassifier(const LabeledDataSet<T>& data) override;
 };
 
-// "WeightingForest": every tree on its copy of the view re-weighted by class (classWeightedSubsample,
-// whatever the sampling proportion), kept as a compact tree in a ForestClassifier.
-template <class T, unsigned N, bool V>
-class WeightingForest : public ClassificationForestGrower<T> {
-public:
-    WeightingForest(tForestSettings settings, std::unique_ptr<PartitionTreeGrower<T>>&& treeGrower)
-        : ClassificationForestGrower<T>(settings, std::move(treeGrower)) {}
-
-    std::unique_ptr<Classifier<T>> getClassifier(const LabeledDataSet<T>& data) override;
-};
-
-// "PrototypeSampleForest": every tree on its copy of the view thinned by prototype sampling when the
-// sampling proportion is below 1 (the whole copy otherwise), kept as a compact tree in a
+// "WeightingForest": the forest frame with every tree on its copy of the view re-weighted by class
+// (classWeightedSubsample, whatever the sampling proportion), kept as a compact tree in a
 // ForestClassifier.
 template <class T, unsigned N, bool V>
-class PrototypeSampleForest : public ClassificationForestGrower<T> {
+class WeightingForest final : public SampledForestGrower<T, N, V> {
 public:
-    PrototypeSampleForest(tForestSettings settings, std::unique_ptr<PartitionTreeGrower<T>>&& treeGrower)
-        : ClassificationForestGrower<T>(settings, std::move(treeGrower)) {}
-
-    std::unique_ptr<Classifier<T>> getClassifier(const LabeledDataSet<T>& data) override;
+    WeightingForest(tForestSettings settings, std::unique_ptr<PartitionTreeGrower<T>>&& treeGrower)
+        : SampledForestGrower<T, N, V>(settings, std::move(treeGrower), &classWeightedSubsample<T>) {}
 };
 
-#define TOVAN_SAMPLING_VALUE_FORESTS_EXTERN(T, N, V)  \
-    extern template class SimpleValueForest<T, N, V>; \
-    extern template class WeightingForest<T, N, V>;   \
-    extern template class PrototypeSampleForest<T, N, V>;
+// "PrototypeSampleForest": the forest frame with every tree on its copy of the view thinned by
+// prototype sampling when the sampling proportion is below 1 (the whole copy otherwise), kept as a
+// compact tree in a ForestClassifier.
+template <class T, unsigned N, bool V>
+class PrototypeSampleForest final : public SampledForestGrower<T, N, V> {
+public:
+    PrototypeSampleForest(tForestSettings settings, std::unique_ptr<PartitionTreeGrower<T>>&& treeGrower)
+        : SampledForestGrower<T, N, V>(settings, std::move(treeGrower), &prototypeSampleBelowOne<T>) {}
+};
+
+#define TOVAN_SAMPLING_VALUE_FORESTS_EXTERN(T, N, V) extern template class SimpleValueForest<T, N, V>;
 TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_SAMPLING_VALUE_FORESTS_EXTERN)
 #undef TOVAN_SAMPLING_VALUE_FORESTS_EXTERN
 

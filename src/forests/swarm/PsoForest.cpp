@@ -1,6 +1,6 @@
 #include "forests/swarm/PsoForest.h"
 
-#include "classifiers/ForestTreeTask.h"
+#include "classifiers/ForestFrameImpl.h"
 #include "core/FeatureTable.h"
 #include "core/Terminal.h"
 #include "forests/swarm/HighForestClassifier.h"
@@ -34,9 +34,9 @@ std::unique_ptr<Classifier<T>> PsoForest<T, N, V>::getClassifier(const LabeledDa
     auto growOne = [this](std::unique_ptr<LabeledDataSet<T>>&& sample) {
         return tWeightedBoxTree{treeGrower.growFrom(std::move(sample)), 1.0f};
     };
-    std::vector<tWeightedBoxTree> trees = growTreesInParallel<N, V>(data, settings.numberOfTrees,
-                                                                    settings.samplingProportion, &subsampleBelowOne<T>,
-                                                                    growOne);
+    std::vector<tWeightedBoxTree> trees = growSampledTrees<N, V>(data, settings.numberOfTrees,
+                                                                 settings.samplingProportion, &subsampleBelowOne<T>,
+                                                                 growOne);
     return std::make_unique<HighForestClassifier<T>>(makeFeatureTable(*data.data), std::move(trees));
 }
 

@@ -3,7 +3,7 @@
 #include "core/JsonFile.h"
 #include "core/Terminal.h"
 #include "store/classification/ModelKinds.h"
-#include "store/common/ModelFolder.h"
+#include "store/common/ModelFolderStage.h"
 
 #include <iostream>
 #include <string_view>

@@ -5,7 +5,7 @@
 #include "core/ProgressBar.h"
 #include "core/Terminal.h"
 #include "store/classification/ModelKinds.h"
-#include "store/common/ModelFolder.h"
+#include "store/common/ModelFolderStage.h"
 
 #include <optional>
 #include <typeinfo>

@@ -3,7 +3,7 @@
 #include "core/FileSystem.h"
 #include "core/Parallel.h"
 #include "core/ProgressBar.h"
-#include "store/common/ModelFolder.h"
+#include "store/common/ModelFolderStage.h"
 
 #include <atomic>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "core/JsonFile.h"
 #include "core/Terminal.h"
-#include "store/common/ModelFolder.h"
+#include "store/common/ModelFolderStage.h"
 #include "store/common/TreeStore.h"
 #include "store/regression/RegressionTreeJson.h"
 

@@ -1,5 +1,5 @@
 #include "store/classification/ClassifierToJson.h"
-#include "store/common/ModelFolder.h"
+#include "store/common/ModelFolderStage.h"
 
 #include "StoreTestSupport.h"
 #include "classifiers/TreeClassifier.h"

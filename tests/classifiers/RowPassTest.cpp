@@ -1,5 +1,5 @@
-#include "ForestTestSupport.h"
-#include "forests/calibrated_cascade/RowPass.h"
+#include "classifiers/ClassifierTestSupport.h"
+#include "classifiers/RowPass.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +18,31 @@ tLabelledData<T> fiveRows() {
 }
 const std::vector<float> fiveWeights{1.0f, 2.5f, 4.0f, 0.0f, 3.0f};
 
+// `values` followed by zeros up to the class count of the label type's fixtures (2 or 3).
 template <class T>
-koML::ForestClassifier<T> forestOf(const tLabelledData<T>& data,
-                                   std::vector<std::unique_ptr<koML::tClassificationNode>> roots,
-                                   std::vector<float> treeWeights) {
+std::vector<float> padded(std::vector<float> values) {
+    values.resize(std::is_same_v<T, bool> ? 2 : 3, 0.0f);
+    return values;
+}
+
+// Weighted trees with the feature table of the fixture's inputs, lent to the row pass.
+struct tTrees {
+    std::unique_ptr<koML::tFeatureTable> features;
     std::vector<koML::tWeightedClassificationTree> trees;
-    for (std::size_t i = 0; i < roots.size(); ++i) trees.push_back({std::move(roots[i]), treeWeights[i]});
-    return koML::ForestClassifier<T>(data.inputs.table(), std::move(trees));
+    koML::tLentTrees lent() const { return {*features, trees}; }
+};
+
+template <class T>
+tTrees forestOf(const tLabelledData<T>& data, std::vector<std::unique_ptr<koML::tClassificationNode>> roots,
+                std::vector<float> treeWeights) {
+    tTrees forest{data.inputs.table(), {}};
+    for (std::size_t i = 0; i < roots.size(); ++i) forest.trees.push_back({std::move(roots[i]), treeWeights[i]});
+    return forest;
 }
 
 template <class T, unsigned N>
-std::vector<float> pass(const koML::ForestClassifier<T>& forest, const koML::LabeledDataSet<T>& view) {
-    return koML::misclassifiedWeights<T, N>(forest, view);
+std::vector<float> pass(const tTrees& forest, const koML::LabeledDataSet<T>& view) {
+    return koML::misclassifiedWeights<T, N>(forest.lent(), view);
 }
 
 TYPED_TEST(RowPass, RightRowsGiveZeroAndWrongRowsTheirWeight) {
@@ -52,7 +65,10 @@ TYPED_TEST(RowPass, RightRowsGiveZeroAndWrongRowsTheirWeight) {
     EXPECT_EQ((pass<T, 16u>(tie, *view)), tieValues);
     EXPECT_EQ((pass<T, 1u>(summed, *view)), summedValues);
     EXPECT_EQ((pass<T, 16u>(summed, *view)), summedValues);
-    EXPECT_EQ(koML::forestLabel(summed, data.problem, 0), koML::labelOfClass<T>(1));
+    EXPECT_EQ(koML::forestLabel<T>(summed.lent(), data.problem, 0), koML::labelOfClass<T>(1));
+    // No tree votes for no class, whatever the thread's last row summed.
+    const tTrees none{data.inputs.table(), {}};
+    EXPECT_EQ(koML::forestLabel<T>(none.lent(), data.problem, 0), koML::labelOfClass<T>(0));
 }
 
 TEST(RowPassRuns, AnEmptyViewGivesNoValuesAndManyRowsKeepTheirPlaces) {
