@@ -1,6 +1,7 @@
 #include "classifiers/ClassicForestGrower.h"
 
 #include "classifiers/ForestFrame.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -11,14 +12,6 @@ std::unique_ptr<Classifier<T>> ClassicForestGrower<T, N, V>::getClassifier(const
     return growForestClassifier<T, N, V>(growth);
 }
 
-#define TOVAN_CLASSIC_FOREST_INSTANCE(T)             \
-    template class ClassicForestGrower<T, 1u, false>;  \
-    template class ClassicForestGrower<T, 16u, false>; \
-    template class ClassicForestGrower<T, 16u, true>;
-TOVAN_CLASSIC_FOREST_INSTANCE(bool)
-TOVAN_CLASSIC_FOREST_INSTANCE(unsigned char)
-TOVAN_CLASSIC_FOREST_INSTANCE(unsigned short)
-TOVAN_CLASSIC_FOREST_INSTANCE(unsigned int)
-TOVAN_CLASSIC_FOREST_INSTANCE(unsigned long long)
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(ClassicForestGrower)
 
 } // namespace koML

@@ -4,6 +4,7 @@
 #include "core/ClassificationTree.h"
 #include "core/LabeledDataSet.h"
 #include "core/PartitionTree.h"
+#include "core/Instances.h"
 
 #include <atomic>
 #include <cstdint>
@@ -73,19 +74,7 @@ std::vector<tWeightedClassificationTree> growForestTrees(const tForestGrowth<T>&
 template <class T, unsigned N, bool V>
 std::unique_ptr<Classifier<T>> growForestClassifier(const tForestGrowth<T>& growth);
 
-#define TOVAN_FOREST_FRAME_EXTERN_NV(T, N, V)                                                               \
-    extern template std::vector<tWeightedClassificationTree> growForestTrees<T, N, V>(const tForestGrowth<T>&); \
-    extern template std::unique_ptr<Classifier<T>> growForestClassifier<T, N, V>(const tForestGrowth<T>&);
-#define TOVAN_FOREST_FRAME_EXTERN(T)             \
-    TOVAN_FOREST_FRAME_EXTERN_NV(T, 1u, false)  \
-    TOVAN_FOREST_FRAME_EXTERN_NV(T, 16u, false) \
-    TOVAN_FOREST_FRAME_EXTERN_NV(T, 16u, true)
-TOVAN_FOREST_FRAME_EXTERN(bool)
-TOVAN_FOREST_FRAME_EXTERN(unsigned char)
-TOVAN_FOREST_FRAME_EXTERN(unsigned short)
-TOVAN_FOREST_FRAME_EXTERN(unsigned int)
-TOVAN_FOREST_FRAME_EXTERN(unsigned long long)
-#undef TOVAN_FOREST_FRAME_EXTERN
-#undef TOVAN_FOREST_FRAME_EXTERN_NV
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(growForestTrees)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(growForestClassifier)
 
 } // namespace koML

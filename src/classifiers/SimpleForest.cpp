@@ -1,6 +1,7 @@
 #include "classifiers/SimpleForest.h"
 
 #include "classifiers/ForestFrame.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -11,14 +12,6 @@ std::unique_ptr<Classifier<T>> SimpleForest<T, N, V>::getClassifier(const Labele
     return growForestClassifier<T, N, V>(growth);
 }
 
-#define TOVAN_SIMPLE_FOREST_INSTANCE(T)       \
-    template class SimpleForest<T, 1u, false>;  \
-    template class SimpleForest<T, 16u, false>; \
-    template class SimpleForest<T, 16u, true>;
-TOVAN_SIMPLE_FOREST_INSTANCE(bool)
-TOVAN_SIMPLE_FOREST_INSTANCE(unsigned char)
-TOVAN_SIMPLE_FOREST_INSTANCE(unsigned short)
-TOVAN_SIMPLE_FOREST_INSTANCE(unsigned int)
-TOVAN_SIMPLE_FOREST_INSTANCE(unsigned long long)
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(SimpleForest)
 
 } // namespace koML

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classifiers/ClassifierGrower.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -17,15 +18,6 @@ public:
     std::unique_ptr<Classifier<T>> getClassifier(const LabeledDataSet<T>& data) override;
 };
 
-#define TOVAN_SIMPLE_FOREST_EXTERN(T)                \
-    extern template class SimpleForest<T, 1u, false>;  \
-    extern template class SimpleForest<T, 16u, false>; \
-    extern template class SimpleForest<T, 16u, true>;
-TOVAN_SIMPLE_FOREST_EXTERN(bool)
-TOVAN_SIMPLE_FOREST_EXTERN(unsigned char)
-TOVAN_SIMPLE_FOREST_EXTERN(unsigned short)
-TOVAN_SIMPLE_FOREST_EXTERN(unsigned int)
-TOVAN_SIMPLE_FOREST_EXTERN(unsigned long long)
-#undef TOVAN_SIMPLE_FOREST_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(SimpleForest)
 
 } // namespace koML

@@ -1,6 +1,7 @@
 #include "classifiers/ValueForestClassifier.h"
 
 #include "core/CompiledForestMaking.h"
+#include "core/Instances.h"
 
 #include <cmath>
 #include <optional>
@@ -75,8 +76,6 @@ tClassWeights ValueForestClassifier<T>::getDistribution(const tInstance& instanc
     return scores;
 }
 
-#define TOVAN_VALUE_FOREST_CLASSIFIER_INSTANCE(T) template class ValueForestClassifier<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_VALUE_FOREST_CLASSIFIER_INSTANCE)
-#undef TOVAN_VALUE_FOREST_CLASSIFIER_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(ValueForestClassifier)
 
 } // namespace koML

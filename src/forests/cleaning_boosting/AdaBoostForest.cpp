@@ -6,6 +6,7 @@
 #include "core/ProgressBar.h"
 #include "core/Terminal.h"
 #include "forests/calibrated_cascade/RowPass.h"
+#include "core/Instances.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +80,6 @@ std::unique_ptr<Classifier<T>> AdaBoostForest<T, N, V>::getClassifier(const Labe
     return makeForestClassifier<T>(makeFeatureTable(*data.data), std::move(trees));
 }
 
-#define TOVAN_ADABOOST_FOREST_INSTANCE(T, N, V) template class AdaBoostForest<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_ADABOOST_FOREST_INSTANCE)
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(AdaBoostForest)
 
 } // namespace koML

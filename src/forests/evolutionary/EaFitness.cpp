@@ -2,6 +2,7 @@
 
 #include "core/DataSet.h"
 #include "core/Terminal.h"
+#include "core/Instances.h"
 
 #include <algorithm>
 #include <numeric>
@@ -78,10 +79,7 @@ tWeightedClassificationTree evaluateFitness(tWeightedClassificationTree individu
     return individual;
 }
 
-#define TOVAN_EA_FITNESS_INSTANCE(T) \
-    template class tFitnessRows<T>;  \
-    template tWeightedClassificationTree evaluateFitness<T>(tWeightedClassificationTree, const tFitnessRows<T>&);
-TOVAN_EACH_LABEL_TYPE(TOVAN_EA_FITNESS_INSTANCE)
-#undef TOVAN_EA_FITNESS_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(tFitnessRows)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(evaluateFitness)
 
 } // namespace koML::ea

@@ -1,6 +1,7 @@
 #include "forests/mcts/MctsForest.h"
 
 #include "classifiers/ForestFrame.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -11,8 +12,6 @@ std::unique_ptr<Classifier<T>> MctsForest<T, N, V>::getClassifier(const LabeledD
     return growForestClassifier<T, N, V>(growth);
 }
 
-#define TOVAN_MCTS_FOREST_INSTANCE(T, N, V) template class MctsForest<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_MCTS_FOREST_INSTANCE)
-#undef TOVAN_MCTS_FOREST_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(MctsForest)
 
 } // namespace koML

@@ -29,8 +29,6 @@ public:
     MctsTreeGrower<T> treeGrower;
 };
 
-#define TOVAN_MCTS_FOREST_EXTERN(T, N, V) extern template class MctsForest<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_MCTS_FOREST_EXTERN)
-#undef TOVAN_MCTS_FOREST_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(MctsForest)
 
 } // namespace koML

@@ -1,4 +1,5 @@
 #include "forests/mcts/MctsSearchTree.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -79,10 +80,7 @@ void MctsSplitNode<T>::updateValue() {
             (rightWeight / whole) * (rightValueSum / static_cast<float>(rightVisitCount));
 }
 
-#define TOVAN_MCTS_SEARCH_TREE_INSTANCE(T) \
-    template struct MctsNode<T>;           \
-    template struct MctsSplitNode<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_MCTS_SEARCH_TREE_INSTANCE)
-#undef TOVAN_MCTS_SEARCH_TREE_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(MctsNode)
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(MctsSplitNode)
 
 } // namespace koML

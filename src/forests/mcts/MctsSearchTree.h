@@ -99,10 +99,7 @@ private:
     std::shared_ptr<MctsNode<T>> root;
 };
 
-#define TOVAN_MCTS_SEARCH_TREE_EXTERN(T) \
-    extern template struct MctsNode<T>;  \
-    extern template struct MctsSplitNode<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_MCTS_SEARCH_TREE_EXTERN)
-#undef TOVAN_MCTS_SEARCH_TREE_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(MctsNode)
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(MctsSplitNode)
 
 } // namespace koML

@@ -116,8 +116,6 @@ private:
     std::unique_ptr<LabeledDataSet<T>> derivedRows(const MctsNode<T>& node) const;
 };
 
-#define TOVAN_MCTS_TREE_GROWER_EXTERN(T) extern template class MctsTreeGrower<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_MCTS_TREE_GROWER_EXTERN)
-#undef TOVAN_MCTS_TREE_GROWER_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(MctsTreeGrower)
 
 } // namespace koML

@@ -3,6 +3,7 @@
 #include "classifiers/ForestFrameImpl.h"
 #include "classifiers/ValueForestClassifier.h"
 #include "forests/sampling_value/Samplers.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -32,11 +33,8 @@ std::unique_ptr<Classifier<T>> PrototypeSampleForest<T, N, V>::getClassifier(con
                                           this->settings.samplingProportion, &prototypeSampleBelowOne<T>});
 }
 
-#define TOVAN_SAMPLING_VALUE_FORESTS_INSTANCE(T, N, V) \
-    template class SimpleValueForest<T, N, V>;         \
-    template class WeightingForest<T, N, V>;           \
-    template class PrototypeSampleForest<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_SAMPLING_VALUE_FORESTS_INSTANCE)
-#undef TOVAN_SAMPLING_VALUE_FORESTS_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(SimpleValueForest)
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(WeightingForest)
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(PrototypeSampleForest)
 
 } // namespace koML

@@ -48,11 +48,8 @@ public:
     std::unique_ptr<Classifier<T>> getClassifier(const LabeledDataSet<T>& data) override;
 };
 
-#define TOVAN_SAMPLING_VALUE_FORESTS_EXTERN(T, N, V)  \
-    extern template class SimpleValueForest<T, N, V>; \
-    extern template class WeightingForest<T, N, V>;   \
-    extern template class PrototypeSampleForest<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_SAMPLING_VALUE_FORESTS_EXTERN)
-#undef TOVAN_SAMPLING_VALUE_FORESTS_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(SimpleValueForest)
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(WeightingForest)
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(PrototypeSampleForest)
 
 } // namespace koML

@@ -6,6 +6,7 @@
 #include "forests/swarm/ParticleSwarm.h"
 #include "growers/greedy/GreedyGrowth.h"
 #include "growers/greedy/SplitScore.h"
+#include "core/Instances.h"
 
 #include <limits>
 #include <string>
@@ -120,8 +121,6 @@ typename PsoTreeGrower<T>::tChildren PsoTreeGrower<T>::splitNode(tBoxNode& node,
     return children;
 }
 
-#define TOVAN_PSO_TREE_GROWER_INSTANCE(T) template class PsoTreeGrower<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_PSO_TREE_GROWER_INSTANCE)
-#undef TOVAN_PSO_TREE_GROWER_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(PsoTreeGrower)
 
 } // namespace koML

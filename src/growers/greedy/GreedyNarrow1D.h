@@ -5,6 +5,7 @@
 #include "core/TreeSettings.h"
 #include "growers/greedy/GreedySplitTables.h"
 #include "growers/greedy/GrowingFrame.h"
+#include "core/Instances.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,10 +31,6 @@ public:
     void growNode(tPartitionNode<T>& node, std::uint64_t depth) const;
 };
 
-extern template class GreedyNarrow1D<bool>;
-extern template class GreedyNarrow1D<unsigned char>;
-extern template class GreedyNarrow1D<unsigned short>;
-extern template class GreedyNarrow1D<unsigned int>;
-extern template class GreedyNarrow1D<unsigned long long>;
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(GreedyNarrow1D)
 
 } // namespace koML

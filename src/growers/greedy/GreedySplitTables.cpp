@@ -4,6 +4,7 @@
 #include "growers/greedy/OrderedSplitter1D.h"
 #include "growers/greedy/PartitionRows.h"
 #include "growers/greedy/UnorderedSplitter1D.h"
+#include "core/Instances.h"
 
 #include <type_traits>
 
@@ -60,10 +61,6 @@ const tPartitionTable<T> tGreedySplitTables<T>::partition = makeDataTypeTable([]
     else return &partitionEntry<T, D>;
 });
 
-template struct tGreedySplitTables<bool>;
-template struct tGreedySplitTables<unsigned char>;
-template struct tGreedySplitTables<unsigned short>;
-template struct tGreedySplitTables<unsigned int>;
-template struct tGreedySplitTables<unsigned long long>;
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(tGreedySplitTables)
 
 } // namespace koML

@@ -3,6 +3,7 @@
 #include "core/Random.h"
 #include "growers/greedy/SplitScore.h"
 #include "growers/greedy/ValueSetSearch.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -17,10 +18,6 @@ std::optional<tSplitCandidate> UnorderedSplitter1D<T, D>::findSplit(tSplitterInp
     return valueSetSearch<T, D>(input, valueCount, classCount, drawnClass, tDividedSidesArithmetic{});
 }
 
-#define TOVAN_GREEDY_UNORDERED_INSTANCE(T, D) template class UnorderedSplitter1D<T, D>;
-#define TOVAN_GREEDY_UNORDERED_INSTANCES(T) TOVAN_EACH_CODE_TYPE_OF(TOVAN_GREEDY_UNORDERED_INSTANCE, T)
-TOVAN_EACH_LABEL_TYPE(TOVAN_GREEDY_UNORDERED_INSTANCES)
-#undef TOVAN_GREEDY_UNORDERED_INSTANCES
-#undef TOVAN_GREEDY_UNORDERED_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_AND_CODE_TYPE(UnorderedSplitter1D)
 
 } // namespace koML

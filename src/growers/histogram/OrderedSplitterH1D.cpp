@@ -3,6 +3,7 @@
 #include "core/Terminal.h"
 #include "growers/greedy/HistogramSearch.h"
 #include "growers/greedy/SplitScore.h"
+#include "core/Instances.h"
 
 #include <string>
 #include <type_traits>
@@ -39,10 +40,6 @@ std::optional<tSplitCandidate> OrderedSplitterH1D<T, D>::findSplit(tHistogramSea
     }
 }
 
-#define TOVAN_HISTOGRAM_ORDERED_INSTANCE1(T, D) template class OrderedSplitterH1D<T, D>;
-#define TOVAN_HISTOGRAM_ORDERED_INSTANCE(T) TOVAN_EACH_VALUE_TYPE_OF(TOVAN_HISTOGRAM_ORDERED_INSTANCE1, T)
-TOVAN_EACH_LABEL_TYPE(TOVAN_HISTOGRAM_ORDERED_INSTANCE)
-#undef TOVAN_HISTOGRAM_ORDERED_INSTANCE
-#undef TOVAN_HISTOGRAM_ORDERED_INSTANCE1
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_AND_VALUE_TYPE(OrderedSplitterH1D)
 
 } // namespace koML
