@@ -2,6 +2,7 @@
 
 #include "classifiers/RowPass.h"
 #include "core/Terminal.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -49,14 +50,7 @@ std::unique_ptr<Classifier<T>> makeForestClassifier(std::unique_ptr<tFeatureTabl
     return std::make_unique<ForestClassifier<T>>(std::move(features), std::move(trees));
 }
 
-#define TOVAN_FOREST_CLASSIFIER_INSTANCE(T)                                                         \
-    template class ForestClassifier<T>;                                                            \
-    template std::unique_ptr<Classifier<T>> makeForestClassifier<T>(std::unique_ptr<tFeatureTable>&&, \
-                                                                    std::vector<tWeightedClassificationTree>&&);
-TOVAN_FOREST_CLASSIFIER_INSTANCE(bool)
-TOVAN_FOREST_CLASSIFIER_INSTANCE(unsigned char)
-TOVAN_FOREST_CLASSIFIER_INSTANCE(unsigned short)
-TOVAN_FOREST_CLASSIFIER_INSTANCE(unsigned int)
-TOVAN_FOREST_CLASSIFIER_INSTANCE(unsigned long long)
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(ForestClassifier)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(makeForestClassifier)
 
 } // namespace koML

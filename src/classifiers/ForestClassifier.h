@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classifiers/Classifier.h"
+#include "core/Instances.h"
 
 #include <memory>
 #include <vector>
@@ -38,15 +39,7 @@ template <class T>
 std::unique_ptr<Classifier<T>> makeForestClassifier(std::unique_ptr<tFeatureTable>&& features,
                                                     std::vector<tWeightedClassificationTree>&& trees);
 
-#define TOVAN_FOREST_CLASSIFIER_EXTERN(T)                                                                   \
-    extern template class ForestClassifier<T>;                                                             \
-    extern template std::unique_ptr<Classifier<T>> makeForestClassifier<T>(std::unique_ptr<tFeatureTable>&&, \
-                                                                           std::vector<tWeightedClassificationTree>&&);
-TOVAN_FOREST_CLASSIFIER_EXTERN(bool)
-TOVAN_FOREST_CLASSIFIER_EXTERN(unsigned char)
-TOVAN_FOREST_CLASSIFIER_EXTERN(unsigned short)
-TOVAN_FOREST_CLASSIFIER_EXTERN(unsigned int)
-TOVAN_FOREST_CLASSIFIER_EXTERN(unsigned long long)
-#undef TOVAN_FOREST_CLASSIFIER_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(ForestClassifier)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(makeForestClassifier)
 
 } // namespace koML

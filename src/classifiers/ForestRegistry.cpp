@@ -1,4 +1,5 @@
 #include "classifiers/ForestRegistry.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -26,10 +27,8 @@ tNameTable<tWrappingGrowerMaker<T>>& wrappingGrowerTable() {
     return table;
 }
 
-#define TOVAN_FOREST_REGISTRY_INSTANCE(T, N, V)                             \
-    template tNameTable<tForestGrowerMaker<T>>& forestGrowerTable<T, N, V>();     \
-    template tNameTable<tTreelessGrowerMaker<T>>& treelessGrowerTable<T, N, V>(); \
-    template tNameTable<tWrappingGrowerMaker<T>>& wrappingGrowerTable<T, N, V>();
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_FOREST_REGISTRY_INSTANCE)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(forestGrowerTable)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(treelessGrowerTable)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(wrappingGrowerTable)
 
 } // namespace koML

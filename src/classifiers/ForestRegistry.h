@@ -94,11 +94,8 @@ void registerWrappingGrowerFamily(std::string_view name, tForestTraits traits = 
     });
 }
 
-#define TOVAN_FOREST_REGISTRY_EXTERN(T, N, V)                                            \
-    extern template tNameTable<tForestGrowerMaker<T>>& forestGrowerTable<T, N, V>();     \
-    extern template tNameTable<tTreelessGrowerMaker<T>>& treelessGrowerTable<T, N, V>(); \
-    extern template tNameTable<tWrappingGrowerMaker<T>>& wrappingGrowerTable<T, N, V>();
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_FOREST_REGISTRY_EXTERN)
-#undef TOVAN_FOREST_REGISTRY_EXTERN
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(forestGrowerTable)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(treelessGrowerTable)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(wrappingGrowerTable)
 
 } // namespace koML

@@ -1,4 +1,5 @@
 #include "classifiers/OvoForestClassifier.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -25,14 +26,7 @@ std::unique_ptr<Classifier<T>> makeOvoForestClassifier(std::unique_ptr<tFeatureT
     return std::make_unique<OvoForestClassifier<T>>(std::move(features), std::move(pairs));
 }
 
-#define TOVAN_OVO_CLASSIFIER_INSTANCE(T)                                                        \
-    template class OvoForestClassifier<T>;                                                     \
-    template std::unique_ptr<Classifier<T>> makeOvoForestClassifier<T>(std::unique_ptr<tFeatureTable>&&, \
-                                                                       tPairwiseClassifiers&&);
-TOVAN_OVO_CLASSIFIER_INSTANCE(bool)
-TOVAN_OVO_CLASSIFIER_INSTANCE(unsigned char)
-TOVAN_OVO_CLASSIFIER_INSTANCE(unsigned short)
-TOVAN_OVO_CLASSIFIER_INSTANCE(unsigned int)
-TOVAN_OVO_CLASSIFIER_INSTANCE(unsigned long long)
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(OvoForestClassifier)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(makeOvoForestClassifier)
 
 } // namespace koML

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classifiers/Classifier.h"
+#include "core/Instances.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,15 +40,7 @@ template <class T>
 std::unique_ptr<Classifier<T>> makeOvoForestClassifier(std::unique_ptr<tFeatureTable>&& features,
                                                        tPairwiseClassifiers&& pairs);
 
-#define TOVAN_OVO_CLASSIFIER_EXTERN(T)                                                               \
-    extern template class OvoForestClassifier<T>;                                                   \
-    extern template std::unique_ptr<Classifier<T>> makeOvoForestClassifier<T>(std::unique_ptr<tFeatureTable>&&, \
-                                                                              tPairwiseClassifiers&&);
-TOVAN_OVO_CLASSIFIER_EXTERN(bool)
-TOVAN_OVO_CLASSIFIER_EXTERN(unsigned char)
-TOVAN_OVO_CLASSIFIER_EXTERN(unsigned short)
-TOVAN_OVO_CLASSIFIER_EXTERN(unsigned int)
-TOVAN_OVO_CLASSIFIER_EXTERN(unsigned long long)
-#undef TOVAN_OVO_CLASSIFIER_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(OvoForestClassifier)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(makeOvoForestClassifier)
 
 } // namespace koML

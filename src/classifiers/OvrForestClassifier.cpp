@@ -1,4 +1,5 @@
 #include "classifiers/OvrForestClassifier.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -20,14 +21,7 @@ std::unique_ptr<Classifier<T>> makeOvrForestClassifier(std::unique_ptr<tFeatureT
     return std::make_unique<OvrForestClassifier<T>>(std::move(features), std::move(classifiers));
 }
 
-#define TOVAN_OVR_CLASSIFIER_INSTANCE(T)                                                       \
-    template class OvrForestClassifier<T>;                                                    \
-    template std::unique_ptr<Classifier<T>> makeOvrForestClassifier<T>(std::unique_ptr<tFeatureTable>&&, \
-                                                                       std::vector<std::unique_ptr<Classifier<bool>>>&&);
-TOVAN_OVR_CLASSIFIER_INSTANCE(bool)
-TOVAN_OVR_CLASSIFIER_INSTANCE(unsigned char)
-TOVAN_OVR_CLASSIFIER_INSTANCE(unsigned short)
-TOVAN_OVR_CLASSIFIER_INSTANCE(unsigned int)
-TOVAN_OVR_CLASSIFIER_INSTANCE(unsigned long long)
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(OvrForestClassifier)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(makeOvrForestClassifier)
 
 } // namespace koML

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classifiers/Classifier.h"
+#include "core/Instances.h"
 
 #include <memory>
 #include <vector>
@@ -30,15 +31,7 @@ template <class T>
 std::unique_ptr<Classifier<T>> makeOvrForestClassifier(std::unique_ptr<tFeatureTable>&& features,
                                                        std::vector<std::unique_ptr<Classifier<bool>>>&& classifiers);
 
-#define TOVAN_OVR_CLASSIFIER_EXTERN(T)                                                \
-    extern template class OvrForestClassifier<T>;                                    \
-    extern template std::unique_ptr<Classifier<T>> makeOvrForestClassifier<T>(       \
-        std::unique_ptr<tFeatureTable>&&, std::vector<std::unique_ptr<Classifier<bool>>>&&);
-TOVAN_OVR_CLASSIFIER_EXTERN(bool)
-TOVAN_OVR_CLASSIFIER_EXTERN(unsigned char)
-TOVAN_OVR_CLASSIFIER_EXTERN(unsigned short)
-TOVAN_OVR_CLASSIFIER_EXTERN(unsigned int)
-TOVAN_OVR_CLASSIFIER_EXTERN(unsigned long long)
-#undef TOVAN_OVR_CLASSIFIER_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(OvrForestClassifier)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(makeOvrForestClassifier)
 
 } // namespace koML

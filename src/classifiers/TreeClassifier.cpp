@@ -1,4 +1,5 @@
 #include "classifiers/TreeClassifier.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -8,10 +9,6 @@ tClassWeights TreeClassifier<T>::getDistribution(const tInstance& instance) cons
     return getLeafAggregate(*this->features, instance, *root);
 }
 
-template class TreeClassifier<bool>;
-template class TreeClassifier<unsigned char>;
-template class TreeClassifier<unsigned short>;
-template class TreeClassifier<unsigned int>;
-template class TreeClassifier<unsigned long long>;
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(TreeClassifier)
 
 } // namespace koML

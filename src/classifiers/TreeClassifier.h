@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classifiers/Classifier.h"
+#include "core/Instances.h"
 
 #include <memory>
 
@@ -20,10 +21,6 @@ public:
     std::unique_ptr<tClassificationNode> root;
 };
 
-extern template class TreeClassifier<bool>;
-extern template class TreeClassifier<unsigned char>;
-extern template class TreeClassifier<unsigned short>;
-extern template class TreeClassifier<unsigned int>;
-extern template class TreeClassifier<unsigned long long>;
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(TreeClassifier)
 
 } // namespace koML

@@ -42,8 +42,6 @@ private:
     std::unique_ptr<const tCompiledForest> compiled;
 };
 
-#define TOVAN_VALUE_FOREST_CLASSIFIER_EXTERN(T) extern template class ValueForestClassifier<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_VALUE_FOREST_CLASSIFIER_EXTERN)
-#undef TOVAN_VALUE_FOREST_CLASSIFIER_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(ValueForestClassifier)
 
 } // namespace koML

@@ -55,11 +55,8 @@ std::unique_ptr<tValueNode<T>> reduceToValueTree(const tPartitionNode<T>& root);
 template <class T>
 void deleteValueTreeNode(std::unique_ptr<tValueNode<T>> node);
 
-#define TOVAN_VALUE_TREE_EXTERN(T)                                                                       \
-    extern template struct tValueSplit<T>;                                                               \
-    extern template std::unique_ptr<tValueNode<T>> reduceToValueTree<T>(const tPartitionNode<T>&);       \
-    extern template void deleteValueTreeNode<T>(std::unique_ptr<tValueNode<T>>);
-TOVAN_EACH_LABEL_TYPE(TOVAN_VALUE_TREE_EXTERN)
-#undef TOVAN_VALUE_TREE_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(tValueSplit)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(reduceToValueTree)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(deleteValueTreeNode)
 
 } // namespace koML

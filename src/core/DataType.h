@@ -124,18 +124,4 @@ inline constexpr std::size_t labelTypeCount = 5;
 template <LabelType T>
 inline constexpr std::size_t labelTypeIndex = dataTypeIdOf<T> - 1;
 
-// Calls f(std::type_identity<T>{}) for the label type whose data type id is `id` (1 to 5); any
-// other id returns `otherwise()`.
-template <class F, class G>
-decltype(auto) visitLabelType(tDataTypeId id, F&& f, G&& otherwise) {
-    switch (id) {
-    case 1: return f(std::type_identity<bool>{});
-    case 2: return f(std::type_identity<unsigned char>{});
-    case 3: return f(std::type_identity<unsigned short>{});
-    case 4: return f(std::type_identity<unsigned int>{});
-    case 5: return f(std::type_identity<unsigned long long>{});
-    default: return otherwise();
-    }
-}
-
 } // namespace koML

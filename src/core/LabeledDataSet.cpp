@@ -2,6 +2,7 @@
 
 #include "core/Random.h"
 #include "core/Terminal.h"
+#include "core/Instances.h"
 
 #include <cmath>
 #include <string>
@@ -97,16 +98,8 @@ std::unique_ptr<LabeledDataSet<T>> classBalancedSubsample(const float* rate,
     return result;
 }
 
-#define TOVAN_CORE_LABELED_INSTANCE(T)                                                                               \
-    template class LabeledDataSet<T>;                                                                               \
-    template std::unique_ptr<LabeledDataSet<T>> randomSubsample<T>(const float*, std::unique_ptr<LabeledDataSet<T>>&&); \
-    template std::unique_ptr<LabeledDataSet<T>> classBalancedSubsample<T>(const float*,                             \
-                                                                          std::unique_ptr<LabeledDataSet<T>>&&);
-TOVAN_CORE_LABELED_INSTANCE(bool)
-TOVAN_CORE_LABELED_INSTANCE(unsigned char)
-TOVAN_CORE_LABELED_INSTANCE(unsigned short)
-TOVAN_CORE_LABELED_INSTANCE(unsigned int)
-TOVAN_CORE_LABELED_INSTANCE(unsigned long long)
-#undef TOVAN_CORE_LABELED_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(LabeledDataSet)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(randomSubsample)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(classBalancedSubsample)
 
 } // namespace koML

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DataSet.h"
+#include "core/Instances.h"
 
 #include <cmath>
 #include <cstddef>
@@ -104,17 +105,8 @@ template <class T>
 std::unique_ptr<LabeledDataSet<T>> classBalancedSubsample(const float* rate,
                                                           std::unique_ptr<LabeledDataSet<T>>&& view);
 
-#define TOVAN_CORE_LABELED_EXTERN(T)                                                                               \
-    extern template class LabeledDataSet<T>;                                                                      \
-    extern template std::unique_ptr<LabeledDataSet<T>> randomSubsample<T>(const float*,                           \
-                                                                          std::unique_ptr<LabeledDataSet<T>>&&);  \
-    extern template std::unique_ptr<LabeledDataSet<T>> classBalancedSubsample<T>(                                 \
-        const float*, std::unique_ptr<LabeledDataSet<T>>&&);
-TOVAN_CORE_LABELED_EXTERN(bool)
-TOVAN_CORE_LABELED_EXTERN(unsigned char)
-TOVAN_CORE_LABELED_EXTERN(unsigned short)
-TOVAN_CORE_LABELED_EXTERN(unsigned int)
-TOVAN_CORE_LABELED_EXTERN(unsigned long long)
-#undef TOVAN_CORE_LABELED_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(LabeledDataSet)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(randomSubsample)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(classBalancedSubsample)
 
 } // namespace koML

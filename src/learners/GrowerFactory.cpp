@@ -3,6 +3,7 @@
 #include "classifiers/ForestRegistry.h"
 #include "core/Terminal.h"
 #include "growers/common/TreeGrowerRegistry.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -32,19 +33,8 @@ std::unique_ptr<IClassifierGrower<T>> makeClassifierGrower(const tGrowerSettings
     return makeForestGrower<T, N, V>(settings.forestType, settings.forest, std::move(treeGrower));
 }
 
-#define TOVAN_GROWER_FACTORY_INSTANCE_NV(T, N, V)                                                              \
-    template std::unique_ptr<IClassifierGrower<T>> makeClassifierGrower<T, N, V>(const tGrowerSettings&);     \
-    template std::unique_ptr<IClassifierGrower<T>> makeForestGrower<T, N, V>(                                  \
-        const std::string&, const tForestSettings&, std::unique_ptr<PartitionTreeGrower<T>>&&);
-#define TOVAN_GROWER_FACTORY_INSTANCE(T)                                                                        \
-    template std::unique_ptr<PartitionTreeGrower<T>> makeTreeGrower<T>(const std::string&, const tTreeSettings&); \
-    TOVAN_GROWER_FACTORY_INSTANCE_NV(T, 1u, false)                                                              \
-    TOVAN_GROWER_FACTORY_INSTANCE_NV(T, 16u, false)                                                             \
-    TOVAN_GROWER_FACTORY_INSTANCE_NV(T, 16u, true)
-TOVAN_GROWER_FACTORY_INSTANCE(bool)
-TOVAN_GROWER_FACTORY_INSTANCE(unsigned char)
-TOVAN_GROWER_FACTORY_INSTANCE(unsigned short)
-TOVAN_GROWER_FACTORY_INSTANCE(unsigned int)
-TOVAN_GROWER_FACTORY_INSTANCE(unsigned long long)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(makeTreeGrower)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(makeClassifierGrower)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(makeForestGrower)
 
 } // namespace koML

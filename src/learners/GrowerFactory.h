@@ -4,6 +4,7 @@
 #include "core/ForestSettings.h"
 #include "core/GrowerSettings.h"
 #include "core/TreeSettings.h"
+#include "core/Instances.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,21 +31,8 @@ std::unique_ptr<IClassifierGrower<T>> makeForestGrower(const std::string& type, 
 template <class T>
 std::unique_ptr<PartitionTreeGrower<T>> makeTreeGrower(const std::string& type, const tTreeSettings& settings);
 
-#define TOVAN_GROWER_FACTORY_EXTERN_NV(T, N, V)                                                               \
-    extern template std::unique_ptr<IClassifierGrower<T>> makeClassifierGrower<T, N, V>(const tGrowerSettings&); \
-    extern template std::unique_ptr<IClassifierGrower<T>> makeForestGrower<T, N, V>(                           \
-        const std::string&, const tForestSettings&, std::unique_ptr<PartitionTreeGrower<T>>&&);
-#define TOVAN_GROWER_FACTORY_EXTERN(T)                                                                             \
-    extern template std::unique_ptr<PartitionTreeGrower<T>> makeTreeGrower<T>(const std::string&, const tTreeSettings&); \
-    TOVAN_GROWER_FACTORY_EXTERN_NV(T, 1u, false)                                                                   \
-    TOVAN_GROWER_FACTORY_EXTERN_NV(T, 16u, false)                                                                  \
-    TOVAN_GROWER_FACTORY_EXTERN_NV(T, 16u, true)
-TOVAN_GROWER_FACTORY_EXTERN(bool)
-TOVAN_GROWER_FACTORY_EXTERN(unsigned char)
-TOVAN_GROWER_FACTORY_EXTERN(unsigned short)
-TOVAN_GROWER_FACTORY_EXTERN(unsigned int)
-TOVAN_GROWER_FACTORY_EXTERN(unsigned long long)
-#undef TOVAN_GROWER_FACTORY_EXTERN
-#undef TOVAN_GROWER_FACTORY_EXTERN_NV
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(makeTreeGrower)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(makeClassifierGrower)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(makeForestGrower)
 
 } // namespace koML

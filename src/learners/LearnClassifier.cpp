@@ -3,6 +3,7 @@
 #include "learners/GrowerFactory.h"
 #include "learners/OvoLearner.h"
 #include "learners/OvrLearner.h"
+#include "core/Instances.h"
 
 #include <type_traits>
 
@@ -31,11 +32,7 @@ std::unique_ptr<Classifier<T>> learnClassifier(const tClassificationLearner& set
     }
 }
 
-#define TOVAN_LEARN_CLASSIFIER_INSTANCE(T, N, V)                                                                \
-    template std::unique_ptr<Classifier<T>> learnClassifier<T, N, V>(const tClassificationLearner&,            \
-                                                                     const LabeledDataSet<T>&);                \
-    template std::unique_ptr<Classifier<T>> learnPlainClassifier<T, N, V>(const tGrowerSettings&,              \
-                                                                          const LabeledDataSet<T>&);
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_LEARN_CLASSIFIER_INSTANCE)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(learnClassifier)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(learnPlainClassifier)
 
 } // namespace koML

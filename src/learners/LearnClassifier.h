@@ -23,12 +23,7 @@ std::unique_ptr<Classifier<T>> learnClassifier(const tClassificationLearner& set
 template <class T, unsigned N, bool V>
 std::unique_ptr<Classifier<T>> learnPlainClassifier(const tGrowerSettings& settings, const LabeledDataSet<T>& data);
 
-#define TOVAN_LEARN_CLASSIFIER_EXTERN(T, N, V)                                                                      \
-    extern template std::unique_ptr<Classifier<T>> learnClassifier<T, N, V>(const tClassificationLearner&,         \
-                                                                            const LabeledDataSet<T>&);             \
-    extern template std::unique_ptr<Classifier<T>> learnPlainClassifier<T, N, V>(const tGrowerSettings&,           \
-                                                                                 const LabeledDataSet<T>&);
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_LEARN_CLASSIFIER_EXTERN)
-#undef TOVAN_LEARN_CLASSIFIER_EXTERN
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(learnClassifier)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(learnPlainClassifier)
 
 } // namespace koML

@@ -5,6 +5,7 @@
 #include "core/LearningInputs.h"
 #include "core/LearningResult.h"
 #include "learning/ClassificationLearnerOnce.h"
+#include "core/Instances.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,15 +28,7 @@ std::unique_ptr<Classifier<T>> crossValidationRunClassification(bool verbose, st
                                                                 ClassificationLearnerOnce& settings,
                                                                 const LabeledDataSet<T>& training);
 
-#define TOVAN_CROSS_VALIDATION_EXTERN(T)                                                                          \
-    extern template tLearningResult crossValidateClassification<T>(const tCrossValidationInput&, bool, bool);    \
-    extern template std::unique_ptr<Classifier<T>> crossValidationRunClassification<T>(                          \
-        bool, std::uint64_t, std::uint64_t, ClassificationLearnerOnce&, const LabeledDataSet<T>&);
-TOVAN_CROSS_VALIDATION_EXTERN(bool)
-TOVAN_CROSS_VALIDATION_EXTERN(unsigned char)
-TOVAN_CROSS_VALIDATION_EXTERN(unsigned short)
-TOVAN_CROSS_VALIDATION_EXTERN(unsigned int)
-TOVAN_CROSS_VALIDATION_EXTERN(unsigned long long)
-#undef TOVAN_CROSS_VALIDATION_EXTERN
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(crossValidateClassification)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(crossValidationRunClassification)
 
 } // namespace koML

@@ -3,6 +3,7 @@
 #include "classifiers/Classifier.h"
 #include "core/Attribute.h"
 #include "core/LabeledDataSet.h"
+#include "core/Instances.h"
 
 #include <cstdint>
 #include <string>
@@ -41,16 +42,8 @@ void addEveryRow(LabeledDataSet<T>& view);
 // is numerical: classes and their count come from a nominal attribute.
 void requireNominalOutput(const tInputOutputFeatures& features);
 
-#define TOVAN_CLASSIFICATION_EVALUATION_EXTERN(T)                                                             \
-    extern template tClassificationFigures evaluateClassifier<T>(const Classifier<T>&, const LabeledDataSet<T>&, \
-                                                                 bool);                                          \
-    extern template std::vector<std::string> classNames<T>(const IAttribute&, std::size_t);                      \
-    extern template void addEveryRow<T>(LabeledDataSet<T>&);
-TOVAN_CLASSIFICATION_EVALUATION_EXTERN(bool)
-TOVAN_CLASSIFICATION_EVALUATION_EXTERN(unsigned char)
-TOVAN_CLASSIFICATION_EVALUATION_EXTERN(unsigned short)
-TOVAN_CLASSIFICATION_EVALUATION_EXTERN(unsigned int)
-TOVAN_CLASSIFICATION_EVALUATION_EXTERN(unsigned long long)
-#undef TOVAN_CLASSIFICATION_EVALUATION_EXTERN
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(evaluateClassifier)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(classNames)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(addEveryRow)
 
 } // namespace koML

@@ -6,6 +6,7 @@
 #include "learning/ClassificationEvaluation.h"
 #include "learning/ClassificationReport.h"
 #include "store/classification/ClassifierToJson.h"
+#include "core/Instances.h"
 
 #include <iostream>
 #include <memory>
@@ -65,10 +66,6 @@ tLearningResult trainTestClassification(const tTrainTestInput& input, bool compu
     return tClassificationEvaluation{computeAuc ? figures.rocAuc : 0.0f, figures.accuracy};
 }
 
-template tLearningResult trainTestClassification<bool>(const tTrainTestInput&, bool, bool);
-template tLearningResult trainTestClassification<unsigned char>(const tTrainTestInput&, bool, bool);
-template tLearningResult trainTestClassification<unsigned short>(const tTrainTestInput&, bool, bool);
-template tLearningResult trainTestClassification<unsigned int>(const tTrainTestInput&, bool, bool);
-template tLearningResult trainTestClassification<unsigned long long>(const tTrainTestInput&, bool, bool);
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(trainTestClassification)
 
 } // namespace koML

@@ -2,6 +2,7 @@
 
 #include "core/LearningInputs.h"
 #include "core/LearningResult.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -11,10 +12,6 @@ namespace koML {
 template <class T>
 tLearningResult trainTestClassification(const tTrainTestInput& input, bool computeAuc, bool verbose);
 
-extern template tLearningResult trainTestClassification<bool>(const tTrainTestInput&, bool, bool);
-extern template tLearningResult trainTestClassification<unsigned char>(const tTrainTestInput&, bool, bool);
-extern template tLearningResult trainTestClassification<unsigned short>(const tTrainTestInput&, bool, bool);
-extern template tLearningResult trainTestClassification<unsigned int>(const tTrainTestInput&, bool, bool);
-extern template tLearningResult trainTestClassification<unsigned long long>(const tTrainTestInput&, bool, bool);
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(trainTestClassification)
 
 } // namespace koML

@@ -5,6 +5,7 @@
 #include "core/LearningResult.h"
 #include "regression/Regressor.h"
 #include "regression/ValuedDataSet.h"
+#include "core/Instances.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,12 +27,7 @@ std::unique_ptr<Regressor<R>> crossValidationRunRegression(bool verbose, std::ui
                                                            const tGrowerSettings& settings,
                                                            ValuedDataSet<R>& training);
 
-#define TOVAN_REGRESSION_CROSS_VALIDATION_EXTERN(R)                                                          \
-    extern template tLearningResult crossValidateRegression<R>(const tCrossValidationInput&, bool);          \
-    extern template std::unique_ptr<Regressor<R>> crossValidationRunRegression<R>(                           \
-        bool, std::uint64_t, std::uint64_t, const tGrowerSettings&, ValuedDataSet<R>&);
-TOVAN_REGRESSION_CROSS_VALIDATION_EXTERN(float)
-TOVAN_REGRESSION_CROSS_VALIDATION_EXTERN(double)
-#undef TOVAN_REGRESSION_CROSS_VALIDATION_EXTERN
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(crossValidateRegression)
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(crossValidationRunRegression)
 
 } // namespace koML

@@ -3,6 +3,7 @@
 #include "core/Json.h"
 #include "core/Terminal.h"
 #include "regression/RegressionLearner.h"
+#include "core/Instances.h"
 
 #include <cmath>
 #include <iomanip>
@@ -87,7 +88,6 @@ void printRegressionAverages(const tRegressionStatistics& statistics) {
     printAverageLine("Average RMSLE:", false, statistics.rmsle);
 }
 
-template ValuedDataSet<float> viewOfEveryRow<float>(const tInputOutputFeatures&);
-template ValuedDataSet<double> viewOfEveryRow<double>(const tInputOutputFeatures&);
+TOVAN_INSTANTIATE_FUNCTION_EACH_TARGET_TYPE(viewOfEveryRow)
 
 } // namespace koML

@@ -6,6 +6,7 @@
 #include "core/LearningInputs.h"
 #include "core/RunningStatistics.h"
 #include "regression/ValuedDataSet.h"
+#include "core/Instances.h"
 
 #include <cstddef>
 #include <optional>
@@ -52,7 +53,6 @@ struct tRegressionStatistics {
 // 20 bytes, mean green in 16, " ± ", the half-width for z = 1.96 green.
 void printRegressionAverages(const tRegressionStatistics& statistics);
 
-extern template ValuedDataSet<float> viewOfEveryRow<float>(const tInputOutputFeatures&);
-extern template ValuedDataSet<double> viewOfEveryRow<double>(const tInputOutputFeatures&);
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(viewOfEveryRow)
 
 } // namespace koML

@@ -5,6 +5,7 @@
 #include "regression/ErrorEvaluator.h"
 #include "regression/RegressionLearner.h"
 #include "store/regression/RegressorToJson.h"
+#include "core/Instances.h"
 
 #include <iostream>
 #include <memory>
@@ -36,7 +37,6 @@ tLearningResult trainTestRegression(const tTrainTestInput& input, bool verbose) 
     return figures;
 }
 
-template tLearningResult trainTestRegression<float>(const tTrainTestInput&, bool);
-template tLearningResult trainTestRegression<double>(const tTrainTestInput&, bool);
+TOVAN_INSTANTIATE_FUNCTION_EACH_TARGET_TYPE(trainTestRegression)
 
 } // namespace koML

@@ -2,6 +2,7 @@
 
 #include "core/LearningInputs.h"
 #include "core/LearningResult.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -11,7 +12,6 @@ namespace koML {
 template <class R>
 tLearningResult trainTestRegression(const tTrainTestInput& input, bool verbose);
 
-extern template tLearningResult trainTestRegression<float>(const tTrainTestInput&, bool);
-extern template tLearningResult trainTestRegression<double>(const tTrainTestInput&, bool);
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(trainTestRegression)
 
 } // namespace koML

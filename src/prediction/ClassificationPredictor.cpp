@@ -7,6 +7,7 @@
 #include "store/classification/JsonToClassifier.h"
 #include "store/classification/ModelKinds.h"
 #include "store/common/ModelFolder.h"
+#include "core/Instances.h"
 
 #include <cmath>
 #include <iostream>
@@ -128,10 +129,6 @@ void predictClassification(tPredictorInput input) {
     runPrediction(input, steps);
 }
 
-template void predictClassification<bool>(tPredictorInput);
-template void predictClassification<unsigned char>(tPredictorInput);
-template void predictClassification<unsigned short>(tPredictorInput);
-template void predictClassification<unsigned int>(tPredictorInput);
-template void predictClassification<unsigned long long>(tPredictorInput);
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(predictClassification)
 
 } // namespace koML

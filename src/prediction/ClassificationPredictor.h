@@ -1,6 +1,7 @@
 #pragma once
 
 #include "prediction/PredictionRun.h"
+#include "core/Instances.h"
 
 #include <string>
 
@@ -20,10 +21,6 @@ void predictClassification(tPredictorInput input);
 std::string classificationHeader(const rapidjson::Value& summary, const std::string& summaryFile,
                                  const tFeatureTable* explainedFeatures);
 
-extern template void predictClassification<bool>(tPredictorInput);
-extern template void predictClassification<unsigned char>(tPredictorInput);
-extern template void predictClassification<unsigned short>(tPredictorInput);
-extern template void predictClassification<unsigned int>(tPredictorInput);
-extern template void predictClassification<unsigned long long>(tPredictorInput);
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(predictClassification)
 
 } // namespace koML

@@ -2,6 +2,7 @@
 
 #include "classifiers/Classifier.h"
 #include "core/Terminal.h"
+#include "core/Instances.h"
 
 #include <algorithm>
 #include <cmath>
@@ -260,23 +261,7 @@ tDichotomies cloneDichotomies(const tDichotomies& dichotomies) {
     return copies;
 }
 
-#define TOVAN_ORDERED_DICHOTOMY_INSTANCE(T) template class OrderedDichotomy<T>;
-TOVAN_ORDERED_DICHOTOMY_INSTANCE(bool)
-TOVAN_ORDERED_DICHOTOMY_INSTANCE(unsigned char)
-TOVAN_ORDERED_DICHOTOMY_INSTANCE(unsigned short)
-TOVAN_ORDERED_DICHOTOMY_INSTANCE(unsigned int)
-TOVAN_ORDERED_DICHOTOMY_INSTANCE(unsigned long long)
-TOVAN_ORDERED_DICHOTOMY_INSTANCE(signed char)
-TOVAN_ORDERED_DICHOTOMY_INSTANCE(short)
-TOVAN_ORDERED_DICHOTOMY_INSTANCE(int)
-TOVAN_ORDERED_DICHOTOMY_INSTANCE(long long)
-TOVAN_ORDERED_DICHOTOMY_INSTANCE(float)
-TOVAN_ORDERED_DICHOTOMY_INSTANCE(double)
-#undef TOVAN_ORDERED_DICHOTOMY_INSTANCE
-template class UnorderedDichotomy<bool>;
-template class UnorderedDichotomy<unsigned char>;
-template class UnorderedDichotomy<unsigned short>;
-template class UnorderedDichotomy<unsigned int>;
-template class UnorderedDichotomy<unsigned long long>;
+TOVAN_INSTANTIATE_CLASS_EACH_VALUE_TYPE(OrderedDichotomy)
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(UnorderedDichotomy)
 
 } // namespace koML

@@ -10,6 +10,7 @@
 #include "core/DataValue.h"
 #include "core/FeatureTable.h"
 #include "core/SplitCondition.h"
+#include "core/Instances.h"
 
 #include <array>
 #include <cstddef>
@@ -111,23 +112,7 @@ tDichotomies makeWholeDomainDichotomies(const tFeatureTable& features);
 // Copies of every dichotomy of the list (null entries stay null).
 tDichotomies cloneDichotomies(const tDichotomies& dichotomies);
 
-#define TOVAN_ORDERED_DICHOTOMY_EXTERN(T) extern template class OrderedDichotomy<T>;
-TOVAN_ORDERED_DICHOTOMY_EXTERN(bool)
-TOVAN_ORDERED_DICHOTOMY_EXTERN(unsigned char)
-TOVAN_ORDERED_DICHOTOMY_EXTERN(unsigned short)
-TOVAN_ORDERED_DICHOTOMY_EXTERN(unsigned int)
-TOVAN_ORDERED_DICHOTOMY_EXTERN(unsigned long long)
-TOVAN_ORDERED_DICHOTOMY_EXTERN(signed char)
-TOVAN_ORDERED_DICHOTOMY_EXTERN(short)
-TOVAN_ORDERED_DICHOTOMY_EXTERN(int)
-TOVAN_ORDERED_DICHOTOMY_EXTERN(long long)
-TOVAN_ORDERED_DICHOTOMY_EXTERN(float)
-TOVAN_ORDERED_DICHOTOMY_EXTERN(double)
-#undef TOVAN_ORDERED_DICHOTOMY_EXTERN
-extern template class UnorderedDichotomy<bool>;
-extern template class UnorderedDichotomy<unsigned char>;
-extern template class UnorderedDichotomy<unsigned short>;
-extern template class UnorderedDichotomy<unsigned int>;
-extern template class UnorderedDichotomy<unsigned long long>;
+TOVAN_EXTERN_CLASS_EACH_VALUE_TYPE(OrderedDichotomy)
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(UnorderedDichotomy)
 
 } // namespace koML

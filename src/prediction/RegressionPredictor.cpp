@@ -4,6 +4,7 @@
 #include "core/Terminal.h"
 #include "regression/Regressor.h"
 #include "store/regression/JsonToRegressor.h"
+#include "core/Instances.h"
 
 #include <iostream>
 #include <memory>
@@ -61,7 +62,6 @@ void predictRegression(tPredictorInput input) {
     runPrediction(input, steps);
 }
 
-template void predictRegression<float>(tPredictorInput);
-template void predictRegression<double>(tPredictorInput);
+TOVAN_INSTANTIATE_FUNCTION_EACH_TARGET_TYPE(predictRegression)
 
 } // namespace koML

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "prediction/PredictionRun.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -9,7 +10,6 @@ namespace koML {
 template <class R>
 void predictRegression(tPredictorInput input);
 
-extern template void predictRegression<float>(tPredictorInput);
-extern template void predictRegression<double>(tPredictorInput);
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(predictRegression)
 
 } // namespace koML

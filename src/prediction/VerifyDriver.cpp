@@ -5,6 +5,7 @@
 #include "prediction/RuleSet.h"
 #include "store/classification/JsonToClassifier.h"
 #include "store/classification/ModelKinds.h"
+#include "core/Instances.h"
 
 #include <algorithm>
 #include <array>
@@ -114,11 +115,6 @@ void verifyModel(const fs::path& modelFolder) {
     verifiers[model.outputType](modelFolder, *model.metadata, model.summary);
 }
 
-template void verifyForestClassifier<bool>(const fs::path&, const tMetadata&, const rapidjson::Document&);
-template void verifyForestClassifier<unsigned char>(const fs::path&, const tMetadata&, const rapidjson::Document&);
-template void verifyForestClassifier<unsigned short>(const fs::path&, const tMetadata&, const rapidjson::Document&);
-template void verifyForestClassifier<unsigned int>(const fs::path&, const tMetadata&, const rapidjson::Document&);
-template void verifyForestClassifier<unsigned long long>(const fs::path&, const tMetadata&,
-                                                         const rapidjson::Document&);
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(verifyForestClassifier)
 
 } // namespace koML

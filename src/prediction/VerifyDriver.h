@@ -3,6 +3,7 @@
 #include "classifiers/Classifier.h"
 #include "core/Json.h"
 #include "core/Metadata.h"
+#include "core/Instances.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,15 +46,6 @@ inline constexpr std::uint64_t ruleWorkLimit = std::uint64_t{1} << 30;
 void printRuleCounts(const tFeatureTable& features, const std::vector<tWeightedClassificationTree>& trees,
                      std::size_t memoryLimit = ruleMemoryLimit, std::uint64_t workLimit = ruleWorkLimit);
 
-extern template void verifyForestClassifier<bool>(const std::filesystem::path&, const tMetadata&,
-                                                  const rapidjson::Document&);
-extern template void verifyForestClassifier<unsigned char>(const std::filesystem::path&, const tMetadata&,
-                                                           const rapidjson::Document&);
-extern template void verifyForestClassifier<unsigned short>(const std::filesystem::path&, const tMetadata&,
-                                                            const rapidjson::Document&);
-extern template void verifyForestClassifier<unsigned int>(const std::filesystem::path&, const tMetadata&,
-                                                          const rapidjson::Document&);
-extern template void verifyForestClassifier<unsigned long long>(const std::filesystem::path&, const tMetadata&,
-                                                                const rapidjson::Document&);
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(verifyForestClassifier)
 
 } // namespace koML

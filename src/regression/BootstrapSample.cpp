@@ -1,6 +1,7 @@
 #include "regression/BootstrapSample.h"
 
 #include "core/Random.h"
+#include "core/Instances.h"
 
 #include <vector>
 
@@ -19,8 +20,6 @@ std::unique_ptr<ValuedDataSet<R>> bootstrapSample(const float& proportion, std::
     return set;
 }
 
-template std::unique_ptr<ValuedDataSet<float>> bootstrapSample<float>(const float&, std::unique_ptr<ValuedDataSet<float>>);
-template std::unique_ptr<ValuedDataSet<double>> bootstrapSample<double>(const float&,
-                                                                        std::unique_ptr<ValuedDataSet<double>>);
+TOVAN_INSTANTIATE_FUNCTION_EACH_TARGET_TYPE(bootstrapSample)
 
 } // namespace koML

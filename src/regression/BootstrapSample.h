@@ -1,6 +1,7 @@
 #pragma once
 
 #include "regression/ValuedDataSet.h"
+#include "core/Instances.h"
 
 #include <memory>
 
@@ -13,9 +14,6 @@ namespace koML {
 template <class R>
 std::unique_ptr<ValuedDataSet<R>> bootstrapSample(const float& proportion, std::unique_ptr<ValuedDataSet<R>> set);
 
-extern template std::unique_ptr<ValuedDataSet<float>> bootstrapSample<float>(const float&,
-                                                                             std::unique_ptr<ValuedDataSet<float>>);
-extern template std::unique_ptr<ValuedDataSet<double>> bootstrapSample<double>(const float&,
-                                                                               std::unique_ptr<ValuedDataSet<double>>);
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(bootstrapSample)
 
 } // namespace koML

@@ -3,6 +3,7 @@
 #include "core/Attribute.h"
 #include "regression/RegressionPartition.h"
 #include "regression/RegressionSplitters.h"
+#include "core/Instances.h"
 
 #include <cmath>
 #include <optional>
@@ -73,7 +74,6 @@ void RdGreedyReg1D<R>::growNode(tRegressionPartitionNode<R>& start, std::uint64_
     }
 }
 
-template class RdGreedyReg1D<float>;
-template class RdGreedyReg1D<double>;
+TOVAN_INSTANTIATE_CLASS_EACH_TARGET_TYPE(RdGreedyReg1D)
 
 } // namespace koML

@@ -4,6 +4,7 @@
 #include "core/TreeSettings.h"
 #include "regression/RegressionPartitionTree.h"
 #include "regression/ValuedDataSet.h"
+#include "core/Instances.h"
 
 #include <cstdint>
 #include <memory>
@@ -49,7 +50,6 @@ private:
     ReservoirSampler sampler;
 };
 
-extern template class RdGreedyReg1D<float>;
-extern template class RdGreedyReg1D<double>;
+TOVAN_EXTERN_CLASS_EACH_TARGET_TYPE(RdGreedyReg1D)
 
 } // namespace koML

@@ -5,6 +5,7 @@
 #include "core/Numbers.h"
 #include "core/Terminal.h"
 #include "regression/RegressionRegistry.h"
+#include "core/Instances.h"
 
 #include <optional>
 
@@ -107,15 +108,7 @@ std::unique_ptr<Regressor<R>> learnRegressor(const tGrowerSettings& settings, Va
     return regressor;
 }
 
-#define TOVAN_REGRESSION_LEARNER_INSTANCES(R, N, V)                                                             \
-    template std::unique_ptr<RegressionForestGrower<R>> makeRegressionForestGrower<R, N, V>(const tGrowerSettings&); \
-    template std::unique_ptr<Regressor<R>> learnRegressor<R, N, V>(const tGrowerSettings&, ValuedDataSet<R>&);
-TOVAN_REGRESSION_LEARNER_INSTANCES(float, 1u, false)
-TOVAN_REGRESSION_LEARNER_INSTANCES(float, 16u, false)
-TOVAN_REGRESSION_LEARNER_INSTANCES(float, 16u, true)
-TOVAN_REGRESSION_LEARNER_INSTANCES(double, 1u, false)
-TOVAN_REGRESSION_LEARNER_INSTANCES(double, 16u, false)
-TOVAN_REGRESSION_LEARNER_INSTANCES(double, 16u, true)
-#undef TOVAN_REGRESSION_LEARNER_INSTANCES
+TOVAN_INSTANTIATE_FUNCTION_EACH_TARGET_TYPE_AND_RUN_MODE(makeRegressionForestGrower)
+TOVAN_INSTANTIATE_FUNCTION_EACH_TARGET_TYPE_AND_RUN_MODE(learnRegressor)
 
 } // namespace koML

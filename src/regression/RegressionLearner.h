@@ -5,6 +5,7 @@
 #include "regression/RegressionForestGrower.h"
 #include "regression/Regressor.h"
 #include "regression/ValuedDataSet.h"
+#include "core/Instances.h"
 
 #include <cstddef>
 #include <memory>
@@ -37,16 +38,7 @@ std::unique_ptr<RegressionForestGrower<R>> makeRegressionForestGrower(const tGro
 template <class R, unsigned N, bool V>
 std::unique_ptr<Regressor<R>> learnRegressor(const tGrowerSettings& settings, ValuedDataSet<R>& data);
 
-#define TOVAN_REGRESSION_LEARNER_EXTERN(R, N, V)                                                                   \
-    extern template std::unique_ptr<RegressionForestGrower<R>> makeRegressionForestGrower<R, N, V>(                \
-        const tGrowerSettings&);                                                                                   \
-    extern template std::unique_ptr<Regressor<R>> learnRegressor<R, N, V>(const tGrowerSettings&, ValuedDataSet<R>&);
-TOVAN_REGRESSION_LEARNER_EXTERN(float, 1u, false)
-TOVAN_REGRESSION_LEARNER_EXTERN(float, 16u, false)
-TOVAN_REGRESSION_LEARNER_EXTERN(float, 16u, true)
-TOVAN_REGRESSION_LEARNER_EXTERN(double, 1u, false)
-TOVAN_REGRESSION_LEARNER_EXTERN(double, 16u, false)
-TOVAN_REGRESSION_LEARNER_EXTERN(double, 16u, true)
-#undef TOVAN_REGRESSION_LEARNER_EXTERN
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE_AND_RUN_MODE(makeRegressionForestGrower)
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE_AND_RUN_MODE(learnRegressor)
 
 } // namespace koML

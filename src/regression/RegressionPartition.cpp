@@ -2,6 +2,7 @@
 
 #include "core/Attribute.h"
 #include "core/Terminal.h"
+#include "core/Instances.h"
 
 #include <type_traits>
 #include <vector>
@@ -56,7 +57,6 @@ const std::array<tRegressionPartition<R>, dataTypeCount>& regressionPartitionTab
     return table;
 }
 
-template const std::array<tRegressionPartition<float>, dataTypeCount>& regressionPartitionTable<float>();
-template const std::array<tRegressionPartition<double>, dataTypeCount>& regressionPartitionTable<double>();
+TOVAN_INSTANTIATE_FUNCTION_EACH_TARGET_TYPE(regressionPartitionTable)
 
 } // namespace koML

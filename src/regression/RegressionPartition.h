@@ -3,6 +3,7 @@
 #include "core/DataType.h"
 #include "core/SplitCondition.h"
 #include "regression/RegressionPartitionTree.h"
+#include "core/Instances.h"
 
 #include <array>
 #include <cstddef>
@@ -35,7 +36,6 @@ using tRegressionPartition = std::unique_ptr<tRegressionPartitionSplit<R>> (*)(t
 template <class R>
 const std::array<tRegressionPartition<R>, dataTypeCount>& regressionPartitionTable();
 
-extern template const std::array<tRegressionPartition<float>, dataTypeCount>& regressionPartitionTable<float>();
-extern template const std::array<tRegressionPartition<double>, dataTypeCount>& regressionPartitionTable<double>();
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(regressionPartitionTable)
 
 } // namespace koML

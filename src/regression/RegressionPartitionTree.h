@@ -2,6 +2,7 @@
 
 #include "core/SplitCondition.h"
 #include "regression/ValuedDataSet.h"
+#include "core/Instances.h"
 
 #include <cstddef>
 #include <memory>
@@ -44,11 +45,7 @@ struct tRegressionPartitionSplit {
 template <class R>
 std::unique_ptr<tRegressionPartitionNode<R>> makeRegressionPartitionLeaf(std::unique_ptr<ValuedDataSet<R>> view);
 
-extern template struct tRegressionPartitionSplit<float>;
-extern template struct tRegressionPartitionSplit<double>;
-extern template std::unique_ptr<tRegressionPartitionNode<float>> makeRegressionPartitionLeaf<float>(
-    std::unique_ptr<ValuedDataSet<float>>);
-extern template std::unique_ptr<tRegressionPartitionNode<double>> makeRegressionPartitionLeaf<double>(
-    std::unique_ptr<ValuedDataSet<double>>);
+TOVAN_EXTERN_CLASS_EACH_TARGET_TYPE(tRegressionPartitionSplit)
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(makeRegressionPartitionLeaf)
 
 } // namespace koML

@@ -1,4 +1,5 @@
 #include "regression/RegressionRegistry.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -20,12 +21,7 @@ tNameTable<tRegressionForestGrowerMaker<R>>& regressionForestGrowerTable() {
     return table;
 }
 
-#define TOVAN_REGRESSION_REGISTRY_INSTANCE_NV(R, N, V) \
-    template tNameTable<tRegressionForestGrowerMaker<R>>& regressionForestGrowerTable<R, N, V>();
-#define TOVAN_REGRESSION_REGISTRY_INSTANCE(R)                                        \
-    template tNameTable<tRegressionTreeGrowerMaker<R>>& regressionTreeGrowerTable<R>(); \
-    TOVAN_EACH_RUN_MODE_OF(TOVAN_REGRESSION_REGISTRY_INSTANCE_NV, R)
-TOVAN_REGRESSION_REGISTRY_INSTANCE(float)
-TOVAN_REGRESSION_REGISTRY_INSTANCE(double)
+TOVAN_INSTANTIATE_FUNCTION_EACH_TARGET_TYPE(regressionTreeGrowerTable)
+TOVAN_INSTANTIATE_FUNCTION_EACH_TARGET_TYPE_AND_RUN_MODE(regressionForestGrowerTable)
 
 } // namespace koML

@@ -61,14 +61,7 @@ void registerRegressionForestGrowerFamily(std::string_view name, tForestTraits t
     });
 }
 
-#define TOVAN_REGRESSION_REGISTRY_EXTERN_NV(R, N, V) \
-    extern template tNameTable<tRegressionForestGrowerMaker<R>>& regressionForestGrowerTable<R, N, V>();
-#define TOVAN_REGRESSION_REGISTRY_EXTERN(R)                                                \
-    extern template tNameTable<tRegressionTreeGrowerMaker<R>>& regressionTreeGrowerTable<R>(); \
-    TOVAN_EACH_RUN_MODE_OF(TOVAN_REGRESSION_REGISTRY_EXTERN_NV, R)
-TOVAN_REGRESSION_REGISTRY_EXTERN(float)
-TOVAN_REGRESSION_REGISTRY_EXTERN(double)
-#undef TOVAN_REGRESSION_REGISTRY_EXTERN
-#undef TOVAN_REGRESSION_REGISTRY_EXTERN_NV
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(regressionTreeGrowerTable)
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE_AND_RUN_MODE(regressionForestGrowerTable)
 
 } // namespace koML

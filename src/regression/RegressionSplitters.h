@@ -3,6 +3,7 @@
 #include "core/DataType.h"
 #include "trees/PartitionTree.h"
 #include "regression/ValuedDataSet.h"
+#include "core/Instances.h"
 
 #include <array>
 #include <cstddef>
@@ -71,10 +72,8 @@ struct tRegressionSideStatistics {
 float regressionSplitScore(const tRegressionSideStatistics& first, const tRegressionSideStatistics& second,
                            float totalWeight);
 
-extern template const tRegressionSplitSearchTable<float>& orderedRegressionSearchTable<float>();
-extern template const tRegressionSplitSearchTable<double>& orderedRegressionSearchTable<double>();
-extern template const tRegressionSplitSearchTable<float>& unorderedRegressionSearchTable<float>();
-extern template const tRegressionSplitSearchTable<double>& unorderedRegressionSearchTable<double>();
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(orderedRegressionSearchTable)
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(unorderedRegressionSearchTable)
 
 #define TOVAN_REGRESSION_SEARCH_EXTERN(R)                                                                          \
     extern template std::optional<tSplitCandidate> RdOrdRegSplitter<R>::findSplit<float>(const ValuedDataSet<R>&,  \

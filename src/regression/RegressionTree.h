@@ -4,6 +4,7 @@
 #include "core/DataValue.h"
 #include "core/SplitCondition.h"
 #include "regression/RegressionPartitionTree.h"
+#include "core/Instances.h"
 
 #include <cstdint>
 #include <memory>
@@ -79,16 +80,10 @@ void deleteRegressionSplit(std::unique_ptr<tRegressionSplit<R>> split);
 template <class R>
 std::unique_ptr<tRegressionNode<R>> copyRegressionTree(const tRegressionNode<R>& root);
 
-#define TOVAN_REGRESSION_TREE_EXTERN(R)                                                                        \
-    extern template struct tRegressionSplit<R>;                                                               \
-    extern template std::unique_ptr<tRegressionNode<R>> toRegressionTree<R>(const tRegressionPartitionNode<R>&); \
-    extern template const tRegressionLeaf<R>& findRegressionLeaf<R>(const tRegressionNode<R>&,                 \
-                                                                    const IAttribute* const*,                  \
-                                                                    const std::vector<DataValue>&);            \
-    extern template void deleteRegressionSplit<R>(std::unique_ptr<tRegressionSplit<R>>);                       \
-    extern template std::unique_ptr<tRegressionNode<R>> copyRegressionTree<R>(const tRegressionNode<R>&);
-TOVAN_REGRESSION_TREE_EXTERN(float)
-TOVAN_REGRESSION_TREE_EXTERN(double)
-#undef TOVAN_REGRESSION_TREE_EXTERN
+TOVAN_EXTERN_CLASS_EACH_TARGET_TYPE(tRegressionSplit)
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(toRegressionTree)
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(findRegressionLeaf)
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(deleteRegressionSplit)
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(copyRegressionTree)
 
 } // namespace koML

@@ -4,6 +4,7 @@
 #include "core/DataValue.h"
 #include "core/FeatureTable.h"
 #include "regression/RegressionTree.h"
+#include "core/Instances.h"
 
 #include <memory>
 #include <utility>
@@ -91,15 +92,9 @@ private:
     std::unique_ptr<tRegressionNode<R>> root;
 };
 
-extern template class Regressor<float>;
-extern template class Regressor<double>;
-extern template class ForestRegressor<float>;
-extern template class ForestRegressor<double>;
-extern template class TreeRegressor<float>;
-extern template class TreeRegressor<double>;
-extern template std::unique_ptr<tCompiledRegressionForest<float>> compileRegressionForest<float>(
-    const tFeatureTable&, const std::vector<tWeightedRegressionTree<float>>&);
-extern template std::unique_ptr<tCompiledRegressionForest<double>> compileRegressionForest<double>(
-    const tFeatureTable&, const std::vector<tWeightedRegressionTree<double>>&);
+TOVAN_EXTERN_CLASS_EACH_TARGET_TYPE(Regressor)
+TOVAN_EXTERN_CLASS_EACH_TARGET_TYPE(ForestRegressor)
+TOVAN_EXTERN_CLASS_EACH_TARGET_TYPE(TreeRegressor)
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(compileRegressionForest)
 
 } // namespace koML

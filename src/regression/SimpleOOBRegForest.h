@@ -1,6 +1,7 @@
 #pragma once
 
 #include "regression/RegressionForestGrower.h"
+#include "core/Instances.h"
 
 #include <vector>
 
@@ -27,13 +28,7 @@ public:
 template <class R>
 void normaliseOutOfBagWeights(std::vector<tWeightedRegressionTree<R>>& trees);
 
-#define TOVAN_SIMPLE_OOB_REG_FOREST_EXTERN(R)                \
-    extern template class SimpleOOBRegForest<R, 1u, false>;  \
-    extern template class SimpleOOBRegForest<R, 16u, false>; \
-    extern template class SimpleOOBRegForest<R, 16u, true>;  \
-    extern template void normaliseOutOfBagWeights<R>(std::vector<tWeightedRegressionTree<R>>&);
-TOVAN_SIMPLE_OOB_REG_FOREST_EXTERN(float)
-TOVAN_SIMPLE_OOB_REG_FOREST_EXTERN(double)
-#undef TOVAN_SIMPLE_OOB_REG_FOREST_EXTERN
+TOVAN_EXTERN_CLASS_EACH_TARGET_TYPE_AND_RUN_MODE(SimpleOOBRegForest)
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(normaliseOutOfBagWeights)
 
 } // namespace koML

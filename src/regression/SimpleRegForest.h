@@ -1,6 +1,7 @@
 #pragma once
 
 #include "regression/RegressionForestGrower.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -16,12 +17,6 @@ public:
     tWeightedRegressionTree<R> growTree(const ValuedDataSet<R>& data) const;
 };
 
-#define TOVAN_SIMPLE_REG_FOREST_EXTERN(R)             \
-    extern template class SimpleRegForest<R, 1u, false>;  \
-    extern template class SimpleRegForest<R, 16u, false>; \
-    extern template class SimpleRegForest<R, 16u, true>;
-TOVAN_SIMPLE_REG_FOREST_EXTERN(float)
-TOVAN_SIMPLE_REG_FOREST_EXTERN(double)
-#undef TOVAN_SIMPLE_REG_FOREST_EXTERN
+TOVAN_EXTERN_CLASS_EACH_TARGET_TYPE_AND_RUN_MODE(SimpleRegForest)
 
 } // namespace koML

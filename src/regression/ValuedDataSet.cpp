@@ -1,4 +1,5 @@
 #include "regression/ValuedDataSet.h"
+#include "core/Instances.h"
 
 #include <utility>
 
@@ -29,7 +30,6 @@ std::vector<tWeightedIndex> ValuedDataSet<R>::takeRows() {
     return taken;
 }
 
-template class ValuedDataSet<float>;
-template class ValuedDataSet<double>;
+TOVAN_INSTANTIATE_CLASS_EACH_TARGET_TYPE(ValuedDataSet)
 
 } // namespace koML

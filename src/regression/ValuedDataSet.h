@@ -2,6 +2,7 @@
 
 #include "core/DataSet.h"
 #include "core/LabeledDataSet.h"
+#include "core/Instances.h"
 
 #include <cstdint>
 #include <vector>
@@ -47,7 +48,6 @@ private:
     const std::vector<R>* targets;
 };
 
-extern template class ValuedDataSet<float>;
-extern template class ValuedDataSet<double>;
+TOVAN_EXTERN_CLASS_EACH_TARGET_TYPE(ValuedDataSet)
 
 } // namespace koML

@@ -2,6 +2,7 @@
 
 #include "trees/PartitionTree.h"
 #include "core/SplitCondition.h"
+#include "core/Instances.h"
 
 #include <cstdint>
 #include <memory>
@@ -60,11 +61,6 @@ void deleteClassificationNode(std::unique_ptr<tClassificationNode> node);
 void deleteClassificationSplit(std::unique_ptr<tClassificationSplit> split);
 void deleteClassificationLeaf(tClassificationLeaf& leaf);
 
-extern template std::unique_ptr<tClassificationNode> toClassificationTree<bool>(const tPartitionNode<bool>&);
-extern template std::unique_ptr<tClassificationNode> toClassificationTree<unsigned char>(const tPartitionNode<unsigned char>&);
-extern template std::unique_ptr<tClassificationNode> toClassificationTree<unsigned short>(const tPartitionNode<unsigned short>&);
-extern template std::unique_ptr<tClassificationNode> toClassificationTree<unsigned int>(const tPartitionNode<unsigned int>&);
-extern template std::unique_ptr<tClassificationNode> toClassificationTree<unsigned long long>(
-    const tPartitionNode<unsigned long long>&);
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(toClassificationTree)
 
 } // namespace koML

@@ -2,6 +2,7 @@
 
 #include "trees/CompiledForestMaking.h"
 #include "core/Parallel.h"
+#include "core/Instances.h"
 
 #include <algorithm>
 #include <array>
@@ -427,7 +428,6 @@ std::vector<tValueAndScore<R>> tCompiledRegressionForest<R>::walkInParallel(std:
         rows, 1, [&](std::span<const std::uint64_t> block, tValueAndScore<R>* out) { walk(columns, block, out); });
 }
 
-template class tCompiledRegressionForest<float>;
-template class tCompiledRegressionForest<double>;
+TOVAN_INSTANTIATE_CLASS_EACH_TARGET_TYPE(tCompiledRegressionForest)
 
 } // namespace koML

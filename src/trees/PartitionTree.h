@@ -2,6 +2,7 @@
 
 #include "core/LabeledDataSet.h"
 #include "core/SplitCondition.h"
+#include "core/Instances.h"
 
 #include <cstddef>
 #include <memory>
@@ -107,18 +108,10 @@ std::unique_ptr<tPartitionSplit<T>> makePartitionSplit(const tSplitCandidate& ca
 template <class T>
 void deletePartitionNode(std::unique_ptr<tPartitionNode<T>> node);
 
-#define TOVAN_CORE_PARTITION_EXTERN(T)                                                                        \
-    extern template struct tPartitionSplit<T>;                                                               \
-    extern template class PartitionTreeGrower<T>;                                                            \
-    extern template std::unique_ptr<tPartitionNode<T>> makePartitionLeaf<T>(std::unique_ptr<LabeledDataSet<T>>&&); \
-    extern template std::unique_ptr<tPartitionSplit<T>> makePartitionSplit<T>(                               \
-        const tSplitCandidate&, std::unique_ptr<tPartitionNode<T>>&&, std::unique_ptr<tPartitionNode<T>>&&); \
-    extern template void deletePartitionNode<T>(std::unique_ptr<tPartitionNode<T>>);
-TOVAN_CORE_PARTITION_EXTERN(bool)
-TOVAN_CORE_PARTITION_EXTERN(unsigned char)
-TOVAN_CORE_PARTITION_EXTERN(unsigned short)
-TOVAN_CORE_PARTITION_EXTERN(unsigned int)
-TOVAN_CORE_PARTITION_EXTERN(unsigned long long)
-#undef TOVAN_CORE_PARTITION_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(tPartitionSplit)
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(PartitionTreeGrower)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(makePartitionLeaf)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(makePartitionSplit)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(deletePartitionNode)
 
 } // namespace koML

@@ -8,6 +8,7 @@
 #include "core/Random.h"
 #include "core/Terminal.h"
 #include "forests/calibrated_cascade/LeafCalibration.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -58,7 +59,6 @@ tWeightedClassificationTree CalibratedFG<T, N, V>::growCalibratedTree(const Labe
     return tWeightedClassificationTree{std::move(root), 1.0f};
 }
 
-#define TOVAN_CALIBRATED_FG_INSTANCE(T, N, V) template class CalibratedFG<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_CALIBRATED_FG_INSTANCE)
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(CalibratedFG)
 
 } // namespace koML

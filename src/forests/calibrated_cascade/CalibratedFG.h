@@ -27,8 +27,6 @@ public:
     tWeightedClassificationTree growCalibratedTree(const LabeledDataSet<T>& data, float samplingProportion) const;
 };
 
-#define TOVAN_CALIBRATED_FG_EXTERN(T, N, V) extern template class CalibratedFG<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_CALIBRATED_FG_EXTERN)
-#undef TOVAN_CALIBRATED_FG_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(CalibratedFG)
 
 } // namespace koML

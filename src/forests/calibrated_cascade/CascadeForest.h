@@ -20,8 +20,6 @@ public:
     std::unique_ptr<Classifier<T>> getClassifier(const LabeledDataSet<T>& data) override;
 };
 
-#define TOVAN_CASCADE_FOREST_EXTERN(T, N, V) extern template class CascadeForest<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_CASCADE_FOREST_EXTERN)
-#undef TOVAN_CASCADE_FOREST_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(CascadeForest)
 
 } // namespace koML

@@ -26,8 +26,6 @@ public:
     static constexpr float roundErrorBound = 1e-6f;
 };
 
-#define TOVAN_ADABOOST_FOREST_EXTERN(T, N, V) extern template class AdaBoostForest<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_ADABOOST_FOREST_EXTERN)
-#undef TOVAN_ADABOOST_FOREST_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(AdaBoostForest)
 
 } // namespace koML

@@ -30,12 +30,7 @@ public:
 template <class T>
 void writeSizeReport(std::ostream& out, const char* title, const LabeledDataSet<T>& view);
 
-#define TOVAN_DC_FOREST_EXTERN(T, N, V) extern template class DCForest<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_DC_FOREST_EXTERN)
-#undef TOVAN_DC_FOREST_EXTERN
-#define TOVAN_SIZE_REPORT_EXTERN(T) \
-    extern template void writeSizeReport<T>(std::ostream&, const char*, const LabeledDataSet<T>&);
-TOVAN_EACH_LABEL_TYPE(TOVAN_SIZE_REPORT_EXTERN)
-#undef TOVAN_SIZE_REPORT_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(DCForest)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(writeSizeReport)
 
 } // namespace koML

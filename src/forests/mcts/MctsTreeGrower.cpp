@@ -4,6 +4,7 @@
 #include "growers/common/GrowingFrame.h"
 #include "growers/common/SplitScore.h"
 #include "growers/simple_random/RandomSplitTables.h"
+#include "core/Instances.h"
 
 #include <algorithm>
 #include <cmath>
@@ -326,8 +327,6 @@ std::unique_ptr<tPartitionSplit<T>> MctsTreeGrower<T>::partition(tPartitionInput
     return tGreedySplitTables<T>::partition[type](std::move(request));
 }
 
-#define TOVAN_MCTS_TREE_GROWER_INSTANCE(T) template class MctsTreeGrower<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_MCTS_TREE_GROWER_INSTANCE)
-#undef TOVAN_MCTS_TREE_GROWER_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(MctsTreeGrower)
 
 } // namespace koML

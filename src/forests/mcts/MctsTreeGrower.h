@@ -139,8 +139,6 @@ private:
     bool splittable(std::uint64_t depth, const LabeledDataSet<T>& rows, float entropy) const;
 };
 
-#define TOVAN_MCTS_TREE_GROWER_EXTERN(T) extern template class MctsTreeGrower<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_MCTS_TREE_GROWER_EXTERN)
-#undef TOVAN_MCTS_TREE_GROWER_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(MctsTreeGrower)
 
 } // namespace koML

@@ -1,6 +1,7 @@
 #include "forests/sampling_value/Samplers.h"
 
 #include "core/Random.h"
+#include "core/Instances.h"
 
 #include <optional>
 #include <vector>
@@ -29,10 +30,6 @@ std::unique_ptr<LabeledDataSet<T>> classWeightedSubsample(const float* rate, std
     return std::move(view);
 }
 
-#define TOVAN_CLASS_WEIGHTED_INSTANCE(T)                                                                  \
-    template std::unique_ptr<LabeledDataSet<T>> classWeightedSubsample<T>(const float*,                   \
-                                                                          std::unique_ptr<LabeledDataSet<T>>&&);
-TOVAN_EACH_LABEL_TYPE(TOVAN_CLASS_WEIGHTED_INSTANCE)
-#undef TOVAN_CLASS_WEIGHTED_INSTANCE
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(classWeightedSubsample)
 
 } // namespace koML

@@ -1,6 +1,7 @@
 #include "forests/sampling_value/Samplers.h"
 
 #include "core/Random.h"
+#include "core/Instances.h"
 
 #include <algorithm>
 #include <optional>
@@ -66,12 +67,7 @@ std::unique_ptr<LabeledDataSet<T>> prototypeSampleBelowOne(const float* rate,
     return std::move(view);
 }
 
-#define TOVAN_PROTOTYPE_INSTANCE(T)                                                                        \
-    template std::unique_ptr<LabeledDataSet<T>> prototypeSample<T>(const float*,                           \
-                                                                   std::unique_ptr<LabeledDataSet<T>>&&);  \
-    template std::unique_ptr<LabeledDataSet<T>> prototypeSampleBelowOne<T>(const float*,                   \
-                                                                           std::unique_ptr<LabeledDataSet<T>>&&);
-TOVAN_EACH_LABEL_TYPE(TOVAN_PROTOTYPE_INSTANCE)
-#undef TOVAN_PROTOTYPE_INSTANCE
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(prototypeSample)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(prototypeSampleBelowOne)
 
 } // namespace koML

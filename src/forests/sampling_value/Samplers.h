@@ -42,14 +42,8 @@ std::unique_ptr<LabeledDataSet<T>> prototypeSampleBelowOne(const float* rate,
 // precision, so the product is never trusted to stay inside the list); 0 for n <= 1.
 std::size_t prototypePosition(float u, std::size_t n);
 
-#define TOVAN_SAMPLERS_EXTERN(T)                                                                                 \
-    extern template std::unique_ptr<LabeledDataSet<T>> classWeightedSubsample<T>(const float*,                   \
-                                                                                 std::unique_ptr<LabeledDataSet<T>>&&); \
-    extern template std::unique_ptr<LabeledDataSet<T>> prototypeSample<T>(const float*,                          \
-                                                                          std::unique_ptr<LabeledDataSet<T>>&&); \
-    extern template std::unique_ptr<LabeledDataSet<T>> prototypeSampleBelowOne<T>(                                \
-        const float*, std::unique_ptr<LabeledDataSet<T>>&&);
-TOVAN_EACH_LABEL_TYPE(TOVAN_SAMPLERS_EXTERN)
-#undef TOVAN_SAMPLERS_EXTERN
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(classWeightedSubsample)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(prototypeSample)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(prototypeSampleBelowOne)
 
 } // namespace koML

@@ -148,12 +148,6 @@ V thresholdOf(const IAttribute& attribute, const DynamicArray& position, std::si
 
 } // namespace
 
-std::size_t boxDimensions(const tBoxBuilderContext& context) {
-    std::size_t dimensions = 0;
-    for (std::size_t f : *context.sample) dimensions += coordinatesOf(*context.features->attributes.at(f));
-    return dimensions;
-}
-
 std::vector<tBoxCondition> makeBoxSplit(const tBoxBuilderContext& context, const DynamicArray& position) {
     std::vector<tBoxCondition> conditions;
     conditions.reserve(context.sample->size());

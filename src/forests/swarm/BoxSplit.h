@@ -22,9 +22,6 @@ struct tBoxBuilderContext {
     const tFeatureTable* features;          // the attribute of every input feature index
 };
 
-// The number of coordinates the box of the sample takes.
-std::size_t boxDimensions(const tBoxBuilderContext& context);
-
 // The box of a position: one condition per sampled feature, in sample order, made by
 // IAttribute::splitFromFloats of the feature's attribute at the feature's first coordinate
 // (nominal value sets are drawn afresh, so two builds from one position may differ).

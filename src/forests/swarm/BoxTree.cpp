@@ -24,12 +24,6 @@ std::unique_ptr<tBoxNode> makeBoxLeaf(std::uint64_t classCount, const float* cla
     return std::make_unique<tBoxNode>(std::in_place_index<2>, std::move(leaf));
 }
 
-std::unique_ptr<tBoxNode> makeBoxSplitNode(std::vector<tBoxCondition> conditions, std::unique_ptr<tBoxNode> outside,
-                                           std::unique_ptr<tBoxNode> inside) {
-    auto split = std::make_unique<tBoxSplit>(std::move(conditions), std::move(outside), std::move(inside));
-    return std::make_unique<tBoxNode>(std::in_place_index<1>, std::move(split));
-}
-
 bool boxHolds(const tFeatureTable& features, const std::vector<tBoxCondition>& conditions, const tInstance& instance) {
     for (const tBoxCondition& condition : conditions)
         if (!takesSecondChild(features, instance, condition.featureIndex, condition.condition)) return false;

@@ -49,10 +49,6 @@ struct tWeightedBoxTree {
 // A new leaf node with its own copy of the class weights (none copied when the pointer is null).
 std::unique_ptr<tBoxNode> makeBoxLeaf(std::uint64_t classCount, const float* classWeights);
 
-// A new split node taking the conditions and both children over.
-std::unique_ptr<tBoxNode> makeBoxSplitNode(std::vector<tBoxCondition> conditions, std::unique_ptr<tBoxNode> outside,
-                                           std::unique_ptr<tBoxNode> inside);
-
 // True when every condition holds for the instance, tested in list order up to the first that fails.
 // A feature index beyond the table or the instance raises std::out_of_range.
 bool boxHolds(const tFeatureTable& features, const std::vector<tBoxCondition>& conditions, const tInstance& instance);

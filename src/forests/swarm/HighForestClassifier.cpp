@@ -1,4 +1,5 @@
 #include "forests/swarm/HighForestClassifier.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -10,8 +11,6 @@ tClassWeights HighForestClassifier<T>::getDistribution(const tInstance& instance
     return result;
 }
 
-#define TOVAN_HIGH_FOREST_CLASSIFIER_INSTANCE(T) template class HighForestClassifier<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_HIGH_FOREST_CLASSIFIER_INSTANCE)
-#undef TOVAN_HIGH_FOREST_CLASSIFIER_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(HighForestClassifier)
 
 } // namespace koML

@@ -25,8 +25,6 @@ public:
     std::vector<tWeightedBoxTree> trees;
 };
 
-#define TOVAN_HIGH_FOREST_CLASSIFIER_EXTERN(T) extern template class HighForestClassifier<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_HIGH_FOREST_CLASSIFIER_EXTERN)
-#undef TOVAN_HIGH_FOREST_CLASSIFIER_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(HighForestClassifier)
 
 } // namespace koML

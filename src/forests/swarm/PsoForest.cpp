@@ -4,6 +4,7 @@
 #include "core/FeatureTable.h"
 #include "core/Terminal.h"
 #include "forests/swarm/HighForestClassifier.h"
+#include "core/Instances.h"
 
 #include <utility>
 #include <vector>
@@ -40,8 +41,6 @@ std::unique_ptr<Classifier<T>> PsoForest<T, N, V>::getClassifier(const LabeledDa
     return std::make_unique<HighForestClassifier<T>>(makeFeatureTable(*data.data), std::move(trees));
 }
 
-#define TOVAN_PSO_FOREST_INSTANCE(T, N, V) template class PsoForest<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_PSO_FOREST_INSTANCE)
-#undef TOVAN_PSO_FOREST_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(PsoForest)
 
 } // namespace koML

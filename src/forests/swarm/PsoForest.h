@@ -28,8 +28,6 @@ public:
     PsoTreeGrower<T> treeGrower;
 };
 
-#define TOVAN_PSO_FOREST_EXTERN(T, N, V) extern template class PsoForest<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_PSO_FOREST_EXTERN)
-#undef TOVAN_PSO_FOREST_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(PsoForest)
 
 } // namespace koML

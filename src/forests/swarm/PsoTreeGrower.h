@@ -51,8 +51,6 @@ private:
     tChildren splitNode(tBoxNode& node, const LabeledDataSet<T>& view, std::uint64_t depth) const;
 };
 
-#define TOVAN_PSO_TREE_GROWER_EXTERN(T) extern template class PsoTreeGrower<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_PSO_TREE_GROWER_EXTERN)
-#undef TOVAN_PSO_TREE_GROWER_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(PsoTreeGrower)
 
 } // namespace koML

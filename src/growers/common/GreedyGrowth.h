@@ -42,13 +42,8 @@ template <class T>
 std::optional<tSplitCandidate> searchGreedy(const LabeledDataSet<T>& view, std::size_t feature,
                                             const std::vector<std::size_t>& positions);
 
-#define TOVAN_GREEDY_GROWTH_EXTERN(T)                                                                        \
-    extern template void growGreedyTree<T>(tPartitionNode<T>&, std::uint64_t, const tTreeSettings&,           \
-                                           const ReservoirSampler&, tStoredScore);                           \
-    extern template std::vector<std::size_t> sortedRowSample<T>(const LabeledDataSet<T>&, const ReservoirSampler&); \
-    extern template std::optional<tSplitCandidate> searchGreedy<T>(const LabeledDataSet<T>&, std::size_t,     \
-                                                                   const std::vector<std::size_t>&);
-TOVAN_EACH_LABEL_TYPE(TOVAN_GREEDY_GROWTH_EXTERN)
-#undef TOVAN_GREEDY_GROWTH_EXTERN
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(growGreedyTree)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(sortedRowSample)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(searchGreedy)
 
 } // namespace koML

@@ -26,10 +26,6 @@ public:
 inline constexpr std::size_t orderedBinCount = 512;
 inline constexpr std::size_t orderedLastCut = 510; // the cut between bins 510 and 511 is never tried
 
-#define TOVAN_GREEDY_ORDERED_EXTERN1(T, D) extern template class OrderedSplitter1D<T, D>;
-#define TOVAN_GREEDY_ORDERED_EXTERN(T) TOVAN_EACH_VALUE_TYPE_OF(TOVAN_GREEDY_ORDERED_EXTERN1, T)
-TOVAN_EACH_LABEL_TYPE(TOVAN_GREEDY_ORDERED_EXTERN)
-#undef TOVAN_GREEDY_ORDERED_EXTERN
-#undef TOVAN_GREEDY_ORDERED_EXTERN1
+TOVAN_EXTERN_CLASS_EACH_LABEL_AND_VALUE_TYPE(OrderedSplitter1D)
 
 } // namespace koML

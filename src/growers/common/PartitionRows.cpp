@@ -3,6 +3,7 @@
 #include "growers/common/SplitScratch.h"
 
 #include "core/Terminal.h"
+#include "core/Instances.h"
 
 #include <exception>
 #include <new>
@@ -88,11 +89,6 @@ std::unique_ptr<tPartitionSplit<T>> partitionRows(tPartitionInput<T> input) noex
     }
 }
 
-#define TOVAN_GREEDY_PARTITION_INSTANCE(T, D) \
-    template std::unique_ptr<tPartitionSplit<T>> partitionRows<T, D>(tPartitionInput<T>) noexcept;
-#define TOVAN_GREEDY_PARTITION_INSTANCES(T) TOVAN_EACH_VALUE_TYPE_OF(TOVAN_GREEDY_PARTITION_INSTANCE, T)
-TOVAN_EACH_LABEL_TYPE(TOVAN_GREEDY_PARTITION_INSTANCES)
-#undef TOVAN_GREEDY_PARTITION_INSTANCES
-#undef TOVAN_GREEDY_PARTITION_INSTANCE
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_AND_VALUE_TYPE(partitionRows)
 
 } // namespace koML

@@ -21,11 +21,6 @@ namespace koML {
 template <class T, class D>
 std::unique_ptr<tPartitionSplit<T>> partitionRows(tPartitionInput<T> input) noexcept;
 
-#define TOVAN_GREEDY_PARTITION_EXTERN1(T, D) \
-    extern template std::unique_ptr<tPartitionSplit<T>> partitionRows<T, D>(tPartitionInput<T>) noexcept;
-#define TOVAN_GREEDY_PARTITION_EXTERN(T) TOVAN_EACH_VALUE_TYPE_OF(TOVAN_GREEDY_PARTITION_EXTERN1, T)
-TOVAN_EACH_LABEL_TYPE(TOVAN_GREEDY_PARTITION_EXTERN)
-#undef TOVAN_GREEDY_PARTITION_EXTERN
-#undef TOVAN_GREEDY_PARTITION_EXTERN1
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_AND_VALUE_TYPE(partitionRows)
 
 } // namespace koML

@@ -8,14 +8,6 @@
 
 namespace koML {
 
-// Entropy in bits of class shares, in single precision: -sum p log2 p over the shares above 0.
-inline float entropyOfShares(const float* shares, std::size_t classCount) {
-    float h = 0.0f;
-    for (std::size_t c = 0; c < classCount; ++c)
-        if (shares[c] > 0.0f) h -= shares[c] * std::log2(shares[c]);
-    return h;
-}
-
 // Entropy in bits of class weights with shares w_c / total (division); 0 when no share is above 0.
 inline float entropyOfWeights(const float* weights, std::size_t classCount, float total) {
     float h = 0.0f;

@@ -1,4 +1,5 @@
 #include "growers/common/TreeGrowerRegistry.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -9,7 +10,6 @@ tNameTable<tTreeGrowerMaker<T>>& treeGrowerTable() {
     return table;
 }
 
-#define TOVAN_TREE_GROWER_REGISTRY_INSTANCE(T) template tNameTable<tTreeGrowerMaker<T>>& treeGrowerTable<T>();
-TOVAN_EACH_LABEL_TYPE(TOVAN_TREE_GROWER_REGISTRY_INSTANCE)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(treeGrowerTable)
 
 } // namespace koML

@@ -39,8 +39,6 @@ void registerTreeGrowerMaker(std::string_view name) {
     forEachLabelType([name]<class T>() { treeGrowerTable<T>().add(name, &Maker<T>::make); });
 }
 
-#define TOVAN_TREE_GROWER_REGISTRY_EXTERN(T) extern template tNameTable<tTreeGrowerMaker<T>>& treeGrowerTable<T>();
-TOVAN_EACH_LABEL_TYPE(TOVAN_TREE_GROWER_REGISTRY_EXTERN)
-#undef TOVAN_TREE_GROWER_REGISTRY_EXTERN
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(treeGrowerTable)
 
 } // namespace koML

@@ -19,10 +19,6 @@ public:
     std::optional<tSplitCandidate> findSplit(tSplitterInput<T> input) const;
 };
 
-#define TOVAN_GREEDY_UNORDERED_EXTERN1(T, D) extern template class UnorderedSplitter1D<T, D>;
-#define TOVAN_GREEDY_UNORDERED_EXTERN(T) TOVAN_EACH_CODE_TYPE_OF(TOVAN_GREEDY_UNORDERED_EXTERN1, T)
-TOVAN_EACH_LABEL_TYPE(TOVAN_GREEDY_UNORDERED_EXTERN)
-#undef TOVAN_GREEDY_UNORDERED_EXTERN
-#undef TOVAN_GREEDY_UNORDERED_EXTERN1
+TOVAN_EXTERN_CLASS_EACH_LABEL_AND_CODE_TYPE(UnorderedSplitter1D)
 
 } // namespace koML

@@ -31,8 +31,6 @@ public:
     static const tSplitSearchTable<T> nominalSplitTable;
 };
 
-#define TOVAN_DIST_GROWER_EXTERN(T) extern template class DistTreeGrower<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_DIST_GROWER_EXTERN)
-#undef TOVAN_DIST_GROWER_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(DistTreeGrower)
 
 } // namespace koML

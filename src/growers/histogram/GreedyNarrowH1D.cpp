@@ -4,6 +4,7 @@
 #include "growers/common/GreedyGrowth.h"
 #include "growers/common/SplitScore.h"
 #include "growers/histogram/OrderedSplitterH1D.h"
+#include "core/Instances.h"
 
 #include <string>
 #include <type_traits>
@@ -122,8 +123,6 @@ void GreedyNarrowH1D<T>::growNode(tPartitionNode<T>& node, std::uint64_t depth,
     growFramed<T>(node, depth, {}, this->settings, this->sampler, growth);
 }
 
-#define TOVAN_HISTOGRAM_GROWER_INSTANCE(T) template class GreedyNarrowH1D<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_HISTOGRAM_GROWER_INSTANCE)
-#undef TOVAN_HISTOGRAM_GROWER_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(GreedyNarrowH1D)
 
 } // namespace koML

@@ -36,8 +36,6 @@ public:
 // the others.
 std::vector<tFeatureBounds> rootFeatureBounds(const tInputOutputFeatures& features);
 
-#define TOVAN_HISTOGRAM_GROWER_EXTERN(T) extern template class GreedyNarrowH1D<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_HISTOGRAM_GROWER_EXTERN)
-#undef TOVAN_HISTOGRAM_GROWER_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(GreedyNarrowH1D)
 
 } // namespace koML

@@ -41,10 +41,6 @@ public:
 inline constexpr std::size_t histogramBinCount = 256;
 inline constexpr std::size_t histogramLastCut = 254; // the cut between bins 254 and 255 is never tried
 
-#define TOVAN_HISTOGRAM_ORDERED_EXTERN1(T, D) extern template class OrderedSplitterH1D<T, D>;
-#define TOVAN_HISTOGRAM_ORDERED_EXTERN(T) TOVAN_EACH_VALUE_TYPE_OF(TOVAN_HISTOGRAM_ORDERED_EXTERN1, T)
-TOVAN_EACH_LABEL_TYPE(TOVAN_HISTOGRAM_ORDERED_EXTERN)
-#undef TOVAN_HISTOGRAM_ORDERED_EXTERN
-#undef TOVAN_HISTOGRAM_ORDERED_EXTERN1
+TOVAN_EXTERN_CLASS_EACH_LABEL_AND_VALUE_TYPE(OrderedSplitterH1D)
 
 } // namespace koML

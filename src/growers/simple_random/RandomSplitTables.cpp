@@ -2,6 +2,7 @@
 
 #include "growers/simple_random/RdOrdSplitter.h"
 #include "growers/simple_random/RdUnordSplitter.h"
+#include "core/Instances.h"
 
 #include <type_traits>
 
@@ -48,10 +49,7 @@ std::optional<tSplitCandidate> searchRandom(const LabeledDataSet<T>& view, std::
     return table[attribute.dataType](view, feature);
 }
 
-#define TOVAN_RANDOM_TABLES_INSTANCE(T)                                                                  \
-    template struct tRandomSplitTables<T>;                                                               \
-    template std::optional<tSplitCandidate> searchRandom<T>(const LabeledDataSet<T>&, std::size_t);
-TOVAN_EACH_LABEL_TYPE(TOVAN_RANDOM_TABLES_INSTANCE)
-#undef TOVAN_RANDOM_TABLES_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(tRandomSplitTables)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(searchRandom)
 
 } // namespace koML

@@ -37,10 +37,7 @@ struct tRandomSplitTables {
 template <class T>
 std::optional<tSplitCandidate> searchRandom(const LabeledDataSet<T>& view, std::size_t feature);
 
-#define TOVAN_RANDOM_TABLES_EXTERN(T)                                                                    \
-    extern template struct tRandomSplitTables<T>;                                                        \
-    extern template std::optional<tSplitCandidate> searchRandom<T>(const LabeledDataSet<T>&, std::size_t);
-TOVAN_EACH_LABEL_TYPE(TOVAN_RANDOM_TABLES_EXTERN)
-#undef TOVAN_RANDOM_TABLES_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(tRandomSplitTables)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(searchRandom)
 
 } // namespace koML

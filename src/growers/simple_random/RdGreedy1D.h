@@ -41,10 +41,7 @@ public:
 template <class T>
 bool splittableByRandomSearch(const LabeledDataSet<T>& view, std::size_t feature);
 
-#define TOVAN_RD_GREEDY_EXTERN(T)                                                                        \
-    extern template class RdGreedy1D<T>;                                                                 \
-    extern template bool splittableByRandomSearch<T>(const LabeledDataSet<T>&, std::size_t);
-TOVAN_EACH_LABEL_TYPE(TOVAN_RD_GREEDY_EXTERN)
-#undef TOVAN_RD_GREEDY_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(RdGreedy1D)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(splittableByRandomSearch)
 
 } // namespace koML

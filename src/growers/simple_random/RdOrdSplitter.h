@@ -76,10 +76,6 @@ bool someDrawSplits(const tDrawRange<D>& range, D smallest, D limit) {
     return threshold(low) <= limit;
 }
 
-#define TOVAN_RD_ORDERED_EXTERN1(T, D) extern template class RdOrdSplitter<T, D>;
-#define TOVAN_RD_ORDERED_EXTERN(T) TOVAN_EACH_VALUE_TYPE_OF(TOVAN_RD_ORDERED_EXTERN1, T)
-TOVAN_EACH_LABEL_TYPE(TOVAN_RD_ORDERED_EXTERN)
-#undef TOVAN_RD_ORDERED_EXTERN
-#undef TOVAN_RD_ORDERED_EXTERN1
+TOVAN_EXTERN_CLASS_EACH_LABEL_AND_VALUE_TYPE(RdOrdSplitter)
 
 } // namespace koML

@@ -34,10 +34,6 @@ std::vector<bool> drawValueSet(std::size_t n, Draw&& draw) {
     return set;
 }
 
-#define TOVAN_RD_UNORDERED_EXTERN1(T, D) extern template class RdUnordSplitter<T, D>;
-#define TOVAN_RD_UNORDERED_EXTERN(T) TOVAN_EACH_CODE_TYPE_OF(TOVAN_RD_UNORDERED_EXTERN1, T)
-TOVAN_EACH_LABEL_TYPE(TOVAN_RD_UNORDERED_EXTERN)
-#undef TOVAN_RD_UNORDERED_EXTERN
-#undef TOVAN_RD_UNORDERED_EXTERN1
+TOVAN_EXTERN_CLASS_EACH_LABEL_AND_CODE_TYPE(RdUnordSplitter)
 
 } // namespace koML

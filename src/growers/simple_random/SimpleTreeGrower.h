@@ -24,8 +24,6 @@ public:
     // Grows the subtree below the leaf `node` (std::bad_variant_access otherwise) at `depth` in place.
     void growNode(tPartitionNode<T>& node, std::uint64_t depth) const;
 };
-#define TOVAN_SIMPLE_GROWER_EXTERN(T) extern template class SimpleTreeGrower<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_SIMPLE_GROWER_EXTERN)
-#undef TOVAN_SIMPLE_GROWER_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(SimpleTreeGrower)
 
 } // namespace koML

@@ -1,6 +1,7 @@
 #include "store/classification/ModelKinds.h"
 
 #include "store/common/ModelFolder.h"
+#include "core/Instances.h"
 
 #include <string>
 
@@ -26,9 +27,7 @@ std::uint64_t readModelDimension(const tModelRead& read) {
     return dimension;
 }
 
-#define TOVAN_CLASSIFIER_KIND_INSTANCE(T)                                                       \
-    template tNameTable<tClassifierKind<T>>& classifierKindTable<T>();                         \
-    template const tNamedClassifierKind<T>* findClassifierKind<T>(const Classifier<T>&);
-TOVAN_EACH_LABEL_TYPE(TOVAN_CLASSIFIER_KIND_INSTANCE)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(classifierKindTable)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(findClassifierKind)
 
 } // namespace koML

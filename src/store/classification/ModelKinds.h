@@ -99,10 +99,7 @@ void writeSubModel(const tModelWrite& enclosing, const Classifier<bool>& classif
 std::unique_ptr<Classifier<bool>> readSubModel(const tModelRead& enclosing, const std::filesystem::path& folder,
                                                const tFeatureTable& features);
 
-#define TOVAN_CLASSIFIER_KIND_EXTERN(T)                                                                  \
-    extern template tNameTable<tClassifierKind<T>>& classifierKindTable<T>();                           \
-    extern template const tNamedClassifierKind<T>* findClassifierKind<T>(const Classifier<T>&);
-TOVAN_EACH_LABEL_TYPE(TOVAN_CLASSIFIER_KIND_EXTERN)
-#undef TOVAN_CLASSIFIER_KIND_EXTERN
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(classifierKindTable)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(findClassifierKind)
 
 } // namespace koML

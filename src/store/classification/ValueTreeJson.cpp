@@ -2,6 +2,7 @@
 
 #include "store/common/ModelFolder.h"
 #include "store/common/TreeNodeJson.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -73,11 +74,8 @@ std::unique_ptr<tValueNode<T>> jsonToValueNode(const rapidjson::Value& root, con
     return readTreeNodes(root, reading.file, reading.features, how);
 }
 
-#define TOVAN_VALUE_TREE_JSON_INSTANCE(T)                                                                 \
-    template bool writeValueNode<T>(const tValueNode<T>&, tTreeFileWriter&);                              \
-    template std::optional<std::string> valueNodeToJsonText<T>(const tValueNode<T>&);                    \
-    template std::unique_ptr<tValueNode<T>> jsonToValueNode<T>(const rapidjson::Value&, const tValueTreeReading&);
-TOVAN_EACH_LABEL_TYPE(TOVAN_VALUE_TREE_JSON_INSTANCE)
-#undef TOVAN_VALUE_TREE_JSON_INSTANCE
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(writeValueNode)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(valueNodeToJsonText)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(jsonToValueNode)
 
 } // namespace koML

@@ -45,12 +45,8 @@ struct tValueTreeReading {
 template <class T>
 std::unique_ptr<tValueNode<T>> jsonToValueNode(const rapidjson::Value& root, const tValueTreeReading& reading);
 
-#define TOVAN_VALUE_TREE_JSON_EXTERN(T)                                                                        \
-    extern template bool writeValueNode<T>(const tValueNode<T>&, tTreeFileWriter&);                           \
-    extern template std::optional<std::string> valueNodeToJsonText<T>(const tValueNode<T>&);                 \
-    extern template std::unique_ptr<tValueNode<T>> jsonToValueNode<T>(const rapidjson::Value&,                \
-                                                                      const tValueTreeReading&);
-TOVAN_EACH_LABEL_TYPE(TOVAN_VALUE_TREE_JSON_EXTERN)
-#undef TOVAN_VALUE_TREE_JSON_EXTERN
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(writeValueNode)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(valueNodeToJsonText)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(jsonToValueNode)
 
 } // namespace koML

@@ -13,6 +13,7 @@
 #include "core/FeatureTable.h"
 #include "regression/RegressionTree.h"
 #include "store/common/TreeStore.h"
+#include "core/Instances.h"
 
 #include <memory>
 #include <optional>
@@ -52,15 +53,9 @@ template <class R>
 tCompiledRegressionTree<R> jsonToCompiledRegressionTree(const rapidjson::Value& root,
                                                         const tRegressionTreeReading& reading, float weight);
 
-#define TOVAN_REGRESSION_TREE_JSON_EXTERN(R)                                                                 \
-    extern template bool writeRegressionNode<R>(const tRegressionNode<R>&, tTreeFileWriter&);                \
-    extern template std::optional<std::string> regressionNodeToJson<R>(const tRegressionNode<R>&);       \
-    extern template std::unique_ptr<tRegressionNode<R>> jsonToRegressionNode<R>(const rapidjson::Value&,     \
-                                                                                const tRegressionTreeReading&); \
-    extern template tCompiledRegressionTree<R> jsonToCompiledRegressionTree<R>(                                \
-        const rapidjson::Value&, const tRegressionTreeReading&, float);
-TOVAN_REGRESSION_TREE_JSON_EXTERN(float)
-TOVAN_REGRESSION_TREE_JSON_EXTERN(double)
-#undef TOVAN_REGRESSION_TREE_JSON_EXTERN
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(writeRegressionNode)
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(regressionNodeToJson)
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(jsonToRegressionNode)
+TOVAN_EXTERN_FUNCTION_EACH_TARGET_TYPE(jsonToCompiledRegressionTree)
 
 } // namespace koML

@@ -52,6 +52,13 @@ struct tNode {
 };
 
 // -(weighted mean entropy in bits) of two sides of a two-class split, in double precision.
+// The coordinates of a node's search space: one per lower bound that the sampled attributes give.
+std::size_t coordinates(const tNode& node) {
+    std::vector<float> lower, upper;
+    for (std::size_t f : node.sample) node.table->attributes[f]->appendBounds(lower, upper);
+    return lower.size();
+}
+
 double expectedFitness(std::vector<double> outside, std::vector<double> inside) {
     auto weighted = [](const std::vector<double>& side) {
         double total = 0.0, h = 0.0;
@@ -112,7 +119,7 @@ TEST(BoxFitness, CoordinatesAndConditions) {
 
     // The numerical threshold after a nominal feature of three values is the fourth coordinate.
     tNode node(problem, {0, 1});
-    EXPECT_EQ(koML::boxDimensions(node.box), 4u);
+    EXPECT_EQ(coordinates(node), 4u);
     tPosition position({1.0f, 0.0f, 1.0f, 2.5f});
     for (int build = 0; build < 50; ++build) { // coordinates 1 and 0 are certain, whatever the draws
         const std::vector<koML::tBoxCondition> box = koML::makeBoxSplit(node.box, position.array);
@@ -136,7 +143,7 @@ TEST(BoxFitness, CoordinatesAndConditions) {
     // An empty sample: no coordinates, an empty box, every row inside.
     tNode empty(problem, {});
     tPosition nothing({});
-    EXPECT_EQ(koML::boxDimensions(empty.box), 0u);
+    EXPECT_EQ(coordinates(empty), 0u);
     EXPECT_TRUE(koML::makeBoxSplit(empty.box, nothing.array).empty());
     EXPECT_EQ(empty.context.insideFlags({}), std::vector<unsigned char>(6, 1));
     EXPECT_NEAR(empty.context.fitness(nothing.array), expectedFitness({0, 0}, {2, 4}), 1e-6);
@@ -170,7 +177,7 @@ TEST(BoxFitness, CompactColumnsAgreeWithTheAttributes) {
     problem.voidInput("v");
     problem.output<unsigned char>(3, labels);
     tNode node(problem, {4, 0, 1, 5, 2, 3});
-    ASSERT_EQ(koML::boxDimensions(node.box), 10u);
+    ASSERT_EQ(coordinates(node), 10u);
     // The numerical features alone, with unit weights (counted) and with weights 2 (summed): the
     // same shares, so the same fitness to the bit.
     tNode unit(problem, {0, 1, 5, 2, 3});

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -28,6 +30,13 @@ struct tTwoFeatures {
         return table;
     }
 };
+
+// A split node of a box tree taking the conditions and both children over.
+std::unique_ptr<tBoxNode> boxSplitNode(std::vector<tBoxCondition> conditions, std::unique_ptr<tBoxNode> outside,
+                                       std::unique_ptr<tBoxNode> inside) {
+    auto split = std::make_unique<koML::tBoxSplit>(std::move(conditions), std::move(outside), std::move(inside));
+    return std::make_unique<tBoxNode>(std::in_place_index<1>, std::move(split));
+}
 
 koML::tInstance instance(float x, unsigned char c) {
     return {DataValue(std::in_place_index<10>, x), DataValue(std::in_place_index<2>, c)};
@@ -58,8 +67,8 @@ TEST(BoxTree, ABoxHoldsWhenEveryConditionHolds) {
     EXPECT_THROW(koML::boxHolds(*table, broken, instance(6.0f, 0)), std::bad_variant_access);
 
     // A tree: empty box at the root sends everything inside, to a split on x.
-    auto inner = koML::makeBoxSplitNode({xAtLeast(5.0f)}, leaf({1, 0}), leaf({0, 1}));
-    const auto root = koML::makeBoxSplitNode({}, leaf({7, 7}), std::move(inner));
+    auto inner = boxSplitNode({xAtLeast(5.0f)}, leaf({1, 0}), leaf({0, 1}));
+    const auto root = boxSplitNode({}, leaf({7, 7}), std::move(inner));
     EXPECT_EQ(toVector(koML::getBoxLeafAggregate(*table, instance(4.0f, 0), *root)), (std::vector<float>{1, 0}));
     EXPECT_EQ(toVector(koML::getBoxLeafAggregate(*table, instance(5.0f, 0), *root)), (std::vector<float>{0, 1}));
     const tBoxNode empty;
@@ -71,7 +80,7 @@ TEST(BoxTree, DeepTreesAreWalkedAndFreedWithoutRecursion) {
     const auto table = features.table();
     // A chain of 200,000 splits, each sending x >= 1 on to the next one.
     std::unique_ptr<tBoxNode> root = leaf({0, 1});
-    for (int i = 0; i < 200000; ++i) root = koML::makeBoxSplitNode({xAtLeast(1.0f)}, leaf({1, 0}), std::move(root));
+    for (int i = 0; i < 200000; ++i) root = boxSplitNode({xAtLeast(1.0f)}, leaf({1, 0}), std::move(root));
     EXPECT_EQ(toVector(koML::getBoxLeafAggregate(*table, instance(3.0f, 0), *root)), (std::vector<float>{0, 1}));
     root.reset();
 }

@@ -114,10 +114,14 @@ public:
         using namespace koML;
         if (attribute.isNominal()) {
             const std::uint64_t code = random() % attribute.valueCount();
-            return visitLabelType(
-                attribute.dataType, [&](auto type) { return DataValue(std::in_place_type<typename decltype(type)::type>,
-                                                                      static_cast<typename decltype(type)::type>(code)); },
-                [] { return DataValue(); });
+            switch (attribute.dataType) {
+            case dataTypeBool: return DataValue(code != 0);
+            case dataTypeU8: return DataValue(static_cast<unsigned char>(code));
+            case dataTypeU16: return DataValue(static_cast<unsigned short>(code));
+            case dataTypeU32: return DataValue(static_cast<unsigned int>(code));
+            case dataTypeU64: return DataValue(static_cast<unsigned long long>(code));
+            default: return DataValue();
+            }
         }
         switch (attribute.dataType) {
         case dataTypeF32: return DataValue(std::uniform_real_distribution<float>(0.0f, 10.0f)(random));
