@@ -47,6 +47,42 @@ void LabeledDataSet<T>::addRow(std::uint64_t row, float weight) {
 }
 
 template <class T>
+void LabeledDataSet<T>::splitRows(const unsigned char* sides, std::size_t secondCount, LabeledDataSet& first,
+                                  LabeledDataSet& second) const {
+    const std::size_t firstFrom = first.rowList.size();
+    const std::size_t secondFrom = second.rowList.size();
+    first.rowList.resize(firstFrom + rowList.size() - secondCount);
+    second.rowList.resize(secondFrom + secondCount);
+    // The mark picks the destination rather than a branch: near the root the marks of consecutive
+    // rows alternate unpredictably.
+    tWeightedIndex* const firstRows = first.rowList.data() + firstFrom;
+    tWeightedIndex* const secondRows = second.rowList.data() + secondFrom;
+    std::size_t firstCount = 0;
+    std::size_t secondPlaced = 0;
+    for (std::size_t i = 0; i < rowList.size(); ++i) {
+        const std::size_t mark = sides[i] != 0;
+        tWeightedIndex* const destination = mark ? secondRows + secondPlaced : firstRows + firstCount;
+        *destination = rowList[i];
+        secondPlaced += mark;
+        firstCount += 1 - mark;
+    }
+    first.addSums(firstFrom);
+    second.addSums(secondFrom);
+}
+
+template <class T>
+void LabeledDataSet<T>::addSums(std::size_t from) {
+    for (std::size_t i = from; i < rowList.size(); ++i) {
+        const tWeightedIndex& index = rowList[i];
+        const auto c = static_cast<std::size_t>(label(index.row));
+        if (c >= classes) labelOutOfRange(c, classes);
+        sums[c] += index.weight;
+        totalSum += index.weight;
+    }
+    for (std::size_t c = 0; c < classes; ++c) weights[c] = static_cast<float>(sums[c]);
+}
+
+template <class T>
 std::unique_ptr<LabeledDataSet<T>> LabeledDataSet<T>::clone() const {
     auto copy = std::make_unique<LabeledDataSet<T>>(data, classes);
     copy->rowList = rowList;

@@ -46,6 +46,11 @@ public:
     // Reads the row's label, adds the weight to its class weight and to the total, appends the row.
     void addRow(std::uint64_t row, float weight);
     void addRow(const tWeightedIndex& index) { addRow(index.row, index.weight); }
+    // Appends every row of this view, in list order and with its weight, to `first` (mark 0) or
+    // `second` (mark 1), with the totals and class weights that addRow row by row gives. `sides`
+    // holds one mark per row, `secondCount` of them 1.
+    void splitRows(const unsigned char* sides, std::size_t secondCount, LabeledDataSet& first,
+                   LabeledDataSet& second) const;
     // A new view: same problem, a copy of the rows, total, class count and class weights.
     std::unique_ptr<LabeledDataSet> clone() const;
     // Moves the row list out and sets the total and every class weight to 0 (for refilling).
@@ -65,6 +70,9 @@ public:
     float classWeight(std::size_t c) const { return weights[c]; }
 
 private:
+    // Adds the labels and weights of the rows from position `from` on to the sums, in list order.
+    void addSums(std::size_t from);
+
     const std::vector<T>* labelColumn;
     std::vector<tWeightedIndex> rowList;
     double totalSum = 0.0;

@@ -126,6 +126,35 @@ inline bool emptyBin(const float* entries, std::size_t classCount) {
     return true;
 }
 
+// The feature's values of the node's rows in row-list order. Both passes of a search read them: the
+// column is read once per node and feature, in ascending row order, where the sampled rows would
+// each fetch a cache line of it and the pass over every row fetch them again.
+template <class D>
+const std::vector<D>& gatherNodeValues(const std::vector<tWeightedIndex>& rows, const std::vector<D>& values,
+                                       std::vector<D>& nodeValues) {
+    nodeValues.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) nodeValues[i] = values[rows[i].row];
+    return nodeValues;
+}
+
+// The class weights of the two sides that `threshold` makes of every row of the view, summed in row
+// order into `sides`: the first side's classes (values below the threshold), then the second's (the
+// rest, NaN included); nodeValues as gatherNodeValues gives them. The side picks an address rather
+// than a branch: near the root the sides of consecutive rows alternate unpredictably, and this pass
+// runs over every row of the node for every searched feature.
+template <class T, class D>
+const std::vector<float>& nodeSideWeights(const LabeledDataSet<T>& view, const std::vector<D>& nodeValues,
+                                          const std::vector<T>& labels, D threshold, std::vector<float>& sides) {
+    const std::size_t classCount = view.classCount();
+    const std::vector<tWeightedIndex>& rows = view.rows();
+    sides.assign(2 * classCount, 0.0f);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::size_t second = !(nodeValues[i] < threshold);
+        sides[second * classCount + static_cast<std::size_t>(labels[rows[i].row])] += rows[i].weight;
+    }
+    return sides;
+}
+
 // The search of one ordered float or double feature over Bins bins spanning [min, max]:
 //  1. the sampled rows (input.positions) are tallied into the bins of tCutGrid by class; NaN values
 //     are not binned and count with the second side, where the partition sends them;
@@ -161,11 +190,12 @@ std::optional<tSplitCandidate> histogramThresholdSearch(const tSplitterInput<T>&
     tSplitScratch& scratch = threadSplitScratch();
     tOccupiedBins<Bins> occupied(scratch.bins, classCount);
     float* table = scratch.bins.data();
+    const std::vector<D>& nodeValues = gatherNodeValues(rows, values, scratch.template nodeValues<D>());
     scratch.extraTotals.assign(classCount, 0.0f);
     bool nanHeld = false;
     for (std::size_t p : *input.positions) {
         const tWeightedIndex& row = rows[p];
-        const D value = values[row.row];
+        const D value = nodeValues[p];
         const std::size_t label = static_cast<std::size_t>(labels[row.row]);
         if (std::isnan(value)) {
             scratch.extraTotals[label] += row.weight;
@@ -232,18 +262,14 @@ std::optional<tSplitCandidate> histogramThresholdSearch(const tSplitterInput<T>&
     const D threshold = grid.edge(bestCut);
 
     // The chosen threshold scored on every row of the node, split as the partition splits them.
-    first.assign(classCount, 0.0f);
-    second.assign(classCount, 0.0f);
-    for (const tWeightedIndex& row : rows) {
-        const std::size_t label = static_cast<std::size_t>(labels[row.row]);
-        if (values[row.row] < threshold) first[label] += row.weight;
-        else second[label] += row.weight;
-    }
+    const std::vector<float>& sides = nodeSideWeights(view, nodeValues, labels, threshold, scratch.first);
+    const float* firstSide = sides.data();
+    const float* secondSide = sides.data() + classCount;
     float nodeFirst = 0.0f;
-    for (std::size_t c = 0; c < classCount; ++c) nodeFirst += first[c];
+    for (std::size_t c = 0; c < classCount; ++c) nodeFirst += firstSide[c];
     const float nodeTotal = view.total();
     const float score =
-        arithmetic.nodeScore(first.data(), nodeFirst, second.data(), nodeTotal - nodeFirst, nodeTotal, classCount);
+        arithmetic.nodeScore(firstSide, nodeFirst, secondSide, nodeTotal - nodeFirst, nodeTotal, classCount);
     return tSplitCandidate{input.featureIndex, makeThresholdCondition(DataValue(threshold)), score};
 }
 

@@ -67,8 +67,7 @@ std::unique_ptr<tPartitionSplit<T>> partitionView(tPartitionInput<T> input) {
     auto second = std::make_unique<LabeledDataSet<T>>(view.data, view.classCount());
     first->reserve(view.size() - secondCount);
     second->reserve(secondCount);
-    const std::vector<tWeightedIndex>& rows = view.rows();
-    for (std::size_t i = 0; i < rows.size(); ++i) (sides[i] ? *second : *first).addRow(rows[i]);
+    view.splitRows(sides.data(), secondCount, *first, *second);
 
     std::unique_ptr<tPartitionNode<T>> secondLeaf = makePartitionLeaf(std::move(second));
     std::unique_ptr<tPartitionNode<T>> firstLeaf = makePartitionLeaf(std::move(first));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 namespace koML {
@@ -21,6 +22,15 @@ struct tSplitScratch {
     std::vector<std::size_t> order;  // value codes
     std::vector<float> exponents;    // per class: the distribution-normalised searches' class exponents
     std::vector<unsigned char> sides; // per row of a node: 1 for the second child
+    std::vector<float> floatValues;   // per row of a node: one feature's float values
+    std::vector<double> doubleValues; // per row of a node: one feature's double values
+
+    // The node's values of one feature, for a float or double column.
+    template <class D>
+    std::vector<D>& nodeValues() {
+        if constexpr (std::is_same_v<D, float>) return floatValues;
+        else return doubleValues;
+    }
 };
 
 // The calling thread's scratch.
