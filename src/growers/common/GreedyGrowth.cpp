@@ -1,6 +1,7 @@
 #include "growers/common/GreedyGrowth.h"
 
 #include "growers/common/SplitScore.h"
+#include "growers/common/SplitSearchDispatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,9 +70,8 @@ template <class T>
 std::optional<tSplitCandidate> searchGreedy(const LabeledDataSet<T>& view, std::size_t feature,
                                             const std::vector<std::size_t>& positions) {
     const Attribute& attribute = view.data->inputs[feature]->attributeData();
-    const tSplitSearchTable<T>& table =
-        attribute.ordered ? tGreedySplitTables<T>::ordered : tGreedySplitTables<T>::unordered;
-    return table[attribute.dataType](tSplitterInput<T>{&view, feature, &positions});
+    return searchOf(attribute, tGreedySplitTables<T>::ordered, tGreedySplitTables<T>::unordered)(
+        tSplitterInput<T>{&view, feature, &positions});
 }
 
 template <class T>

@@ -3,6 +3,7 @@
 #include "core/Terminal.h"
 #include "growers/common/OrderedSplitter1D.h"
 #include "growers/common/PartitionRows.h"
+#include "growers/common/SplitSearchDispatch.h"
 #include "growers/common/UnorderedSplitter1D.h"
 
 #include <type_traits>
@@ -11,20 +12,20 @@ namespace koML {
 
 namespace {
 
+// The greedy searches: thresholds of ordered attributes, value sets of nominal ones.
 template <class T>
-std::optional<tSplitCandidate> noCandidate(tSplitterInput<T>) {
-    return std::nullopt;
-}
-
-template <class T, class D>
-std::optional<tSplitCandidate> searchOrdered(tSplitterInput<T> input) {
-    return OrderedSplitter1D<T, D>{}.findSplit(input);
-}
-
-template <class T, class D>
-std::optional<tSplitCandidate> searchUnordered(tSplitterInput<T> input) {
-    return UnorderedSplitter1D<T, D>{}.findSplit(input);
-}
+struct tGreedySearches {
+    using Fn = tSplitSearchFn<T>;
+    template <class D>
+    static std::optional<tSplitCandidate> ordered(tSplitterInput<T> input) {
+        return OrderedSplitter1D<T, D>{}.findSplit(input);
+    }
+    template <class D>
+    static std::optional<tSplitCandidate> unordered(tSplitterInput<T> input) {
+        return UnorderedSplitter1D<T, D>{}.findSplit(input);
+    }
+    static std::optional<tSplitCandidate> none(tSplitterInput<T>) { return std::nullopt; }
+};
 
 template <class T>
 std::unique_ptr<tPartitionSplit<T>> partitionVoid(tPartitionInput<T>) {
@@ -39,19 +40,10 @@ std::unique_ptr<tPartitionSplit<T>> partitionEntry(tPartitionInput<T> input) {
 } // namespace
 
 template <class T>
-const tSplitSearchTable<T> tGreedySplitTables<T>::unordered = makeDataTypeTable([](auto type) -> tSplitSearchFn<T> {
-    using D = typename decltype(type)::type;
-    // The value codes of nominal attributes: bool and the unsigned types, as the label types.
-    if constexpr (LabelType<D>) return &searchUnordered<T, D>;
-    else return &noCandidate<T>;
-});
+const tSplitSearchTable<T> tGreedySplitTables<T>::unordered = unorderedSearchTable<tGreedySearches<T>>();
 
 template <class T>
-const tSplitSearchTable<T> tGreedySplitTables<T>::ordered = makeDataTypeTable([](auto type) -> tSplitSearchFn<T> {
-    using D = typename decltype(type)::type;
-    if constexpr (std::is_void_v<D>) return &noCandidate<T>;
-    else return &searchOrdered<T, D>;
-});
+const tSplitSearchTable<T> tGreedySplitTables<T>::ordered = orderedSearchTable<tGreedySearches<T>>();
 
 template <class T>
 const tPartitionTable<T> tGreedySplitTables<T>::partition = makeDataTypeTable([](auto type) -> tPartitionFn<T> {

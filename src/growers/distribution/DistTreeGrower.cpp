@@ -2,27 +2,26 @@
 
 #include "growers/distribution/DistSplitters.h"
 #include "growers/common/SplitScore.h"
-
-#include <type_traits>
+#include "growers/common/SplitSearchDispatch.h"
 
 namespace koML {
 
 namespace {
 
+// The distribution searches: thresholds of ordered attributes, value sets of nominal ones.
 template <class T>
-std::optional<tSplitCandidate> noSplit(tSplitSearchInput<T>) {
-    return std::nullopt;
-}
-
-template <class T, class D>
-std::optional<tSplitCandidate> findOrderedSplit(tSplitSearchInput<T> input) {
-    return DistOrderedSplitter1D<T, D>{}.findSplit(input);
-}
-
-template <class T, class D>
-std::optional<tSplitCandidate> findNominalSplit(tSplitSearchInput<T> input) {
-    return DistUnorderedSplitter1D<T, D>{}.findSplit(input);
-}
+struct tDistSearches {
+    using Fn = tSplitSearchFn<T>;
+    template <class D>
+    static std::optional<tSplitCandidate> ordered(tSplitSearchInput<T> input) {
+        return DistOrderedSplitter1D<T, D>{}.findSplit(input);
+    }
+    template <class D>
+    static std::optional<tSplitCandidate> unordered(tSplitSearchInput<T> input) {
+        return DistUnorderedSplitter1D<T, D>{}.findSplit(input);
+    }
+    static std::optional<tSplitCandidate> none(tSplitSearchInput<T>) { return std::nullopt; }
+};
 
 template <class T>
 struct tDistGrowth : tStatelessGrowth {
@@ -35,28 +34,18 @@ struct tDistGrowth : tStatelessGrowth {
     std::optional<tSplitCandidate> search(const LabeledDataSet<T>& view, std::size_t feature,
                                           const std::vector<std::size_t>& positions) const {
         const Attribute& attribute = view.data->inputs[feature]->attributeData();
-        const tSplitSearchTable<T>& table =
-            attribute.ordered ? DistTreeGrower<T>::orderedSplitTable : DistTreeGrower<T>::nominalSplitTable;
-        return table[attribute.dataType](tSplitSearchInput<T>{&view, feature, &positions});
+        return searchOf(attribute, DistTreeGrower<T>::orderedSplitTable, DistTreeGrower<T>::nominalSplitTable)(
+            tSplitSearchInput<T>{&view, feature, &positions});
     }
 };
 
 } // namespace
 
 template <class T>
-const tSplitSearchTable<T> DistTreeGrower<T>::orderedSplitTable = makeDataTypeTable([](auto type) -> tSplitSearchFn<T> {
-    using D = typename decltype(type)::type;
-    if constexpr (std::is_void_v<D>) return &noSplit<T>;
-    else return &findOrderedSplit<T, D>;
-});
+const tSplitSearchTable<T> DistTreeGrower<T>::orderedSplitTable = orderedSearchTable<tDistSearches<T>>();
 
 template <class T>
-const tSplitSearchTable<T> DistTreeGrower<T>::nominalSplitTable = makeDataTypeTable([](auto type) -> tSplitSearchFn<T> {
-    using D = typename decltype(type)::type;
-    // The value codes of nominal attributes: bool and the unsigned types, as the label types.
-    if constexpr (LabelType<D>) return &findNominalSplit<T, D>;
-    else return &noSplit<T>;
-});
+const tSplitSearchTable<T> DistTreeGrower<T>::nominalSplitTable = unorderedSearchTable<tDistSearches<T>>();
 
 template <class T>
 void DistTreeGrower<T>::growNode(tPartitionNode<T>& node, std::uint64_t depth) const {

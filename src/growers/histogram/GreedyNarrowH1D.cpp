@@ -3,39 +3,31 @@
 #include "core/Terminal.h"
 #include "growers/common/GreedyGrowth.h"
 #include "growers/common/SplitScore.h"
+#include "growers/common/SplitSearchDispatch.h"
 #include "growers/histogram/OrderedSplitterH1D.h"
 #include "core/Instances.h"
 
 #include <string>
-#include <type_traits>
 #include <utility>
 
 namespace koML {
 
 namespace {
 
+// The histogram searches of ordered attributes (OrderedSplitterH1D searches "f32" and "f64" only);
+// nominal attributes are searched by the greedy value-set search.
 template <class T>
-using tHistogramSearchFn = std::optional<tSplitCandidate> (*)(tHistogramSearchInput<T>);
+struct tHistogramSearches {
+    using Fn = std::optional<tSplitCandidate> (*)(tHistogramSearchInput<T>);
+    template <class D>
+    static std::optional<tSplitCandidate> ordered(tHistogramSearchInput<T> input) {
+        return OrderedSplitterH1D<T, D>{}.findSplit(input);
+    }
+    static std::optional<tSplitCandidate> none(tHistogramSearchInput<T>) { return std::nullopt; }
+};
 
 template <class T>
-std::optional<tSplitCandidate> noCandidate(tHistogramSearchInput<T>) {
-    return std::nullopt;
-}
-
-template <class T, class D>
-std::optional<tSplitCandidate> searchHistogram(tHistogramSearchInput<T> input) {
-    return OrderedSplitterH1D<T, D>{}.findSplit(input);
-}
-
-// The ordered split-search table of the histogram grower, by data type id: "void" gives no
-// candidate, every other id reaches OrderedSplitterH1D (which searches "f32" and "f64" only).
-template <class T>
-const std::array<tHistogramSearchFn<T>, dataTypeCount> orderedHistogramTable =
-    makeDataTypeTable([](auto type) -> tHistogramSearchFn<T> {
-        using D = typename decltype(type)::type;
-        if constexpr (std::is_void_v<D>) return &noCandidate<T>;
-        else return &searchHistogram<T, D>;
-    });
+const tSearchTable<tHistogramSearches<T>> orderedHistogramTable = orderedSearchTable<tHistogramSearches<T>>();
 
 // The bounds of the node being grown, kept in one vector for the whole tree: a node's state names
 // the one record its split changes, and an undo log brings the vector back to the parent's bounds
