@@ -2,6 +2,7 @@
 
 #include "classifiers/Classifier.h"
 #include "classifiers/ClassifierGrower.h"
+#include "core/Instances.h"
 #include "trees/ClassificationTree.h"
 #include "core/LabeledDataSet.h"
 #include "trees/PartitionTree.h"
@@ -81,20 +82,8 @@ protected:
         : ClassificationForestGrower<T>(settings, std::move(treeGrower)), sample(sample) {}
 };
 
-#define TOVAN_FOREST_FRAME_EXTERN_NV(T, N, V)                                                               \
-    extern template std::vector<tWeightedClassificationTree> growForestTrees<T, N, V>(const tForestGrowth<T>&); \
-    extern template std::unique_ptr<Classifier<T>> growForestClassifier<T, N, V>(const tForestGrowth<T>&);    \
-    extern template class SampledForestGrower<T, N, V>;
-#define TOVAN_FOREST_FRAME_EXTERN(T)             \
-    TOVAN_FOREST_FRAME_EXTERN_NV(T, 1u, false)  \
-    TOVAN_FOREST_FRAME_EXTERN_NV(T, 16u, false) \
-    TOVAN_FOREST_FRAME_EXTERN_NV(T, 16u, true)
-TOVAN_FOREST_FRAME_EXTERN(bool)
-TOVAN_FOREST_FRAME_EXTERN(unsigned char)
-TOVAN_FOREST_FRAME_EXTERN(unsigned short)
-TOVAN_FOREST_FRAME_EXTERN(unsigned int)
-TOVAN_FOREST_FRAME_EXTERN(unsigned long long)
-#undef TOVAN_FOREST_FRAME_EXTERN
-#undef TOVAN_FOREST_FRAME_EXTERN_NV
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(growForestTrees)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(growForestClassifier)
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(SampledForestGrower)
 
 } // namespace koML

@@ -1,5 +1,6 @@
 #include "classifiers/ValueForestClassifier.h"
 
+#include "core/Instances.h"
 #include "trees/CompiledForestMaking.h"
 
 #include <cmath>
@@ -75,8 +76,6 @@ tClassWeights ValueForestClassifier<T>::getDistribution(const tInstance& instanc
     return scores;
 }
 
-#define TOVAN_VALUE_FOREST_CLASSIFIER_INSTANCE(T) template class ValueForestClassifier<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_VALUE_FOREST_CLASSIFIER_INSTANCE)
-#undef TOVAN_VALUE_FOREST_CLASSIFIER_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(ValueForestClassifier)
 
 } // namespace koML

@@ -1,6 +1,7 @@
 #include "classifiers/ValueTree.h"
 
 #include "classifiers/Classifier.h"
+#include "core/Instances.h"
 #include "trees/TreeRelease.h"
 
 #include <span>
@@ -46,11 +47,8 @@ void deleteValueTreeNode(std::unique_ptr<tValueNode<T>> node) {
     node.reset();
 }
 
-#define TOVAN_VALUE_TREE_INSTANCE(T)                                                              \
-    template struct tValueSplit<T>;                                                               \
-    template std::unique_ptr<tValueNode<T>> reduceToValueTree<T>(const tPartitionNode<T>&);       \
-    template void deleteValueTreeNode<T>(std::unique_ptr<tValueNode<T>>);
-TOVAN_EACH_LABEL_TYPE(TOVAN_VALUE_TREE_INSTANCE)
-#undef TOVAN_VALUE_TREE_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(tValueSplit)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(reduceToValueTree)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(deleteValueTreeNode)
 
 } // namespace koML

@@ -14,16 +14,9 @@
     TOVAN_EACH_RUN_MODE_OF(M, unsigned int)    \
     TOVAN_EACH_RUN_MODE_OF(M, unsigned long long)
 
-// M(T, D) for the value types D of the nominal value codes ("bool" .. "u64"), and for the value
-// types of every data type but "void" ("bool" .. "f64").
-#define TOVAN_EACH_CODE_TYPE_OF(M, T) \
-    M(T, bool) M(T, unsigned char) M(T, unsigned short) M(T, unsigned int) M(T, unsigned long long)
-#define TOVAN_EACH_VALUE_TYPE_OF(M, T)                                                                   \
-    TOVAN_EACH_CODE_TYPE_OF(M, T) M(T, signed char) M(T, short) M(T, int) M(T, long long) M(T, float)    \
-    M(T, double)
-
 // The same lists with a name X passed through: M(X, T), M(X, T, N, V) or M(X, T, D); and the
-// regression target types R (float, double), alone or with the run modes.
+// regression target types R (float, double), alone or with the run modes. D runs over the value
+// types of the nominal value codes ("bool" .. "u64"), or of every data type but "void" ("bool" .. "f64").
 #define TOVAN_EACH_LABEL_TYPE_WITH(M, X) \
     M(X, bool) M(X, unsigned char) M(X, unsigned short) M(X, unsigned int) M(X, unsigned long long)
 #define TOVAN_EACH_RUN_MODE_WITH(M, X, T) M(X, T, 1u, false) M(X, T, 16u, false) M(X, T, 16u, true)

@@ -1,5 +1,6 @@
 #include "regression/RegressionPartitionTree.h"
 
+#include "core/Instances.h"
 #include "trees/TreeRelease.h"
 
 #include <utility>
@@ -24,11 +25,7 @@ std::unique_ptr<tRegressionPartitionNode<R>> makeRegressionPartitionLeaf(std::un
     return std::make_unique<tRegressionPartitionNode<R>>(std::in_place_index<2>, std::move(view));
 }
 
-template struct tRegressionPartitionSplit<float>;
-template struct tRegressionPartitionSplit<double>;
-template std::unique_ptr<tRegressionPartitionNode<float>> makeRegressionPartitionLeaf<float>(
-    std::unique_ptr<ValuedDataSet<float>>);
-template std::unique_ptr<tRegressionPartitionNode<double>> makeRegressionPartitionLeaf<double>(
-    std::unique_ptr<ValuedDataSet<double>>);
+TOVAN_INSTANTIATE_CLASS_EACH_TARGET_TYPE(tRegressionPartitionSplit)
+TOVAN_INSTANTIATE_FUNCTION_EACH_TARGET_TYPE(makeRegressionPartitionLeaf)
 
 } // namespace koML

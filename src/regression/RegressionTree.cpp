@@ -1,5 +1,6 @@
 #include "regression/RegressionTree.h"
 
+#include "core/Instances.h"
 #include "trees/TreeRelease.h"
 
 #include <cmath>
@@ -106,15 +107,10 @@ std::unique_ptr<tRegressionNode<R>> copyRegressionTree(const tRegressionNode<R>&
     });
 }
 
-#define TOVAN_REGRESSION_TREE_INSTANCES(R)                                                                 \
-    template struct tRegressionSplit<R>;                                                                   \
-    template std::unique_ptr<tRegressionNode<R>> toRegressionTree<R>(const tRegressionPartitionNode<R>&);  \
-    template const tRegressionLeaf<R>& findRegressionLeaf<R>(const tRegressionNode<R>&, const IAttribute* const*, \
-                                                             const std::vector<DataValue>&);               \
-    template void deleteRegressionSplit<R>(std::unique_ptr<tRegressionSplit<R>>);                          \
-    template std::unique_ptr<tRegressionNode<R>> copyRegressionTree<R>(const tRegressionNode<R>&);
-TOVAN_REGRESSION_TREE_INSTANCES(float)
-TOVAN_REGRESSION_TREE_INSTANCES(double)
-#undef TOVAN_REGRESSION_TREE_INSTANCES
+TOVAN_INSTANTIATE_CLASS_EACH_TARGET_TYPE(tRegressionSplit)
+TOVAN_INSTANTIATE_FUNCTION_EACH_TARGET_TYPE(toRegressionTree)
+TOVAN_INSTANTIATE_FUNCTION_EACH_TARGET_TYPE(findRegressionLeaf)
+TOVAN_INSTANTIATE_FUNCTION_EACH_TARGET_TYPE(deleteRegressionSplit)
+TOVAN_INSTANTIATE_FUNCTION_EACH_TARGET_TYPE(copyRegressionTree)
 
 } // namespace koML

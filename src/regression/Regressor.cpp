@@ -1,5 +1,6 @@
 #include "regression/Regressor.h"
 
+#include "core/Instances.h"
 #include "trees/CompiledForestMaking.h"
 
 #include <limits>
@@ -68,15 +69,9 @@ std::pair<R, float> TreeRegressor<R>::predict(const std::vector<DataValue>& inst
     return {leaf.predictedValue, leaf.confidenceScore};
 }
 
-template class Regressor<float>;
-template class Regressor<double>;
-template class ForestRegressor<float>;
-template class ForestRegressor<double>;
-template class TreeRegressor<float>;
-template class TreeRegressor<double>;
-template std::unique_ptr<tCompiledRegressionForest<float>> compileRegressionForest<float>(
-    const tFeatureTable&, const std::vector<tWeightedRegressionTree<float>>&);
-template std::unique_ptr<tCompiledRegressionForest<double>> compileRegressionForest<double>(
-    const tFeatureTable&, const std::vector<tWeightedRegressionTree<double>>&);
+TOVAN_INSTANTIATE_CLASS_EACH_TARGET_TYPE(Regressor)
+TOVAN_INSTANTIATE_CLASS_EACH_TARGET_TYPE(ForestRegressor)
+TOVAN_INSTANTIATE_CLASS_EACH_TARGET_TYPE(TreeRegressor)
+TOVAN_INSTANTIATE_FUNCTION_EACH_TARGET_TYPE(compileRegressionForest)
 
 } // namespace koML

@@ -2,6 +2,7 @@
 
 #include "core/FeatureTable.h"
 #include "core/ForestTreeLoop.h"
+#include "core/Instances.h"
 #include "core/Random.h"
 #include "regression/ErrorEvaluator.h"
 
@@ -46,13 +47,7 @@ void normaliseOutOfBagWeights(std::vector<tWeightedRegressionTree<R>>& trees) {
     }
 }
 
-#define TOVAN_SIMPLE_OOB_REG_FOREST_INSTANCES(R)      \
-    template class SimpleOOBRegForest<R, 1u, false>;  \
-    template class SimpleOOBRegForest<R, 16u, false>; \
-    template class SimpleOOBRegForest<R, 16u, true>;  \
-    template void normaliseOutOfBagWeights<R>(std::vector<tWeightedRegressionTree<R>>&);
-TOVAN_SIMPLE_OOB_REG_FOREST_INSTANCES(float)
-TOVAN_SIMPLE_OOB_REG_FOREST_INSTANCES(double)
-#undef TOVAN_SIMPLE_OOB_REG_FOREST_INSTANCES
+TOVAN_INSTANTIATE_CLASS_EACH_TARGET_TYPE_AND_RUN_MODE(SimpleOOBRegForest)
+TOVAN_INSTANTIATE_FUNCTION_EACH_TARGET_TYPE(normaliseOutOfBagWeights)
 
 } // namespace koML

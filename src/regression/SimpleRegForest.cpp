@@ -1,6 +1,7 @@
 #include "regression/SimpleRegForest.h"
 
 #include "core/ForestTreeLoop.h"
+#include "core/Instances.h"
 #include "regression/BootstrapSample.h"
 
 namespace koML {
@@ -19,11 +20,6 @@ tWeightedRegressionTree<R> SimpleRegForest<R, N, V>::growTree(const ValuedDataSe
     return tWeightedRegressionTree<R>{toRegressionTree<R>(*grown), 1.0f};
 }
 
-template class SimpleRegForest<float, 1u, false>;
-template class SimpleRegForest<float, 16u, false>;
-template class SimpleRegForest<float, 16u, true>;
-template class SimpleRegForest<double, 1u, false>;
-template class SimpleRegForest<double, 16u, false>;
-template class SimpleRegForest<double, 16u, true>;
+TOVAN_INSTANTIATE_CLASS_EACH_TARGET_TYPE_AND_RUN_MODE(SimpleRegForest)
 
 } // namespace koML

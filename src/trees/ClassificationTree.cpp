@@ -1,5 +1,6 @@
 #include "trees/ClassificationTree.h"
 
+#include "core/Instances.h"
 #include "trees/TreeRelease.h"
 
 #include <algorithm>
@@ -98,11 +99,6 @@ void deleteClassificationLeaf(tClassificationLeaf& leaf) {
     leaf.classCount = 0;
 }
 
-template std::unique_ptr<tClassificationNode> toClassificationTree<bool>(const tPartitionNode<bool>&);
-template std::unique_ptr<tClassificationNode> toClassificationTree<unsigned char>(const tPartitionNode<unsigned char>&);
-template std::unique_ptr<tClassificationNode> toClassificationTree<unsigned short>(const tPartitionNode<unsigned short>&);
-template std::unique_ptr<tClassificationNode> toClassificationTree<unsigned int>(const tPartitionNode<unsigned int>&);
-template std::unique_ptr<tClassificationNode> toClassificationTree<unsigned long long>(
-    const tPartitionNode<unsigned long long>&);
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(toClassificationTree)
 
 } // namespace koML

@@ -1,5 +1,6 @@
 #include "trees/PartitionTree.h"
 
+#include "core/Instances.h"
 #include "trees/TreeRelease.h"
 
 namespace koML {
@@ -33,18 +34,10 @@ void deletePartitionNode(std::unique_ptr<tPartitionNode<T>> node) {
     node.reset();
 }
 
-#define TOVAN_CORE_PARTITION_INSTANCE(T)                                                                       \
-    template struct tPartitionSplit<T>;                                                                       \
-    template class PartitionTreeGrower<T>;                                                                    \
-    template std::unique_ptr<tPartitionNode<T>> makePartitionLeaf<T>(std::unique_ptr<LabeledDataSet<T>>&&);   \
-    template std::unique_ptr<tPartitionSplit<T>> makePartitionSplit<T>(                                       \
-        const tSplitCandidate&, std::unique_ptr<tPartitionNode<T>>&&, std::unique_ptr<tPartitionNode<T>>&&);  \
-    template void deletePartitionNode<T>(std::unique_ptr<tPartitionNode<T>>);
-TOVAN_CORE_PARTITION_INSTANCE(bool)
-TOVAN_CORE_PARTITION_INSTANCE(unsigned char)
-TOVAN_CORE_PARTITION_INSTANCE(unsigned short)
-TOVAN_CORE_PARTITION_INSTANCE(unsigned int)
-TOVAN_CORE_PARTITION_INSTANCE(unsigned long long)
-#undef TOVAN_CORE_PARTITION_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(tPartitionSplit)
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(PartitionTreeGrower)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(makePartitionLeaf)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(makePartitionSplit)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(deletePartitionNode)
 
 } // namespace koML

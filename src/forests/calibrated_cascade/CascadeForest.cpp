@@ -5,6 +5,7 @@
 #include "classifiers/RowPass.h"
 #include "core/FeatureTable.h"
 #include "core/ForestTreeLoop.h"
+#include "core/Instances.h"
 #include "core/ProgressBar.h"
 #include "core/Terminal.h"
 
@@ -53,7 +54,6 @@ std::unique_ptr<Classifier<T>> CascadeForest<T, N, V>::getClassifier(const Label
     return makeForestClassifier<T>(std::move(features), std::move(trees));
 }
 
-#define TOVAN_CASCADE_FOREST_INSTANCE(T, N, V) template class CascadeForest<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_CASCADE_FOREST_INSTANCE)
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(CascadeForest)
 
 } // namespace koML

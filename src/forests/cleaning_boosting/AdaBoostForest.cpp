@@ -4,6 +4,7 @@
 #include "classifiers/ForestFrame.h"
 #include "classifiers/RowPass.h"
 #include "core/FeatureTable.h"
+#include "core/Instances.h"
 #include "core/ProgressBar.h"
 #include "core/Terminal.h"
 
@@ -81,7 +82,6 @@ std::unique_ptr<Classifier<T>> AdaBoostForest<T, N, V>::getClassifier(const Labe
     return makeForestClassifier<T>(std::move(features), std::move(trees));
 }
 
-#define TOVAN_ADABOOST_FOREST_INSTANCE(T, N, V) template class AdaBoostForest<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_ADABOOST_FOREST_INSTANCE)
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(AdaBoostForest)
 
 } // namespace koML

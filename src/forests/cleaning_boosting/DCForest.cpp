@@ -3,6 +3,7 @@
 #include "classifiers/ForestFrame.h"
 #include "classifiers/RowPass.h"
 #include "core/FeatureTable.h"
+#include "core/Instances.h"
 #include "core/Random.h"
 
 #include <algorithm>
@@ -67,10 +68,7 @@ std::unique_ptr<Classifier<T>> DCForest<T, N, V>::getClassifier(const LabeledDat
     return growForestClassifier<T, N, false>(growthOn(grownOn, this->settings.numberOfTrees));
 }
 
-#define TOVAN_DC_FOREST_INSTANCE(T, N, V) template class DCForest<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_DC_FOREST_INSTANCE)
-#define TOVAN_SIZE_REPORT_INSTANCE(T) \
-    template void writeSizeReport<T>(std::ostream&, const char*, const LabeledDataSet<T>&);
-TOVAN_EACH_LABEL_TYPE(TOVAN_SIZE_REPORT_INSTANCE)
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(DCForest)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(writeSizeReport)
 
 } // namespace koML

@@ -2,6 +2,7 @@
 
 #include "classifiers/Classifier.h"
 #include "core/DataSet.h"
+#include "core/Instances.h"
 #include "core/Terminal.h"
 
 #include <algorithm>
@@ -253,10 +254,7 @@ tIndividual evaluateFitness(tIndividual individual, const tFitnessRows<T>& rows)
     return individual;
 }
 
-#define TOVAN_EA_FITNESS_INSTANCE(T) \
-    template class tFitnessRows<T>;  \
-    template tIndividual evaluateFitness<T>(tIndividual, const tFitnessRows<T>&);
-TOVAN_EACH_LABEL_TYPE(TOVAN_EA_FITNESS_INSTANCE)
-#undef TOVAN_EA_FITNESS_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(tFitnessRows)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(evaluateFitness)
 
 } // namespace koML::ea

@@ -83,10 +83,7 @@ private:
 template <class T>
 tIndividual evaluateFitness(tIndividual individual, const tFitnessRows<T>& rows);
 
-#define TOVAN_EA_FITNESS_EXTERN(T)           \
-    extern template class tFitnessRows<T>; \
-    extern template tIndividual evaluateFitness<T>(tIndividual, const tFitnessRows<T>&);
-TOVAN_EACH_LABEL_TYPE(TOVAN_EA_FITNESS_EXTERN)
-#undef TOVAN_EA_FITNESS_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(tFitnessRows)
+TOVAN_EXTERN_FUNCTION_EACH_LABEL_TYPE(evaluateFitness)
 
 } // namespace koML::ea

@@ -1,5 +1,7 @@
 #include "forests/mcts/MctsSearchTree.h"
 
+#include "core/Instances.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -319,8 +321,6 @@ void MctsSearchTree<T>::release() {
     live = 0;
 }
 
-#define TOVAN_MCTS_SEARCH_TREE_INSTANCE(T) template class MctsSearchTree<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_MCTS_SEARCH_TREE_INSTANCE)
-#undef TOVAN_MCTS_SEARCH_TREE_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(MctsSearchTree)
 
 } // namespace koML

@@ -172,8 +172,6 @@ private:
     std::uint64_t made = 0;
 };
 
-#define TOVAN_MCTS_SEARCH_TREE_EXTERN(T) extern template class MctsSearchTree<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_MCTS_SEARCH_TREE_EXTERN)
-#undef TOVAN_MCTS_SEARCH_TREE_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(MctsSearchTree)
 
 } // namespace koML

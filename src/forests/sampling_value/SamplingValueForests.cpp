@@ -2,6 +2,7 @@
 
 #include "classifiers/ForestFrameImpl.h"
 #include "classifiers/ValueForestClassifier.h"
+#include "core/Instances.h"
 
 namespace koML {
 
@@ -19,8 +20,6 @@ std::unique_ptr<Classifier<T>> SimpleValueForest<T, N, V>::getClassifier(const L
     return std::make_unique<ValueForestClassifier<T>>(std::move(features), std::move(trees), dimension);
 }
 
-#define TOVAN_SAMPLING_VALUE_FORESTS_INSTANCE(T, N, V) template class SimpleValueForest<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_SAMPLING_VALUE_FORESTS_INSTANCE)
-#undef TOVAN_SAMPLING_VALUE_FORESTS_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(SimpleValueForest)
 
 } // namespace koML

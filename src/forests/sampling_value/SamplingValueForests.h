@@ -47,8 +47,6 @@ public:
         : SampledForestGrower<T, N, V>(settings, std::move(treeGrower), &prototypeSampleBelowOne<T>) {}
 };
 
-#define TOVAN_SAMPLING_VALUE_FORESTS_EXTERN(T, N, V) extern template class SimpleValueForest<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_SAMPLING_VALUE_FORESTS_EXTERN)
-#undef TOVAN_SAMPLING_VALUE_FORESTS_EXTERN
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(SimpleValueForest)
 
 } // namespace koML

@@ -1,6 +1,7 @@
 #include "forests/swarm/PsoTreeGrower.h"
 
 #include "core/FeatureTable.h"
+#include "core/Instances.h"
 #include "core/Terminal.h"
 #include "forests/swarm/BoxSplit.h"
 #include "forests/swarm/ParticleSwarm.h"
@@ -120,8 +121,6 @@ typename PsoTreeGrower<T>::tChildren PsoTreeGrower<T>::splitNode(tBoxNode& node,
     return children;
 }
 
-#define TOVAN_PSO_TREE_GROWER_INSTANCE(T) template class PsoTreeGrower<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_PSO_TREE_GROWER_INSTANCE)
-#undef TOVAN_PSO_TREE_GROWER_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(PsoTreeGrower)
 
 } // namespace koML

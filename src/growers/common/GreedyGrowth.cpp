@@ -1,5 +1,6 @@
 #include "growers/common/GreedyGrowth.h"
 
+#include "core/Instances.h"
 #include "growers/common/SplitScore.h"
 #include "growers/common/SplitSearchDispatch.h"
 
@@ -81,13 +82,8 @@ void growGreedyTree(tPartitionNode<T>& node, std::uint64_t depth, const tTreeSet
     growFramed<T>(node, depth, {}, settings, sampler, growth);
 }
 
-#define TOVAN_GREEDY_GROWTH_INSTANCE(T)                                                                      \
-    template void growGreedyTree<T>(tPartitionNode<T>&, std::uint64_t, const tTreeSettings&,                  \
-                                    const ReservoirSampler&, tStoredScore);                                  \
-    template std::vector<std::size_t> sortedRowSample<T>(const LabeledDataSet<T>&, const ReservoirSampler&);  \
-    template std::optional<tSplitCandidate> searchGreedy<T>(const LabeledDataSet<T>&, std::size_t,            \
-                                                            const std::vector<std::size_t>&);
-TOVAN_EACH_LABEL_TYPE(TOVAN_GREEDY_GROWTH_INSTANCE)
-#undef TOVAN_GREEDY_GROWTH_INSTANCE
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(growGreedyTree)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(sortedRowSample)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(searchGreedy)
 
 } // namespace koML

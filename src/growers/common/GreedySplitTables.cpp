@@ -1,5 +1,6 @@
 #include "growers/common/GreedySplitTables.h"
 
+#include "core/Instances.h"
 #include "core/Terminal.h"
 #include "growers/common/OrderedSplitter1D.h"
 #include "growers/common/PartitionRows.h"
@@ -52,10 +53,6 @@ const tPartitionTable<T> tGreedySplitTables<T>::partition = makeDataTypeTable([]
     else return &partitionEntry<T, D>;
 });
 
-template struct tGreedySplitTables<bool>;
-template struct tGreedySplitTables<unsigned char>;
-template struct tGreedySplitTables<unsigned short>;
-template struct tGreedySplitTables<unsigned int>;
-template struct tGreedySplitTables<unsigned long long>;
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(tGreedySplitTables)
 
 } // namespace koML

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DataType.h"
+#include "core/Instances.h"
 #include "trees/PartitionTree.h"
 
 #include <array>
@@ -37,10 +38,6 @@ struct tGreedySplitTables {
     static const tPartitionTable<T> partition;
 };
 
-extern template struct tGreedySplitTables<bool>;
-extern template struct tGreedySplitTables<unsigned char>;
-extern template struct tGreedySplitTables<unsigned short>;
-extern template struct tGreedySplitTables<unsigned int>;
-extern template struct tGreedySplitTables<unsigned long long>;
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(tGreedySplitTables)
 
 } // namespace koML

@@ -1,5 +1,6 @@
 #include "growers/common/OrderedSplitter1D.h"
 
+#include "core/Instances.h"
 #include "core/Terminal.h"
 #include "growers/common/AttributeBounds.h"
 #include "growers/common/HistogramSearch.h"
@@ -47,10 +48,6 @@ std::optional<tSplitCandidate> OrderedSplitter1D<T, D>::findSplit(tSplitterInput
     }
 }
 
-#define TOVAN_GREEDY_ORDERED_INSTANCE(T, D) template class OrderedSplitter1D<T, D>;
-#define TOVAN_GREEDY_ORDERED_INSTANCES(T) TOVAN_EACH_VALUE_TYPE_OF(TOVAN_GREEDY_ORDERED_INSTANCE, T)
-TOVAN_EACH_LABEL_TYPE(TOVAN_GREEDY_ORDERED_INSTANCES)
-#undef TOVAN_GREEDY_ORDERED_INSTANCES
-#undef TOVAN_GREEDY_ORDERED_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_AND_VALUE_TYPE(OrderedSplitter1D)
 
 } // namespace koML

@@ -1,5 +1,6 @@
 #include "growers/common/UnorderedSplitter1D.h"
 
+#include "core/Instances.h"
 #include "core/Random.h"
 #include "growers/common/SplitScore.h"
 #include "growers/common/ValueSetSearch.h"
@@ -17,10 +18,6 @@ std::optional<tSplitCandidate> UnorderedSplitter1D<T, D>::findSplit(tSplitterInp
     return valueSetSearch<T, D>(input, valueCount, classCount, drawnClass, tDividedSidesArithmetic{});
 }
 
-#define TOVAN_GREEDY_UNORDERED_INSTANCE(T, D) template class UnorderedSplitter1D<T, D>;
-#define TOVAN_GREEDY_UNORDERED_INSTANCES(T) TOVAN_EACH_CODE_TYPE_OF(TOVAN_GREEDY_UNORDERED_INSTANCE, T)
-TOVAN_EACH_LABEL_TYPE(TOVAN_GREEDY_UNORDERED_INSTANCES)
-#undef TOVAN_GREEDY_UNORDERED_INSTANCES
-#undef TOVAN_GREEDY_UNORDERED_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_AND_CODE_TYPE(UnorderedSplitter1D)
 
 } // namespace koML

@@ -1,5 +1,6 @@
 #include "growers/distribution/DistSplitters.h"
 
+#include "core/Instances.h"
 #include "core/Terminal.h"
 #include "growers/distribution/DistScore.h"
 #include "growers/common/AttributeBounds.h"
@@ -24,10 +25,6 @@ std::optional<tSplitCandidate> DistOrderedSplitter1D<T, D>::findSplit(tSplitSear
     }
 }
 
-#define TOVAN_DIST_ORDERED_INSTANCE1(T, D) template class DistOrderedSplitter1D<T, D>;
-#define TOVAN_DIST_ORDERED_INSTANCE(T) TOVAN_EACH_VALUE_TYPE_OF(TOVAN_DIST_ORDERED_INSTANCE1, T)
-TOVAN_EACH_LABEL_TYPE(TOVAN_DIST_ORDERED_INSTANCE)
-#undef TOVAN_DIST_ORDERED_INSTANCE
-#undef TOVAN_DIST_ORDERED_INSTANCE1
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_AND_VALUE_TYPE(DistOrderedSplitter1D)
 
 } // namespace koML

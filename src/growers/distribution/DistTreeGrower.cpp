@@ -1,5 +1,6 @@
 #include "growers/distribution/DistTreeGrower.h"
 
+#include "core/Instances.h"
 #include "growers/distribution/DistSplitters.h"
 #include "growers/common/SplitScore.h"
 #include "growers/common/SplitSearchDispatch.h"
@@ -53,8 +54,6 @@ void DistTreeGrower<T>::growNode(tPartitionNode<T>& node, std::uint64_t depth) c
     growFramed<T>(node, depth, {}, this->settings, this->sampler, growth);
 }
 
-#define TOVAN_DIST_GROWER_INSTANCE(T) template class DistTreeGrower<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_DIST_GROWER_INSTANCE)
-#undef TOVAN_DIST_GROWER_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(DistTreeGrower)
 
 } // namespace koML

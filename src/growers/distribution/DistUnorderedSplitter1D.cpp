@@ -1,5 +1,6 @@
 #include "growers/distribution/DistSplitters.h"
 
+#include "core/Instances.h"
 #include "core/Random.h"
 #include "growers/distribution/DistScore.h"
 #include "growers/common/ValueSetSearch.h"
@@ -19,10 +20,6 @@ std::optional<tSplitCandidate> DistUnorderedSplitter1D<T, D>::findSplit(tSplitSe
     return valueSetSearch<T, D>(input, valueCount, classCount, drawnClass, tDistArithmetic{exponents.data()});
 }
 
-#define TOVAN_DIST_UNORDERED_INSTANCE1(T, D) template class DistUnorderedSplitter1D<T, D>;
-#define TOVAN_DIST_UNORDERED_INSTANCE(T) TOVAN_EACH_CODE_TYPE_OF(TOVAN_DIST_UNORDERED_INSTANCE1, T)
-TOVAN_EACH_LABEL_TYPE(TOVAN_DIST_UNORDERED_INSTANCE)
-#undef TOVAN_DIST_UNORDERED_INSTANCE
-#undef TOVAN_DIST_UNORDERED_INSTANCE1
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_AND_CODE_TYPE(DistUnorderedSplitter1D)
 
 } // namespace koML

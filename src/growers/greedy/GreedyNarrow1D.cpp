@@ -1,5 +1,6 @@
 #include "growers/greedy/GreedyNarrow1D.h"
 
+#include "core/Instances.h"
 #include "growers/common/GreedyGrowth.h"
 
 namespace koML {
@@ -9,10 +10,6 @@ void GreedyNarrow1D<T>::growNode(tPartitionNode<T>& node, std::uint64_t depth) c
     growGreedyTree(node, depth, this->settings, this->sampler, tStoredScore::informationGain);
 }
 
-template class GreedyNarrow1D<bool>;
-template class GreedyNarrow1D<unsigned char>;
-template class GreedyNarrow1D<unsigned short>;
-template class GreedyNarrow1D<unsigned int>;
-template class GreedyNarrow1D<unsigned long long>;
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(GreedyNarrow1D)
 
 } // namespace koML

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Instances.h"
 #include "trees/PartitionTree.h"
 #include "core/Random.h"
 #include "core/TreeSettings.h"
@@ -30,10 +31,6 @@ public:
     void growNode(tPartitionNode<T>& node, std::uint64_t depth) const;
 };
 
-extern template class GreedyNarrow1D<bool>;
-extern template class GreedyNarrow1D<unsigned char>;
-extern template class GreedyNarrow1D<unsigned short>;
-extern template class GreedyNarrow1D<unsigned int>;
-extern template class GreedyNarrow1D<unsigned long long>;
+TOVAN_EXTERN_CLASS_EACH_LABEL_TYPE(GreedyNarrow1D)
 
 } // namespace koML

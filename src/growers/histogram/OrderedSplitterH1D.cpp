@@ -1,5 +1,6 @@
 #include "growers/histogram/OrderedSplitterH1D.h"
 
+#include "core/Instances.h"
 #include "core/Terminal.h"
 #include "growers/common/HistogramSearch.h"
 #include "growers/common/SplitScore.h"
@@ -39,10 +40,6 @@ std::optional<tSplitCandidate> OrderedSplitterH1D<T, D>::findSplit(tHistogramSea
     }
 }
 
-#define TOVAN_HISTOGRAM_ORDERED_INSTANCE1(T, D) template class OrderedSplitterH1D<T, D>;
-#define TOVAN_HISTOGRAM_ORDERED_INSTANCE(T) TOVAN_EACH_VALUE_TYPE_OF(TOVAN_HISTOGRAM_ORDERED_INSTANCE1, T)
-TOVAN_EACH_LABEL_TYPE(TOVAN_HISTOGRAM_ORDERED_INSTANCE)
-#undef TOVAN_HISTOGRAM_ORDERED_INSTANCE
-#undef TOVAN_HISTOGRAM_ORDERED_INSTANCE1
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_AND_VALUE_TYPE(OrderedSplitterH1D)
 
 } // namespace koML

@@ -1,5 +1,6 @@
 #include "growers/simple_random/RdGreedy1D.h"
 
+#include "core/Instances.h"
 #include "growers/common/GrowingFrame.h"
 #include "growers/common/SplitScore.h"
 #include "growers/simple_random/RandomSplitTables.h"
@@ -125,10 +126,7 @@ void RdGreedy1D<T>::growNode(tPartitionNode<T>& node, std::uint64_t depth) const
     growFramed<T>(node, depth, {}, this->settings, this->sampler, growth);
 }
 
-#define TOVAN_RD_GREEDY_INSTANCE(T)                                                                      \
-    template class RdGreedy1D<T>;                                                                        \
-    template bool splittableByRandomSearch<T>(const LabeledDataSet<T>&, std::size_t);
-TOVAN_EACH_LABEL_TYPE(TOVAN_RD_GREEDY_INSTANCE)
-#undef TOVAN_RD_GREEDY_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(RdGreedy1D)
+TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE(splittableByRandomSearch)
 
 } // namespace koML

@@ -1,5 +1,6 @@
 #include "growers/simple_random/RdOrdSplitter.h"
 
+#include "core/Instances.h"
 #include "core/Terminal.h"
 #include "growers/common/SplitScore.h"
 #include "growers/common/SplitScratch.h"
@@ -52,10 +53,6 @@ std::optional<tSplitCandidate> RdOrdSplitter<T, D>::findSplit(const LabeledDataS
     }
 }
 
-#define TOVAN_RD_ORDERED_INSTANCE1(T, D) template class RdOrdSplitter<T, D>;
-#define TOVAN_RD_ORDERED_INSTANCE(T) TOVAN_EACH_VALUE_TYPE_OF(TOVAN_RD_ORDERED_INSTANCE1, T)
-TOVAN_EACH_LABEL_TYPE(TOVAN_RD_ORDERED_INSTANCE)
-#undef TOVAN_RD_ORDERED_INSTANCE
-#undef TOVAN_RD_ORDERED_INSTANCE1
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_AND_VALUE_TYPE(RdOrdSplitter)
 
 } // namespace koML

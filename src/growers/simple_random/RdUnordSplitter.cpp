@@ -1,5 +1,6 @@
 #include "growers/simple_random/RdUnordSplitter.h"
 
+#include "core/Instances.h"
 #include "core/Random.h"
 #include "growers/common/SplitScore.h"
 #include "growers/common/SplitScratch.h"
@@ -31,10 +32,6 @@ std::optional<tSplitCandidate> RdUnordSplitter<T, D>::findSplit(const LabeledDat
     return tSplitCandidate{featureIndex, makeValueSetCondition(std::move(set)), *score};
 }
 
-#define TOVAN_RD_UNORDERED_INSTANCE1(T, D) template class RdUnordSplitter<T, D>;
-#define TOVAN_RD_UNORDERED_INSTANCE(T) TOVAN_EACH_CODE_TYPE_OF(TOVAN_RD_UNORDERED_INSTANCE1, T)
-TOVAN_EACH_LABEL_TYPE(TOVAN_RD_UNORDERED_INSTANCE)
-#undef TOVAN_RD_UNORDERED_INSTANCE
-#undef TOVAN_RD_UNORDERED_INSTANCE1
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_AND_CODE_TYPE(RdUnordSplitter)
 
 } // namespace koML

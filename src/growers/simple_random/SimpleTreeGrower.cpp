@@ -1,5 +1,6 @@
 #include "growers/simple_random/SimpleTreeGrower.h"
 
+#include "core/Instances.h"
 #include "growers/common/GreedyGrowth.h"
 #include "growers/common/SplitScore.h"
 
@@ -30,8 +31,6 @@ void SimpleTreeGrower<T>::growNode(tPartitionNode<T>& node, std::uint64_t depth)
     growFramed<T>(node, depth, {}, this->settings, this->sampler, growth);
 }
 
-#define TOVAN_SIMPLE_GROWER_INSTANCE(T) template class SimpleTreeGrower<T>;
-TOVAN_EACH_LABEL_TYPE(TOVAN_SIMPLE_GROWER_INSTANCE)
-#undef TOVAN_SIMPLE_GROWER_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(SimpleTreeGrower)
 
 } // namespace koML
