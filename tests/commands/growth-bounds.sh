@@ -20,7 +20,9 @@ limit=1000000 # KiB of virtual memory
 # bounded <expected-status> <args...>: tovan within 30 seconds and the memory limit.
 bounded() {
   local expected="$1"; shift
-  output="$(ulimit -v "$limit" && timeout 30 "$tovan" "$@" 2>&1)"
+  # The C library's per-thread malloc arenas each reserve 64 MB of address space, and how many a run
+  # makes depends on how its threads meet: two arenas keep the address space the limit sees steady.
+  output="$(ulimit -v "$limit" && MALLOC_ARENA_MAX=2 timeout 30 "$tovan" "$@" 2>&1)"
   local status=$?
   if [ "$status" -ne "$expected" ]; then
     echo "tovan $* (ulimit -v $limit) exited with $status, expected $expected"; tail -n 5 <<<"$output"; fail=1
