@@ -66,23 +66,24 @@ std::uint64_t memoryForSearches(unsigned threads) {
 
 template <class T, unsigned N, bool V>
 std::unique_ptr<Classifier<T>> MctsForest<T, N, V>::getClassifier(const LabeledDataSet<T>& data) {
-    const std::uint64_t wanted = std::min<std::uint64_t>(N, settings.numberOfTrees);
-    const std::uint64_t perTree = treeGrower.searchTreeBound(*data.data, data.size());
+    // The constructor made the tree grower; a caller that swapped in another kind ends here with a
+    // message (std::bad_cast) rather than a wrong bound.
+    const auto& searchGrower = dynamic_cast<const MctsTreeGrower<T>&>(*this->treeGrower);
+    const std::uint64_t wanted = std::min<std::uint64_t>(N, this->settings.numberOfTrees);
+    const std::uint64_t perTree = searchGrower.searchTreeBound(*data.data, data.size());
     const std::uint64_t available = memoryForSearches(N);
     const std::uint64_t atOnce = treesAtOnce(available, perTree, wanted);
-    const tThrottledGrower<T> throttled(treeGrower, atOnce);
+    const tThrottledGrower<T> throttled(searchGrower, atOnce);
     if (atOnce < wanted) {
         std::cout << "MctsForest: " << atOnce << (atOnce == 1 ? " tree" : " trees") << " at a time instead of "
                   << wanted << ": a search tree may take up to " << gigabytes(perTree) << ", and "
                   << gigabytes(available) << " of the process's memory is free for them." << std::endl;
     }
-    const tForestGrowth<T> growth{&data, atOnce < wanted ? &throttled : static_cast<const IPartitionTreeGrower<T>*>(&treeGrower),
-                                  settings.numberOfTrees, settings.samplingProportion, &subsampleBelowOne<T>};
-    return growForestClassifier<T, N, V>(growth);
+    const IPartitionTreeGrower<T>* grower = atOnce < wanted ? &throttled : static_cast<const IPartitionTreeGrower<T>*>(&searchGrower);
+    return growForestClassifier<T, N, V>(
+        {&data, grower, this->settings.numberOfTrees, this->settings.samplingProportion, this->sample});
 }
 
-#define TOVAN_MCTS_FOREST_INSTANCE(T, N, V) template class MctsForest<T, N, V>;
-TOVAN_EACH_LABEL_TYPE_AND_RUN_MODE(TOVAN_MCTS_FOREST_INSTANCE)
-#undef TOVAN_MCTS_FOREST_INSTANCE
+TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE_AND_RUN_MODE(MctsForest)
 
 } // namespace koML

@@ -51,12 +51,13 @@ TEST(MctsForest, TheFactoryWrapsTheNamedTreeGrower) {
     EXPECT_EQ(forest.settings.numberOfTrees, 7u);
     EXPECT_EQ(forest.settings.samplingProportion, 0.5f);
     EXPECT_EQ(forest.settings.oobProportion, 0.25f);
-    EXPECT_EQ(forest.treeGrower.settings.maxDepth, 3u);
-    EXPECT_EQ(forest.treeGrower.settings.desiredLeafSize, 1u);
-    EXPECT_EQ(forest.treeGrower.settings.featureProportion, 0.5f);
-    const auto& finishing = dynamic_cast<const koML::GreedyNarrow1D<u8>&>(*forest.treeGrower.finishingGrower);
+    const auto& search = dynamic_cast<const koML::MctsTreeGrower<u8>&>(*forest.treeGrower);
+    EXPECT_EQ(search.settings.maxDepth, 3u);
+    EXPECT_EQ(search.settings.desiredLeafSize, 1u);
+    EXPECT_EQ(search.settings.featureProportion, 0.5f);
+    const auto& finishing = dynamic_cast<const koML::GreedyNarrow1D<u8>&>(*search.finishingGrower);
     EXPECT_EQ(finishing.settings.maxDepth, 3u);
-    EXPECT_EQ(forest.treeGrower.rolloutGrower->settings.maxDepth, 2u);
+    EXPECT_EQ(search.rolloutGrower->settings.maxDepth, 2u);
     EXPECT_NE((dynamic_cast<koML::MctsForest<bool, 1u, false>*>(
                   koML::makeClassifierGrower<bool, 1u, false>(mctsSettings(1, 1.0f)).get())),
               nullptr);
