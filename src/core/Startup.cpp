@@ -20,8 +20,9 @@ struct ProcessSetup::Impl {
     std::optional<tbb::global_control> parallelism{std::in_place, tbb::global_control::max_allowed_parallelism,
                                                    maxConcurrency};
 
+    // The limit stays in force while the workers are waited for: lowered back to the default first,
+    // it is 1 on a one-core machine, no worker is woken to end, and the wait never returns.
     ~Impl() {
-        parallelism.reset();
         // Returns false when the workers cannot be waited for (another thread still uses oneTBB);
         // the process then ends as it would have without the wait.
         (void)tbb::finalize(scheduler, std::nothrow);
