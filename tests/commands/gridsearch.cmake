@@ -40,7 +40,9 @@ foreach(part "default-grid|SimpleForest ClassicForest|RdGreedy1D SimpleTreeGrowe
   add_test(NAME command.gridsearch-${name}
            COMMAND bash ${grid_fixture}/default-grid.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR}
                    ${PROJECT_SOURCE_DIR}/examples/iris ${forests} ${trees} ${lowest} ${default_grid_slice})
-  set_tests_properties(command.gridsearch-${name} PROPERTIES TIMEOUT 1200)
+  # The longest tests of the suite: a high cost makes CTest start them first, so that on few cores
+  # the shorter tests fill the time they take instead of waiting in front of them.
+  set_tests_properties(command.gridsearch-${name} PROPERTIES TIMEOUT 1200 COST 1000)
 endforeach()
 
 # Resuming with -c skips every finished point whose settings are unchanged: the proportions are

@@ -20,5 +20,5 @@ foreach(subcommand IN ITEMS gen-metadata-settings gen-metadata gen-settings gen-
   add_test(NAME command.reliability.bad-input.${subcommand}
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reliability-bad-input.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR}
                    ${subcommand})
-  set_tests_properties(command.reliability.bad-input.${subcommand} PROPERTIES TIMEOUT 600)
+  set_tests_properties(command.reliability.bad-input.${subcommand} PROPERTIES TIMEOUT 600 COST 100)
 endforeach()
