@@ -41,8 +41,8 @@ std::string quotedPath(const fs::path& path) {
 // stays as it was loaded.
 void replaceLearnerSettings(rapidjson::Document& settings, const rapidjson::Value& learner) {
     if (!settings.IsObject()) return;
-    const auto member = settings.FindMember("learner-settings");
-    if (member != settings.MemberEnd()) member->value.CopyFrom(learner, settings.GetAllocator());
+    if (settings.HasMember("learner-settings"))
+        settings["learner-settings"].CopyFrom(learner, settings.GetAllocator());
 }
 
 // Appends the run's evaluation of the mode's kind. A run of another kind (its settings file had

@@ -18,9 +18,6 @@ namespace koML {
 
 namespace {
 
-template <class T>
-constexpr bool isIntegerType = std::is_integral_v<T> && !std::is_same_v<T, bool>;
-
 bool isCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Reads a base-10 integer the way strtoull accepts it (leading white space, optional sign,

@@ -164,7 +164,10 @@ TEST(LearnerGrid, GridsThatCannotRunAreRefused) {
         {grid(R"("oob-proportion": [1e300])"),
          R"(grid.json: member "oob-proportion[0]" is missing or not a number in the single-precision range.)"},
     };
-    for (const auto& [json, message] : cases) EXPECT_EXIT_MESSAGE(gridOf(json), message) << json;
+    for (const auto& refused : cases) {
+        const auto& json = refused.first; // the exit test's closure cannot name a structured binding
+        EXPECT_EXIT_MESSAGE(gridOf(json), refused.second) << json;
+    }
 }
 
 // Two learner settings times two feature proportions over two data-set settings files; then the

@@ -138,7 +138,9 @@ TEST(LearnFromSettingsTest, ErrorsEndTheRunWithTheirMessage) {
         {"ignored-output.json", "Unknown feature: species"},
         {"tt-missing-input.json", "Input feature missing from the testing data set: a"},
     };
-    for (const auto& [settings, message] : cases) {
+    for (const auto& [file, text] : cases) {
+        const char* settings = file; // the exit test's closure cannot name a structured binding
+        const char* message = text;
         tovanTest::CaptureStdout output;
         EXPECT_EXIT_MESSAGE(learnQuietly(settings), message) << settings;
     }
@@ -154,7 +156,9 @@ TEST(LearnFromSettingsTest, UnsoundCrossValidationIsRefusedBeforeLearning) {
         {"cv-one-partition.json", "Cross-validation needs at least two partitions (\"number-of-partitions\" is 1)."},
         {"cv-too-many-partitions.json", "Cross-validation cannot cut 10 rows into 11 partitions."},
     };
-    for (const auto& [settings, message] : cases) {
+    for (const auto& [file, text] : cases) {
+        const char* settings = file; // the exit test's closure cannot name a structured binding
+        const char* message = text;
         tovanTest::CaptureStdout output;
         EXPECT_EXIT_MESSAGE(koML::learnFromSettings(learnFixture(settings), std::nullopt, true, true), message);
         EXPECT_EQ(output.text().find("Timer("), std::string::npos) << settings;

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using tovanTest::readFile;
 
 // Feature colour is bound to the attribute hue; targets of both types.
-constexpr const char* metadataText = R"({
+constexpr const char* regressionMetadataText = R"({
   "attributes": [
     {"type": "numerical", "name": "x", "data-type": "f32", "bounds": {"min": 0.0, "max": 10.0}},
     {"type": "numerical", "name": "depth", "data-type": "f64", "bounds": {"min": -5.0, "max": 5.0}},
@@ -42,12 +42,12 @@ constexpr const char* metadataText = R"({
 })";
 
 template <class R>
-std::unique_ptr<tRegressionNode<R>> leaf(R value, float confidence) {
+std::unique_ptr<tRegressionNode<R>> regressionLeaf(R value, float confidence) {
     return std::make_unique<tRegressionNode<R>>(tRegressionLeaf<R>{value, confidence});
 }
 
 template <class R>
-std::unique_ptr<tRegressionNode<R>> split(std::uint64_t feature, SplitCondition condition,
+std::unique_ptr<tRegressionNode<R>> regressionSplit(std::uint64_t feature, SplitCondition condition,
                                           std::unique_ptr<tRegressionNode<R>> left,
                                           std::unique_ptr<tRegressionNode<R>> right) {
     return std::make_unique<tRegressionNode<R>>(
@@ -57,7 +57,7 @@ std::unique_ptr<tRegressionNode<R>> split(std::uint64_t feature, SplitCondition 
 class RegressionPredict : public ::testing::Test {
 protected:
     RegressionPredict() {
-        metadataFile = folder.write("metadata.json", metadataText);
+        metadataFile = folder.write("metadata.json", regressionMetadataText);
         metadata = readMetadata(metadataFile);
     }
 
@@ -87,12 +87,15 @@ protected:
     template <class R>
     ForestRegressor<R> stumps() const {
         std::vector<tWeightedRegressionTree<R>> trees;
-        trees.push_back({split<R>(0, makeThresholdCondition(DataValue(5.0f)), leaf<R>(R(0.1), 1.0f),
-                                  split<R>(2, makeValueSetCondition({false, false, true}), leaf<R>(R(2), 0.0f),
-                                           leaf<R>(R(-4.5), 0.5f))),
+        trees.push_back({regressionSplit<R>(0, makeThresholdCondition(DataValue(5.0f)),
+                                            regressionLeaf<R>(R(0.1), 1.0f),
+                                            regressionSplit<R>(2, makeValueSetCondition({false, false, true}),
+                                                               regressionLeaf<R>(R(2), 0.0f),
+                                                               regressionLeaf<R>(R(-4.5), 0.5f))),
                          0.5f});
-        trees.push_back({split<R>(1, makeThresholdCondition(DataValue(0.0)), leaf<R>(R(0.1), 0.25f),
-                                  leaf<R>(R(1234567.1234567), 2.0f)),
+        trees.push_back({regressionSplit<R>(1, makeThresholdCondition(DataValue(0.0)),
+                                            regressionLeaf<R>(R(0.1), 0.25f),
+                                            regressionLeaf<R>(R(1234567.1234567), 2.0f)),
                          3.0f});
         return ForestRegressor<R>(table(), std::move(trees));
     }

@@ -120,6 +120,7 @@ tFitnessRows<T>::tFitnessRows(const LabeledDataSet<T>& data)
     values.assign(rows.size() * recordSize / 8, 0);
     allPositions.resize(rows.size());
     std::iota(allPositions.begin(), allPositions.end(), std::size_t{0});
+    if (rows.empty()) return; // no records: nothing to gather, and no storage to point into
     auto* bytes = reinterpret_cast<unsigned char*>(values.data());
     for (std::size_t f = 0; f < columns.size(); ++f)
         gather(columns[f]->data, rows, bytes + offsets[f], recordSize, valueSizes[columns[f]->data.dataType()]);

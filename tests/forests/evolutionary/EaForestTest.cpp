@@ -23,8 +23,8 @@ namespace ea = koML::ea;
 // drawn at random, so that trees differ in fitness.
 template <class T>
 tTwoFeatures<T> noisyBands() {
-    const std::size_t classes = std::is_same_v<T, bool> ? 2 : 3;
-    return randomRows<T>(200, classes, 53, [classes](float x, unsigned char code, std::mt19937_64& random) {
+    constexpr std::size_t classes = std::is_same_v<T, bool> ? 2 : 3;
+    return randomRows<T>(200, classes, 53, [](float x, unsigned char code, std::mt19937_64& random) {
         if (random() % 10 == 0) return static_cast<std::size_t>(random() % classes);
         return (static_cast<std::size_t>(x / 2.5f) + (code == 3 ? 1 : 0)) % classes;
     });

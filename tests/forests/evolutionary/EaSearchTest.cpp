@@ -17,8 +17,8 @@ using namespace eaTest;
 using koML::tClassificationNode;
 namespace ea = koML::ea;
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
+using eaTest::inf;
+using eaTest::nan;
 
 // A population of single-leaf trees, the leaf's one class weight numbering the individual.
 ea::tPopulation numbered(const std::vector<float>& fitness) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -24,6 +25,9 @@
 #include <vector>
 
 namespace eaTest {
+
+inline constexpr float inf = std::numeric_limits<float>::infinity();
+inline constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 // A tree in pre-order, one token per node: "S<feature>:<condition>:<weight>" for a split (followed
 // by its first, then its second subtree), "L<class weights>" for a leaf. `ends[i]` is one past the

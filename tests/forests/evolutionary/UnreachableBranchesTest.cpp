@@ -18,8 +18,8 @@ using koML::tClassificationNode;
 using Node = std::unique_ptr<tClassificationNode>;
 namespace ea = koML::ea;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+using eaTest::inf;
+using eaTest::nan;
 
 Node leaf(float id) {
     koML::tClassificationLeaf leaf;

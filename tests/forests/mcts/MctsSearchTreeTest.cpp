@@ -4,6 +4,8 @@
 #include "forests/mcts/MctsSearchTree.h"
 #include "forests/mcts/MctsTreeGrower.h"
 
+#include "MctsTestSupport.h"
+
 #include "growers/common/Problem.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@ namespace {
 using Tree = koML::MctsSearchTree<unsigned char>;
 using Grower = koML::MctsTreeGrower<unsigned char>;
 using koML::tMctsIndex;
+using mctsTest::splitsOf;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
@@ -35,13 +38,6 @@ tMctsIndex addSplit(Tree& tree, tMctsIndex node, std::uint32_t leftVisits = 1, f
 
 // A split node of the given value: both children seen once with that mean.
 tMctsIndex valuedSplit(Tree& tree, tMctsIndex node, float value) { return addSplit(tree, node, 1, value, 1, value); }
-
-std::vector<tMctsIndex> splitsOf(const Tree& tree, tMctsIndex node) {
-    std::vector<tMctsIndex> splits;
-    if (tree.hasSplits(node))
-        for (tMctsIndex s = tree.firstSplit(node); s != koML::noMctsIndex; s = tree.nextSplit(s)) splits.push_back(s);
-    return splits;
-}
 
 TEST(MctsSelection, TheWorkedScoreAndTheSplitRule) {
     // 0.5 + 2 sqrt(ln 3 / 2), in float.

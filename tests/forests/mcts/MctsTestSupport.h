@@ -2,6 +2,7 @@
 
 // Support for the Monte-Carlo forest tests: a finishing grower that records what it is given.
 
+#include "forests/mcts/MctsSearchTree.h"
 #include "trees/PartitionTree.h"
 
 #include <atomic>
@@ -11,6 +12,16 @@
 #include <vector>
 
 namespace mctsTest {
+
+// The split nodes below a search-tree node, in the tree's order.
+template <class T>
+std::vector<koML::tMctsIndex> splitsOf(const koML::MctsSearchTree<T>& tree, koML::tMctsIndex node) {
+    std::vector<koML::tMctsIndex> splits;
+    if (tree.hasSplits(node))
+        for (koML::tMctsIndex s = tree.firstSplit(node); s != koML::noMctsIndex; s = tree.nextSplit(s))
+            splits.push_back(s);
+    return splits;
+}
 
 // A tree grower that leaves every view it is given a leaf (a copy) and records the row counts.
 template <class T>

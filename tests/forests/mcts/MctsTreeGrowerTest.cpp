@@ -27,19 +27,13 @@ using u8 = unsigned char;
 using Tree = koML::MctsSearchTree<u8>;
 using Grower = koML::MctsTreeGrower<u8>;
 using koML::tMctsIndex;
+using mctsTest::splitsOf;
 
 // A grower with a recording finishing grower, which `finisher` then points to.
 Grower makeGrower(koML::tTreeSettings settings, const RecordingGrower<u8>*& finisher) {
     auto recording = std::make_unique<RecordingGrower<u8>>();
     finisher = recording.get();
     return Grower(std::move(recording), settings);
-}
-
-std::vector<tMctsIndex> splitsOf(const Tree& tree, tMctsIndex node) {
-    std::vector<tMctsIndex> splits;
-    if (tree.hasSplits(node))
-        for (tMctsIndex s = tree.firstSplit(node); s != koML::noMctsIndex; s = tree.nextSplit(s)) splits.push_back(s);
-    return splits;
 }
 
 // Eight rows, two classes, one float feature that separates them only in part.

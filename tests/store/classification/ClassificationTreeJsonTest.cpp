@@ -11,6 +11,7 @@
 namespace {
 
 using namespace koML;
+using storeTest::parse;
 using storeTest::tStoreMetadata;
 
 std::unique_ptr<tClassificationNode> leaf(std::vector<float> weights) {
@@ -35,12 +36,6 @@ bool sameCondition(const SplitCondition& a, const SplitCondition& b) {
 }
 
 std::string text(const tClassificationNode& node) { return classificationNodeToJsonText(node).value_or("<none>"); }
-
-rapidjson::Document parse(const std::string& json) {
-    rapidjson::Document document;
-    document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(json.c_str());
-    return document;
-}
 
 TEST(ClassificationTreeJson, WorkedExampleIsWrittenToTheCharacter) {
     auto tree = split(1, makeThresholdCondition(DataValue(2.5f)), 0.25f, leaf({3, 1}),

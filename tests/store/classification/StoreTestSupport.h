@@ -9,6 +9,7 @@
 #include "classifiers/OvrForestClassifier.h"
 #include "classifiers/ValueForestClassifier.h"
 #include "core/Attribute.h"
+#include "core/Json.h"
 #include "core/FeatureTable.h"
 #include "core/Metadata.h"
 #include "store/classification/ClassificationTreeJson.h"
@@ -25,6 +26,13 @@
 #include <vector>
 
 namespace storeTest {
+
+// A JSON text parsed as the model readers parse it.
+inline rapidjson::Document parse(const std::string& json) {
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(json.c_str());
+    return document;
+}
 
 namespace fs = std::filesystem;
 

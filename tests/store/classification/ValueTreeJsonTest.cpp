@@ -13,6 +13,7 @@
 namespace {
 
 using namespace koML;
+using storeTest::parse;
 using storeTest::tStoreMetadata;
 
 template <class T>
@@ -34,12 +35,6 @@ std::unique_ptr<tValueNode<T>> split(std::uint64_t feature, SplitCondition crite
 template <class T>
 std::string text(const tValueNode<T>& node) {
     return valueNodeToJsonText<T>(node).value_or("<none>");
-}
-
-rapidjson::Document parse(const std::string& json) {
-    rapidjson::Document document;
-    document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(json.c_str());
-    return document;
 }
 
 TEST(ValueTreeJson, TheWorkedTextsOfTheWriter) {
