@@ -33,7 +33,7 @@ function(tovan_test_area name)
   # headers (the standard library, oneTBB, GoogleTest) and the same instantiations, which then
   # compile once per group instead of once per file. Test helpers in different files of one
   # runner therefore need different names.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
   if(ARG_WITH_FAMILIES)
     target_link_libraries(${target} PRIVATE tovan_testmain_families ${ARG_DEPS})
   else()
