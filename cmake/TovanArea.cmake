@@ -29,10 +29,11 @@ function(tovan_test_area name)
   endif()
   set(target tests_${name})
   add_executable(${target} ${sources})
-  # A runner's test files are compiled a few at a time in one unit: they share the same heavy
-  # headers (the standard library, oneTBB, GoogleTest) and the same instantiations, which then
-  # compile once per group instead of once per file. Test helpers in different files of one
-  # runner therefore need different names.
+  # A runner's test files are compiled up to twelve at a time in one unit: they share the same
+  # heavy headers (the standard library, oneTBB, GoogleTest) and the same instantiations, which
+  # then compile once per unit instead of once per file. Test helpers in different files of one
+  # runner therefore need different names. (The library's files stay one unit each: every one is
+  # a random-number module of its own.)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
   if(ARG_WITH_FAMILIES)
     target_link_libraries(${target} PRIVATE tovan_testmain_families ${ARG_DEPS})
