@@ -48,8 +48,8 @@ std::unique_ptr<tRegressionNode<R>> regressionLeaf(R value, float confidence) {
 
 template <class R>
 std::unique_ptr<tRegressionNode<R>> regressionSplit(std::uint64_t feature, SplitCondition condition,
-                                          std::unique_ptr<tRegressionNode<R>> left,
-                                          std::unique_ptr<tRegressionNode<R>> right) {
+                                                    std::unique_ptr<tRegressionNode<R>> left,
+                                                    std::unique_ptr<tRegressionNode<R>> right) {
     return std::make_unique<tRegressionNode<R>>(
         std::make_unique<tRegressionSplit<R>>(feature, std::move(condition), 1.0f, std::move(left), std::move(right)));
 }
