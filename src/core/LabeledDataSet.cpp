@@ -43,6 +43,7 @@ void LabeledDataSet<T>::addRow(std::uint64_t row, float weight) {
     sums[c] += weight;
     weights[c] = static_cast<float>(sums[c]);
     totalSum += weight;
+    wholeWeights = wholeWeights && weight >= 0.0f && weight == std::trunc(weight);
     rowList.push_back(tWeightedIndex{row, weight});
 }
 
@@ -68,6 +69,8 @@ void LabeledDataSet<T>::splitRows(const unsigned char* sides, std::size_t second
     }
     first.addSums(firstFrom);
     second.addSums(secondFrom);
+    first.wholeWeights = first.wholeWeights && wholeWeights;
+    second.wholeWeights = second.wholeWeights && wholeWeights;
 }
 
 template <class T>
@@ -87,6 +90,7 @@ std::unique_ptr<LabeledDataSet<T>> LabeledDataSet<T>::clone() const {
     auto copy = std::make_unique<LabeledDataSet<T>>(data, classes);
     copy->rowList = rowList;
     copy->totalSum = totalSum;
+    copy->wholeWeights = wholeWeights;
     for (std::size_t c = 0; c < classes; ++c) {
         copy->weights[c] = weights[c];
         copy->sums[c] = sums[c];
@@ -99,6 +103,7 @@ std::vector<tWeightedIndex> LabeledDataSet<T>::takeRows() {
     std::vector<tWeightedIndex> taken = std::move(rowList);
     rowList.clear();
     totalSum = 0.0;
+    wholeWeights = true;
     for (std::size_t c = 0; c < classes; ++c) {
         weights[c] = 0.0f;
         sums[c] = 0.0;

@@ -68,6 +68,11 @@ public:
     // One float per class (classCount() entries).
     const float* classWeights() const { return weights.get(); }
     float classWeight(std::size_t c) const { return weights[c]; }
+    // True when every sum of the view's row weights is exact in single precision whatever the order
+    // of the additions: each weight is a whole number >= 0 and the total is at most 2^24, so every
+    // partial sum is an integer that a float holds. A search may then add rows in any order and
+    // still get the sums that adding them in list order gives.
+    bool exactSums() const { return wholeWeights && totalSum <= 16777216.0; }
 
 private:
     // Adds the labels and weights of the rows from position `from` on to the sums, in list order.
@@ -76,6 +81,7 @@ private:
     const std::vector<T>* labelColumn;
     std::vector<tWeightedIndex> rowList;
     double totalSum = 0.0;
+    bool wholeWeights = true; // every weight of the row list is a whole number >= 0
     std::size_t classes;
     std::unique_ptr<float[]> weights;
     std::unique_ptr<double[]> sums;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -105,6 +106,50 @@ TEST(LabeledDataSet, SplitRowsAddsAsAddRowDoes) {
                 EXPECT_EQ(split[side]->rows()[i].weight, expected[side]->rows()[i].weight);
         }
     }
+}
+
+// A view's sums are exact in any order only while every weight is a whole number >= 0 and the
+// total is at most 2^24; children of a split and clones keep what their rows make them, and a
+// refill starts over.
+TEST(LabeledDataSet, ExactSumsOnlyForWholeWeightsUpTo2To24) {
+    const tProblem problem({0, 1, 0, 1}, 2);
+    struct tCase {
+        const char* what;
+        std::vector<float> weights;
+        bool exact;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<tCase> cases{
+        {"no rows", {}, true},
+        {"whole weights and zero", {1, 0, 3, 2}, true},
+        {"a total of exactly 2^24", {16777215, 1}, true},
+        {"a total past 2^24", {16777216, 1}, false},
+        {"a fraction", {1, 0.5f, 1}, false},
+        {"a negative whole weight", {2, -1}, false},
+        {"NaN", {1, nan}, false},
+        {"infinity", {inf}, false},
+    };
+    for (const tCase& c : cases) {
+        auto view = std::make_unique<LabeledDataSet<unsigned char>>(&problem.features);
+        for (std::size_t r = 0; r < c.weights.size(); ++r) view->addRow(r, c.weights[r]);
+        EXPECT_EQ(view->exactSums(), c.exact) << c.what;
+        EXPECT_EQ(view->clone()->exactSums(), c.exact) << c.what;
+        view->takeRows();
+        EXPECT_TRUE(view->exactSums()) << c.what << ": refilled";
+    }
+
+    const unsigned char marks[] = {0, 1, 0, 1};
+    auto whole = problem.view(4, 2.0f);
+    auto fractional = problem.view(4, 0.25f);
+    auto first = problem.view(0), second = problem.view(1, 0.5f);
+    whole->splitRows(marks, 2, *first, *second);
+    EXPECT_TRUE(first->exactSums());
+    EXPECT_FALSE(second->exactSums()) << "held a fraction before the split";
+    auto third = problem.view(0), fourth = problem.view(0);
+    fractional->splitRows(marks, 2, *third, *fourth);
+    EXPECT_FALSE(third->exactSums());
+    EXPECT_FALSE(fourth->exactSums());
 }
 
 TEST(Subsample, RandomKeepsOrderAndSums) {

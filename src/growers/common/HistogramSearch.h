@@ -97,8 +97,21 @@ public:
     tOccupiedBins(std::vector<float>& table, std::size_t classCount) : table(table), classCount(classCount) {
         if (table.size() < Bins * classCount) table.assign(Bins * classCount, 0.0f);
     }
+    // Zeroes the marked bins: those from the lowest to the highest at once when they fill an eighth
+    // of that span or more (one long fill is cheaper than many short ones), else bin by bin.
     ~tOccupiedBins() {
-        forEach([this](std::size_t bin) { std::fill_n(&table[bin * classCount], classCount, 0.0f); });
+        std::size_t count = 0, lowest = Bins, highest = 0;
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            if (words[w] == 0) continue;
+            count += static_cast<std::size_t>(std::popcount(words[w]));
+            lowest = std::min(lowest, w * 64 + static_cast<std::size_t>(std::countr_zero(words[w])));
+            highest = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(words[w]));
+        }
+        if (count == 0) return;
+        if (count * 8 >= highest + 1 - lowest)
+            std::fill(&table[lowest * classCount], &table[(highest + 1) * classCount], 0.0f);
+        else
+            forEach([this](std::size_t bin) { std::fill_n(&table[bin * classCount], classCount, 0.0f); });
     }
     tOccupiedBins(const tOccupiedBins&) = delete;
     tOccupiedBins& operator=(const tOccupiedBins&) = delete;
@@ -137,21 +150,41 @@ const std::vector<D>& gatherNodeValues(const std::vector<tWeightedIndex>& rows, 
     return nodeValues;
 }
 
-// The class weights of the two sides that `threshold` makes of every row of the view, summed in row
-// order into `sides`: the first side's classes (values below the threshold), then the second's (the
-// rest, NaN included); nodeValues as gatherNodeValues gives them. The side picks an address rather
-// than a branch: near the root the sides of consecutive rows alternate unpredictably, and this pass
-// runs over every row of the node for every searched feature.
+// Copies of the side table that nodeSideWeights deals the rows to when the view's sums are exact in
+// any order: each copy's sums then wait only on every eighth row's store instead of on the last
+// row of the same side and class.
+constexpr std::size_t sideSumLanes = 8;
+
+// The class weights of the two sides that `threshold` makes of every row of the view, into `sides`:
+// the first side's classes (values below the threshold), then the second's (the rest, NaN
+// included); nodeValues as gatherNodeValues gives them. The sums are those of adding the rows in
+// list order. The side picks an address rather than a branch: near the root the sides of
+// consecutive rows alternate unpredictably, and this pass runs over every row of the node for every
+// searched feature. When the view's sums are exact in any order (LabeledDataSet::exactSums, as
+// with whole row weights), row i goes to copy i mod sideSumLanes of the table and the copies are
+// added at the end, which gives the same numbers without the chain of stores.
 template <class T, class D>
 const std::vector<float>& nodeSideWeights(const LabeledDataSet<T>& view, const std::vector<D>& nodeValues,
                                           const std::vector<T>& labels, D threshold, std::vector<float>& sides) {
     const std::size_t classCount = view.classCount();
     const std::vector<tWeightedIndex>& rows = view.rows();
-    sides.assign(2 * classCount, 0.0f);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::size_t lanes = view.exactSums() ? sideSumLanes : 1;
+    const std::size_t stride = 2 * classCount;
+    sides.assign(lanes * stride, 0.0f);
+    float* const table = sides.data();
+    auto add = [&](std::size_t i, float* lane) {
         const std::size_t second = !(nodeValues[i] < threshold);
-        sides[second * classCount + static_cast<std::size_t>(labels[rows[i].row])] += rows[i].weight;
+        lane[second * classCount + static_cast<std::size_t>(labels[rows[i].row])] += rows[i].weight;
+    };
+    std::size_t i = 0;
+    if (lanes > 1) {
+        for (; i + sideSumLanes <= rows.size(); i += sideSumLanes)
+            for (std::size_t k = 0; k < sideSumLanes; ++k) add(i + k, table + k * stride);
+        for (std::size_t k = 1; k < sideSumLanes; ++k)
+            for (std::size_t c = 0; c < stride; ++c) table[c] += table[k * stride + c];
     }
+    for (; i < rows.size(); ++i) add(i, table);
+    sides.resize(stride);
     return sides;
 }
 

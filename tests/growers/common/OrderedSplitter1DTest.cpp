@@ -196,6 +196,54 @@ TEST(OrderedSplitter1D, SearchesOnOneThreadDoNotSeeEachOther) {
     EXPECT_EQ(thresholdOf(*before), thresholdOf(*after));
     EXPECT_EQ(before->score, after->score);
     EXPECT_EQ(thresholdOf(*other), 251.0f); // {1, 0, 1, 0} | {1, 1}: 4 * 1 bit over 6
+
+    // A sample that fills a run of bins densely, over the bins the three-class node uses.
+    std::vector<float> values;
+    std::vector<unsigned char> labels;
+    for (int i = 0; i < 400; ++i) {
+        values.push_back(static_cast<float>(i) + 0.5f);
+        labels.push_back(static_cast<unsigned char>(i % 3 == 0));
+    }
+    tOneFeature dense(0, 512, values, labels);
+    const auto denseBefore = dense.searchAll();
+    const auto threeAfterDense = three.searchAll();
+    const auto denseAfter = dense.searchAll();
+    ASSERT_TRUE(denseBefore && threeAfterDense && denseAfter);
+    EXPECT_EQ(thresholdOf(*threeAfterDense), thresholdOf(*before));
+    EXPECT_EQ(threeAfterDense->score, before->score);
+    EXPECT_EQ(thresholdOf(*denseAfter), thresholdOf(*denseBefore));
+    EXPECT_EQ(denseAfter->score, denseBefore->score);
+}
+
+// The node's side sums are those of adding its rows in list order, bit for bit, whether the view's
+// weights allow any order (whole weights) or not (weights of very different sizes, where the order
+// changes the roundings), for row counts around the multiples of the sum lanes.
+TEST(OrderedSplitter1D, NodeSideSumsAreTheSumsInRowOrder) {
+    const std::size_t classCount = 3;
+    const float mixed[] = {3e7f, 0.1f, 1.0f, 2.5f, 1e-3f, 7.0f};
+    for (const bool whole : {true, false}) {
+        for (const std::size_t n : {std::size_t{1}, koML::sideSumLanes - 1, koML::sideSumLanes,
+                                    9 * koML::sideSumLanes + 5}) {
+            std::vector<float> values(n), weights(n);
+            std::vector<unsigned char> labels(n);
+            for (std::size_t r = 0; r < n; ++r) {
+                values[r] = r % 7 == 3 ? floatNaN : static_cast<float>((r * 37) % 11);
+                labels[r] = static_cast<unsigned char>((r * 5 + r / 3) % classCount);
+                weights[r] = whole ? static_cast<float>(r % 4) : mixed[r % 6];
+            }
+            tOneFeature node(0, 16, values, labels, classCount);
+            node.view = node.problem.view<unsigned char>(weights);
+            ASSERT_EQ(node.view->exactSums(), whole);
+            const float threshold = 5.0f;
+            std::vector<float> expected(2 * classCount, 0.0f);
+            for (std::size_t r = 0; r < n; ++r)
+                expected[(values[r] < threshold ? 0 : classCount) + labels[r]] += weights[r];
+            std::vector<float> sides;
+            const std::vector<float>& result = koML::nodeSideWeights(
+                *node.view, values, node.problem.io.output->data.values<unsigned char>(), threshold, sides);
+            EXPECT_EQ(result, expected) << (whole ? "whole" : "mixed") << " weights, " << n << " rows";
+        }
+    }
 }
 
 TEST(OrderedSplitter1D, IntegerAndBoolFeaturesEndTheProgram) {
