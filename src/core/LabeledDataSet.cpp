@@ -67,15 +67,37 @@ void LabeledDataSet<T>::splitRows(const unsigned char* sides, std::size_t second
         secondPlaced += mark;
         firstCount += 1 - mark;
     }
-    first.addSums(firstFrom);
-    second.addSums(secondFrom);
+    const bool exact = exactSums();
+    first.addSums(firstFrom, exact && first.exactSums());
+    second.addSums(secondFrom, exact && second.exactSums());
     first.wholeWeights = first.wholeWeights && wholeWeights;
     second.wholeWeights = second.wholeWeights && wholeWeights;
 }
 
 template <class T>
-void LabeledDataSet<T>::addSums(std::size_t from) {
-    for (std::size_t i = from; i < rowList.size(); ++i) {
+void LabeledDataSet<T>::addSums(std::size_t from, bool anyOrder) {
+    std::size_t i = from;
+    if (anyOrder && classes <= maxLaneClasses) {
+        // Whole weights: every sum is an integer far below 2^53 in any order, so the rows are dealt
+        // to sumLanes sets of sums, added at the end, and each set waits only on every
+        // sumLanes-th row's addition.
+        double laneSums[sumLanes][maxLaneClasses] = {};
+        double laneTotals[sumLanes] = {};
+        for (; i + sumLanes <= rowList.size(); i += sumLanes) {
+            for (std::size_t k = 0; k < sumLanes; ++k) {
+                const tWeightedIndex& index = rowList[i + k];
+                const auto c = static_cast<std::size_t>(label(index.row));
+                if (c >= classes) labelOutOfRange(c, classes);
+                laneSums[k][c] += index.weight;
+                laneTotals[k] += index.weight;
+            }
+        }
+        for (std::size_t k = 0; k < sumLanes; ++k) {
+            for (std::size_t c = 0; c < classes; ++c) sums[c] += laneSums[k][c];
+            totalSum += laneTotals[k];
+        }
+    }
+    for (; i < rowList.size(); ++i) {
         const tWeightedIndex& index = rowList[i];
         const auto c = static_cast<std::size_t>(label(index.row));
         if (c >= classes) labelOutOfRange(c, classes);

@@ -75,8 +75,11 @@ public:
     bool exactSums() const { return wholeWeights && totalSum <= 16777216.0; }
 
 private:
-    // Adds the labels and weights of the rows from position `from` on to the sums, in list order.
-    void addSums(std::size_t from);
+    // Adds the labels and weights of the rows from position `from` on to the sums: in list order, or
+    // in any order when `anyOrder` says that the sums come out the same (whole weights).
+    void addSums(std::size_t from, bool anyOrder);
+    static constexpr std::size_t sumLanes = 4;
+    static constexpr std::size_t maxLaneClasses = 8;
 
     const std::vector<T>* labelColumn;
     std::vector<tWeightedIndex> rowList;

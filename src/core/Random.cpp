@@ -37,17 +37,6 @@ double unitDouble(std::uint64_t x) {
     return u >= 1.0 ? 0.9999999999999999 : u;
 }
 
-std::uint64_t uniformInt(Xoroshiro128Plus& engine, std::uint64_t lo, std::uint64_t hi) {
-    const std::uint64_t range = hi - lo + 1;
-    if (range == 0) return lo + engine();
-    unsigned __int128 m = static_cast<unsigned __int128>(engine()) * range;
-    if (static_cast<std::uint64_t>(m) < range) {
-        const std::uint64_t threshold = (0 - range) % range;
-        while (static_cast<std::uint64_t>(m) < threshold) m = static_cast<unsigned __int128>(engine()) * range;
-    }
-    return lo + static_cast<std::uint64_t>(m >> 64);
-}
-
 namespace detail {
 
 void initThreadRandom(tThreadRandom& state, std::uint64_t moduleTag) {

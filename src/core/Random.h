@@ -59,8 +59,18 @@ double unitDouble(std::uint64_t x);
 // unitFloat / unitDouble of one engine output.
 inline float uniformFloat(Xoroshiro128Plus& engine) { return unitFloat(engine()); }
 inline double uniformDouble(Xoroshiro128Plus& engine) { return unitDouble(engine()); }
-// An unbiased uniform integer in [lo, hi] (lo <= hi), by multiply-shift with rejection.
-std::uint64_t uniformInt(Xoroshiro128Plus& engine, std::uint64_t lo, std::uint64_t hi);
+// An unbiased uniform integer in [lo, hi] (lo <= hi), by multiply-shift with rejection. Inline: the
+// row samplers draw one per row of a node.
+inline std::uint64_t uniformInt(Xoroshiro128Plus& engine, std::uint64_t lo, std::uint64_t hi) {
+    const std::uint64_t range = hi - lo + 1;
+    if (range == 0) return lo + engine();
+    unsigned __int128 m = static_cast<unsigned __int128>(engine()) * range;
+    if (static_cast<std::uint64_t>(m) < range) {
+        const std::uint64_t threshold = (0 - range) % range;
+        while (static_cast<std::uint64_t>(m) < threshold) m = static_cast<unsigned __int128>(engine()) * range;
+    }
+    return lo + static_cast<std::uint64_t>(m >> 64);
+}
 
 // The uniform float distribution of a thread's state, bounds set when the state is seeded.
 struct tUniformFloat {
