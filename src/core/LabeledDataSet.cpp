@@ -70,8 +70,9 @@ void LabeledDataSet<T>::splitRows(const unsigned char* sides, std::size_t second
     const bool exact = exactSums();
     first.addSums(firstFrom, exact && first.exactSums());
     second.addSums(secondFrom, exact && second.exactSums());
-    first.wholeWeights = first.wholeWeights && wholeWeights;
-    second.wholeWeights = second.wholeWeights && wholeWeights;
+    // A child's new rows are whole when this view's rows are (a child that got none keeps its flag).
+    first.wholeWeights = first.wholeWeights && (wholeWeights || secondCount == rowList.size());
+    second.wholeWeights = second.wholeWeights && (wholeWeights || secondCount == 0);
 }
 
 template <class T>

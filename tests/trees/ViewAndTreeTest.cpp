@@ -74,36 +74,52 @@ TEST(LabeledDataSet, LabelsBeyondTheClassesAreRefused) {
 
 // Split by marks into children that may already hold rows, the children hold the rows, totals and
 // class weights that addRow row by row gives (the same order of additions, so the same roundings,
-// with weights of very different sizes), for marks all 0, all 1 and mixed.
+// with weights of very different sizes; whole weights, which may be added in any order), for marks
+// all 0, all 1 and mixed.
 TEST(LabeledDataSet, SplitRowsAddsAsAddRowDoes) {
     std::vector<unsigned char> labels(300);
     for (std::size_t r = 0; r < labels.size(); ++r) labels[r] = static_cast<unsigned char>((r * 7 + r / 5) % 3);
     const tProblem problem(labels, 3);
-    const float sizes[] = {1.0f, 0.1f, 3e7f, 2.5f, 1e-3f};
-    for (int pattern = 0; pattern < 3; ++pattern) {
-        auto view = std::make_unique<LabeledDataSet<unsigned char>>(&problem.features);
-        std::vector<unsigned char> marks;
-        for (std::uint64_t r = 0; r < labels.size(); r += 1 + r % 2) {
-            view->addRow(r, sizes[r % 5]);
-            marks.push_back(pattern == 2 ? static_cast<unsigned char>((r * 13) % 5 < 2) : pattern);
-        }
-        std::unique_ptr<LabeledDataSet<unsigned char>> split[2], expected[2];
-        for (int side = 0; side < 2; ++side) {
-            split[side] = problem.view(side + 1, 0.7f);
-            expected[side] = problem.view(side + 1, 0.7f);
-        }
-        std::size_t secondCount = 0;
-        for (std::size_t i = 0; i < marks.size(); ++i) {
-            expected[marks[i]]->addRow(view->rows()[i]);
-            secondCount += marks[i];
-        }
-        view->splitRows(marks.data(), secondCount, *split[0], *split[1]);
-        for (int side = 0; side < 2; ++side) {
-            EXPECT_EQ(rowsOf(*split[side]), rowsOf(*expected[side])) << pattern << side;
-            EXPECT_EQ(weights(*split[side]), weights(*expected[side])) << pattern << side;
-            EXPECT_EQ(split[side]->total(), expected[side]->total()) << pattern << side;
-            for (std::size_t i = 0; i < split[side]->size(); ++i)
-                EXPECT_EQ(split[side]->rows()[i].weight, expected[side]->rows()[i].weight);
+    struct tCase {
+        const char* what;
+        std::vector<float> sizes;
+        std::size_t heldRows; // rows each child holds before the split, of weight `held`
+        float held;
+    };
+    const std::vector<tCase> cases{
+        {"sizes far apart, children holding rows", {1.0f, 0.1f, 3e7f, 2.5f, 1e-3f}, 1, 0.7f},
+        {"sizes far apart, empty children", {1.0f, 0.1f, 3e7f, 2.5f, 1e-3f}, 0, 0.0f},
+        {"whole weights, empty children", {1.0f, 0.0f, 3.0f, 2.0f, 1.0f}, 0, 0.0f},
+        {"whole weights, children holding whole rows", {1.0f, 0.0f, 3.0f, 2.0f, 1.0f}, 2, 5.0f},
+        {"whole weights, children holding a fraction", {1.0f, 0.0f, 3.0f, 2.0f, 1.0f}, 1, 0.3f},
+    };
+    for (const tCase& c : cases) {
+        for (int pattern = 0; pattern < 3; ++pattern) {
+            auto view = std::make_unique<LabeledDataSet<unsigned char>>(&problem.features);
+            std::vector<unsigned char> marks;
+            for (std::uint64_t r = 0; r < labels.size(); r += 1 + r % 2) {
+                view->addRow(r, c.sizes[r % 5]);
+                marks.push_back(pattern == 2 ? static_cast<unsigned char>((r * 13) % 5 < 2) : pattern);
+            }
+            std::unique_ptr<LabeledDataSet<unsigned char>> split[2], expected[2];
+            for (int side = 0; side < 2; ++side) {
+                split[side] = problem.view(c.heldRows + side, c.held);
+                expected[side] = problem.view(c.heldRows + side, c.held);
+            }
+            std::size_t secondCount = 0;
+            for (std::size_t i = 0; i < marks.size(); ++i) {
+                expected[marks[i]]->addRow(view->rows()[i]);
+                secondCount += marks[i];
+            }
+            view->splitRows(marks.data(), secondCount, *split[0], *split[1]);
+            for (int side = 0; side < 2; ++side) {
+                EXPECT_EQ(rowsOf(*split[side]), rowsOf(*expected[side])) << c.what << pattern << side;
+                EXPECT_EQ(weights(*split[side]), weights(*expected[side])) << c.what << pattern << side;
+                EXPECT_EQ(split[side]->total(), expected[side]->total()) << c.what << pattern << side;
+                EXPECT_EQ(split[side]->exactSums(), expected[side]->exactSums()) << c.what << pattern << side;
+                for (std::size_t i = 0; i < split[side]->size(); ++i)
+                    EXPECT_EQ(split[side]->rows()[i].weight, expected[side]->rows()[i].weight);
+            }
         }
     }
 }
