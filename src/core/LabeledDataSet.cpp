@@ -77,34 +77,25 @@ void LabeledDataSet<T>::splitRows(const unsigned char* sides, std::size_t second
 
 template <class T>
 void LabeledDataSet<T>::addSums(std::size_t from, bool anyOrder) {
+    auto add = [this](const tWeightedIndex& index, double* classSums, double& total) {
+        const auto c = static_cast<std::size_t>(label(index.row));
+        if (c >= classes) labelOutOfRange(c, classes);
+        classSums[c] += index.weight;
+        total += index.weight;
+    };
     std::size_t i = from;
     if (anyOrder && classes <= maxLaneClasses) {
-        // Whole weights: every sum is an integer far below 2^53 in any order, so the rows are dealt
-        // to sumLanes sets of sums, added at the end, and each set waits only on every
-        // sumLanes-th row's addition.
+        // Whole weights: every sum is an integer far below 2^53 in any order.
         double laneSums[sumLanes][maxLaneClasses] = {};
         double laneTotals[sumLanes] = {};
-        for (; i + sumLanes <= rowList.size(); i += sumLanes) {
-            for (std::size_t k = 0; k < sumLanes; ++k) {
-                const tWeightedIndex& index = rowList[i + k];
-                const auto c = static_cast<std::size_t>(label(index.row));
-                if (c >= classes) labelOutOfRange(c, classes);
-                laneSums[k][c] += index.weight;
-                laneTotals[k] += index.weight;
-            }
-        }
+        i = dealToLanes<sumLanes>(from, rowList.size(),
+                                  [&](std::size_t r, std::size_t k) { add(rowList[r], laneSums[k], laneTotals[k]); });
         for (std::size_t k = 0; k < sumLanes; ++k) {
             for (std::size_t c = 0; c < classes; ++c) sums[c] += laneSums[k][c];
             totalSum += laneTotals[k];
         }
     }
-    for (; i < rowList.size(); ++i) {
-        const tWeightedIndex& index = rowList[i];
-        const auto c = static_cast<std::size_t>(label(index.row));
-        if (c >= classes) labelOutOfRange(c, classes);
-        sums[c] += index.weight;
-        totalSum += index.weight;
-    }
+    for (; i < rowList.size(); ++i) add(rowList[i], sums.get(), totalSum);
     for (std::size_t c = 0; c < classes; ++c) weights[c] = static_cast<float>(sums[c]);
 }
 

@@ -90,6 +90,19 @@ private:
     std::unique_ptr<double[]> sums;
 };
 
+// Deals positions `from` .. `end` - 1 to Lanes running sums in whole groups, in order: add(i, k) with
+// k = i mod Lanes counted from `from`. Returns the first position left out (fewer than Lanes remain),
+// for the caller to add to one lane. Sums of a view with exactSums() come out the same however the
+// rows are dealt, and a sum that waits only on every Lanes-th row's addition is not held up by the
+// rows between.
+template <std::size_t Lanes, class F>
+std::size_t dealToLanes(std::size_t from, std::size_t end, F&& add) {
+    std::size_t i = from;
+    for (; i + Lanes <= end; i += Lanes)
+        for (std::size_t k = 0; k < Lanes; ++k) add(i + k, k);
+    return i;
+}
+
 // The rarest class of a view: the first class of the smallest share w_c / W (single precision), with
 // that share, which is NaN when any share is (W = 0). Nothing for a view without classes. The
 // samplers that weigh classes against each other leave a view alone when the share is not above 0.

@@ -178,8 +178,8 @@ const std::vector<float>& nodeSideWeights(const LabeledDataSet<T>& view, const s
     };
     std::size_t i = 0;
     if (lanes > 1) {
-        for (; i + sideSumLanes <= rows.size(); i += sideSumLanes)
-            for (std::size_t k = 0; k < sideSumLanes; ++k) add(i + k, table + k * stride);
+        i = dealToLanes<sideSumLanes>(0, rows.size(),
+                                      [&](std::size_t r, std::size_t k) { add(r, table + k * stride); });
         for (std::size_t k = 1; k < sideSumLanes; ++k)
             for (std::size_t c = 0; c < stride; ++c) table[c] += table[k * stride + c];
     }
