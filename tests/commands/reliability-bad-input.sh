@@ -138,6 +138,36 @@ combModel() {
   perl -pi -e 's/"trees":\[.*\]/"trees":[{"weight":1.0,"path":"tree-store\/comb0.json"},{"weight":1.0,"path":"tree-store\/comb1.json"},{"weight":1.0,"path":"tree-store\/comb2.json"}]/' "$1/summary.json"
 }
 
+# setWeights <summary.json> <weights>: the "weight" of the summary's tree entries set in order from
+# a comma-separated list, one per tree; "-" removes the member.
+setWeights() {
+  perl -pi -e 'BEGIN { @w = split /,/, shift @ARGV }
+               s/"weight":[-0-9.e+]*,/my $w = shift @w; $w eq "-" ? "" : "\"weight\":$w,"/ge' -- "$2" "$1"
+}
+# prepareReductionModels: one-vs-rest-model and one-vs-one-model in the prepared folder, three
+# bool sub-models each.
+prepareReductionModels() {
+  (cd "$base" && for reduction in one-vs-rest one-vs-one; do
+     sed "s/\"reduction-strategy\": \"none\"/\"reduction-strategy\": \"$reduction\"/" tt.json > $reduction-tt.json
+     prepare learn --na -o $reduction-model $reduction-tt.json
+   done; rm -f prepare.log)
+}
+# firstSubModel <model>: the folder of its first sub-model, as the model's summary joins it.
+firstSubModel() { (cd "$base" && find "$1/classifier-store" -mindepth 1 -maxdepth 1 -type d | sort | head -n 1); }
+# weightCases <summary.json> <status> <tovan arguments...>: the forest of the summary with tree
+# weights that sum to 0 (all 0, all absent, cancelling out). A classification forest divides each
+# row's class weights by their sum, so it is refused on loading, naming the summary (status 1); a
+# regression forest takes the plain mean of its trees and reads as before (status 0).
+weightCases() {
+  local summary="$1" status="$2"; shift 2
+  local text="" how=""
+  [[ " $* " == *" -e "* ]] && how=" (-e)"
+  [ "$status" -eq 1 ] && text="$summary: the \"weight\" values of \"trees\" sum to 0 (an absent \"weight\" counts as 0); a forest of no total weight predicts nothing."
+  for weights in 0,0,0 -,-,- 2,-1,-1; do
+    fresh; setWeights "$summary" "$weights"; expect "$summary tree weights $weights$how" "$status" "$text" "$@"
+  done
+}
+
 # ---- data-file cases shared by the subcommands that read data. The expected statuses are given
 # in the order of the cases: empty, truncated in a line, binary, text in a numerical column, a
 # nominal value the metadata does not know, CRLF line ends, quoted cells, a header only, two
@@ -226,6 +256,13 @@ modelCases() {
   fresh; setJson "$model/summary.json" '"path":"\(tree-store[^"]*\)"' '"path":"\1\\u0000\/..\/..\/elsewhere"'
   expect "$model tree path holding a NUL" 0 "" "$@"
   fresh; setJson "$model/summary.json" '"weight":[-0-9.e+]*,' ''; expect "$model tree entry without a weight" 0 "" "$@"
+  # A path spelled with "." or empty segments is read as joined while it stays inside the folder.
+  for spelling in '.\/tree-store\/' 'tree-store\/\/' 'tree-store\/.\/' '.\/\/tree-store\/.\/\/'; do
+    fresh; setJson "$model/summary.json" '"path":"tree-store\/' "\"path\":\"$spelling"
+    expect "$model tree path spelled ${spelling//\\/}" 0 "" "$@"
+  done
+  fresh; setJson "$model/summary.json" '"path":"tree-store\/' '"path":".\/..\/'"$model"'\/tree-store\/'
+  expect "$model tree path ./../$model/tree-store/" 1 "\"path\" must be a relative path inside the model folder: ./../$model/tree-store/" "$@"
   fresh; setJson "$model/summary.json" '"template":\[[^]]*\]' '"template":[]'
   expect "$model template without features" 1 "\"template\" lists no input feature" "$@"
 }
@@ -366,6 +403,27 @@ predict)
   modelCases model predict -o out.csv model data.csv
   modelCases regression-model predict -o out.csv regression-model data.csv
   fresh; expect "empty model folder" 1 "" predict -o out.csv empty-model data.csv
+  # Tree weights that sum to 0, in forests and in the sub-models of one-vs-rest and one-vs-one.
+  prepareReductionModels
+  for explain in "" -e; do
+    weightCases model/summary.json 1 predict $explain -o out.csv model data.csv
+  done
+  weightCases value-model/summary.json 1 predict -o out.csv value-model data.csv
+  weightCases regression-model/summary.json 0 predict -o out.csv regression-model data.csv
+  for reduction in one-vs-rest one-vs-one; do
+    weightCases "$(firstSubModel $reduction-model)/summary.json" 1 predict -o out.csv $reduction-model data.csv
+  done
+  # A negative total is a total: each class weight over it is a share.
+  fresh; setWeights model/summary.json -1,-1,-1
+  expect "model tree weights -1,-1,-1" 0 "" predict -o out.csv model data.csv
+  ! grep -qiE 'nan|inf' out.csv || { echo "FAILED: shares of a negative total:"; head -n 3 out.csv; fail=1; }
+  # Sub-model paths spelled with "." or empty segments are read as joined.
+  for spelling in '.\/classifier-store\/' 'classifier-store\/\/' 'classifier-store\/.\/'; do
+    fresh; setJson one-vs-rest-model/summary.json '"classifier-store\/' "\"$spelling"
+    expect "one-vs-rest-model sub-model path spelled ${spelling//\\/}" 0 "" predict -o out.csv one-vs-rest-model data.csv
+  done
+  fresh; setJson one-vs-one-model/summary.json '"\(classifier-store\/[^"]*\)"' '"\1\/"'
+  expect "one-vs-one-model sub-model path ending in /" 0 "" predict -o out.csv one-vs-one-model data.csv
   # Leaf class weights that are negative, or sum beyond the float range, never reach the output.
   fresh; perl -pi -e 's/"aggregate":\[[-0-9.e+]*/"aggregate":[-1e30/g' model/tree-store/*.json
   expect "model leaf with a negative class weight" 1 "a leaf's \"aggregate\" holds a negative class weight: -1e30" \
@@ -390,6 +448,9 @@ predict)
 verify)
   fresh; expect "valid model" 0 "" verify model
   modelCases model verify model
+  prepareReductionModels
+  weightCases model/summary.json 1 verify model
+  weightCases "$(firstSubModel one-vs-rest-model)/summary.json" 1 verify one-vs-rest-model
   fresh; combModel model
   expect "forest whose rules would take 4.8e9 condition tests to combine" 1 \
     "Verification stopped at tree 2 of 3: combining it with the 40000 rules so far would take the verification past 1073741824 condition tests" verify model
