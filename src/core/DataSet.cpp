@@ -1,7 +1,7 @@
 #include "core/DataSet.h"
 
 #include "core/CsvCell.h"
-#include "core/FileSystem.h"
+#include "core/FileReading.h"
 #include "core/HugePages.h"
 #include "core/Metadata.h"
 #include "core/Parallel.h"

@@ -1,5 +1,6 @@
 #include "core/JsonFile.h"
 
+#include "core/FileReading.h"
 #include "core/RemoteSchemaDocumentProvider.h"
 #include "core/Terminal.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FileSystem.h"
+#include "core/AtomicFile.h"
 #include "core/Json.h"
 
 #include <filesystem>

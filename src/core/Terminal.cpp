@@ -1,6 +1,6 @@
 #include "core/Terminal.h"
 
-#include "core/FileSystem.h"
+#include "core/Temporaries.h"
 #include "core/Utf8.h"
 
 #include <atomic>

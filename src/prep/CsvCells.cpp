@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/CsvCell.h"
-#include "core/FileSystem.h"
+#include "core/FileReading.h"
 #include "core/Terminal.h"
 #include "core/Utf8.h"
 

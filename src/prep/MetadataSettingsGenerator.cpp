@@ -5,6 +5,8 @@
 #include <mutex>
 #include <set>
 
+#include "core/AtomicFile.h"
+#include "core/FileReading.h"
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
 #include "core/OutputPaths.h"

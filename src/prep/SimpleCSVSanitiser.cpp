@@ -6,7 +6,7 @@
 #include <iostream>
 #include <limits>
 
-#include "core/FileSystem.h"
+#include "core/AtomicFile.h"
 #include "core/JsonFile.h"
 #include "core/OutputPaths.h"
 #include "core/Parallel.h"

@@ -1,3 +1,4 @@
+#include "core/AtomicFile.h"
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
 #include "CoreSchemaFolder.h"
