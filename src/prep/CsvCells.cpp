@@ -45,8 +45,10 @@ std::ifstream openDataFile(const std::filesystem::path& path) {
 std::string readFirstLine(std::istream& file, const std::filesystem::path& path) {
     std::string line;
     std::getline(file, line);
+    // getline meets the end of the file only when no '\n' ended the line.
+    const bool endsAtLineFeed = !file.eof();
     koML::eraseByteOrderMark(line);
-    koML::refuseLoneCarriageReturns(line, path);
+    koML::refuseLoneCarriageReturns(line, endsAtLineFeed, path);
     refuseInvalidUtf8(line, 1, path);
     return line;
 }
