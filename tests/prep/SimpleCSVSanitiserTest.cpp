@@ -174,17 +174,14 @@ TEST(SimpleCSVSanitiser, RefusesBeforeWritingAnything) {
 TEST(SimpleCSVSanitiser, MetadataAndStatisticsFailures) {
     const std::string oneAttribute =
         R"({"attributes":[{"type":"nominal","name":"colour","ordered":false,"data-type":"bool","values":["blue","red"]}],"features":[]})";
-    {
-        SanitiserFiles files(oneAttribute);
-        EXPECT_EXIT_MESSAGE(files.run(3, 1), "At least two features must be considered to produce a valid dataset");
-        EXPECT_FALSE(fs::exists("data/clean-d.csv"));
-    }
     std::string twoAttributes = metadataText;
     twoAttributes.replace(twoAttributes.find(R"(,{"type":"nominal","name":"y")"), std::string::npos, R"(],"features":[]})");
-    {
-        SanitiserFiles files(twoAttributes);
-        files.run(3, 1); // two attributes are enough
-        EXPECT_EQ(readFile("data/clean-d.csv").substr(0, 20), "x,colour\n1,red\n2.500");
+    // Three attributes are the least; the refusal leaves neither a cleaned copy nor a metadata file.
+    for (const std::string& fewer : {oneAttribute, twoAttributes}) {
+        SanitiserFiles files(fewer);
+        EXPECT_EXIT_MESSAGE(files.run(3, 1), "At least two features must be considered to produce a valid dataset");
+        EXPECT_FALSE(fs::exists("data/clean-d.csv"));
+        EXPECT_FALSE(fs::exists("m/clean-metadata.json"));
     }
     std::string stranger = metadataText;
     stranger.replace(stranger.find("\"name\":\"y\""), 10, "\"name\":\"z\"");
