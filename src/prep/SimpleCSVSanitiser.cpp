@@ -176,7 +176,7 @@ tSanitisedFile SimpleCSVSanitiser::operator()(tSimpleSanitiserInput input) const
             if (!rule)
                 continue;
             const std::string& cell = cells[i];
-            const bool missing = input.placeHolders->count(cell) != 0 || (rule->kind == 0 && !isFiniteNumber(cell));
+            const bool missing = input.placeHolders->count(cell) != 0 || (rule->kind == 0 && !isNumber(cell));
             if (!missing)
                 produced.push_back(cell);
             else if (rule->replacement)

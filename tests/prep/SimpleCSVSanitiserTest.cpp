@@ -65,14 +65,14 @@ TEST(SimpleCSVSanitiser, NumericalStrategies) {
         std::string bounds;
     };
     const std::vector<Case> cases{
-        {0, "1,red,yes\n9,missing-colour,yes\n 7,red,yes\n", R"({"min":1.0,"max":9.0})"},
-        {1, "1,red,yes\n2.500000,blue,no\n9,missing-colour,yes\n2.500000,red,no\n2.500000,red,no\n 7,red,yes\n2.500000,red,yes\n",
+        {0, "1,red,yes\n9,missing-colour,yes\n-inf,red,no\n 7,red,yes\n", R"({"min":1.0,"max":9.0})"},
+        {1, "1,red,yes\n2.500000,blue,no\n9,missing-colour,yes\n2.500000,red,no\n-inf,red,no\n 7,red,yes\n2.500000,red,yes\n",
          R"({"min":1.0,"max":9.0})"},
-        {2, "1,red,yes\n4.000000,blue,no\n9,missing-colour,yes\n4.000000,red,no\n4.000000,red,no\n 7,red,yes\n4.000000,red,yes\n",
+        {2, "1,red,yes\n4.000000,blue,no\n9,missing-colour,yes\n4.000000,red,no\n-inf,red,no\n 7,red,yes\n4.000000,red,yes\n",
          R"({"min":1.0,"max":9.0})"},
-        {3, "1,red,yes\n10.000000,blue,no\n9,missing-colour,yes\n10.000000,red,no\n10.000000,red,no\n 7,red,yes\n10.000000,red,yes\n",
+        {3, "1,red,yes\n10.000000,blue,no\n9,missing-colour,yes\n10.000000,red,no\n-inf,red,no\n 7,red,yes\n10.000000,red,yes\n",
          R"({"min":1.0,"max":10.0})"},
-        {4, "1,red,yes\n0.000000,blue,no\n9,missing-colour,yes\n0.000000,red,no\n0.000000,red,no\n 7,red,yes\n0.000000,red,yes\n",
+        {4, "1,red,yes\n0.000000,blue,no\n9,missing-colour,yes\n0.000000,red,no\n-inf,red,no\n 7,red,yes\n0.000000,red,yes\n",
          R"({"min":0.0,"max":9.0})"}};
     for (const Case& c : cases) {
         SanitiserFiles files;
@@ -100,7 +100,7 @@ TEST(SimpleCSVSanitiser, NominalStrategies) {
         SanitiserFiles files;
         files.run(c.code, koPrep::numericalMean);
         EXPECT_EQ(readFile("data/clean-d.csv"), "x,colour,y\n1,red,yes\n2.500000,blue,no\n" + c.third +
-                                                    "2.500000,red,no\n2.500000,red,no\n 7,red,yes\n2.500000,red,yes\n")
+                                                    "2.500000,red,no\n-inf,red,no\n 7,red,yes\n2.500000,red,yes\n")
             << c.code;
         rapidjson::Document metadata = koML::loadJson("m/clean-metadata.json");
         EXPECT_EQ(metadata["attributes"][1]["values"].Size(), c.code == 3 ? 3u : 2u);
