@@ -40,7 +40,7 @@ struct tColumnProbe {
 
     void test(const std::string& cell) {
         std::lock_guard lock(mutex);
-        if (numerical && !isFiniteNumber(cell) && placeHolders->count(cell) == 0)
+        if (numerical && !isNumber(cell) && placeHolders->count(cell) == 0)
             numerical = false;
     }
 };

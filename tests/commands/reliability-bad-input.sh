@@ -70,6 +70,9 @@ byteOrderMark() { { printf '\357\273\277'; cat "$1"; } > "$1.bom" && mv "$1.bom"
 asFolder() { rm -f "$1" && mkdir "$1"; }
 # The first header cell quoted with a comma in it, which splits it in two.
 commaInHeader() { sed -i '1s/^[^,]*/"&,1"/' "$1"; }
+# The first header cell quoted and a carriage return after the second, in a file whose lines end
+# with a line feed: both go from the names.
+returnInHeader() { sed -i '1s/^\([^,]*\),\([^,]*\)/"\1",\2\r/' "$1"; }
 # A header cell renamed to a name in Latin-1, not UTF-8.
 latin1Header() { sed -i "1s/\\b$2\\b/esp\xe8ce/" "$1"; }
 # A member (or, in an array, an element) nested a million arrays deep after the root's first
@@ -91,6 +94,15 @@ setCell() {
     'NR == 1 { for (i = 1; i <= NF; i++) if ($i == name) c = i } NR == 2 && c { $c = text } { print }' "$1" > "$1.set" &&
     mv "$1.set" "$1"
 }
+# edgeData <file> [text]: 100 rows whose columns v (1.5 to 100.5) and w hold 100 distinct numbers
+# each, so that the metadata describes them as numerical, and c two classes; with a text, v's
+# first cell (1.5) becomes that text.
+edgeData() {
+  awk 'BEGIN { print "v,w,c"; for (i = 1; i <= 100; i++) print (i + 0.5) "," ((i * 37) % 101 + 0.25) "," (i % 2 ? "a" : "b") }' > "$1"
+  [ $# -lt 2 ] || setCell "$1" v "$2"
+}
+# jsonText <file>: the JSON file on one line without blanks, for matching a member's content.
+jsonText() { tr -d ' \n' < "$1"; }
 # renameColumn <file> <from> <to>: a header cell renamed (to make two columns of one name).
 renameColumn() { sed -i "1s/\\b$2\\b/$3/" "$1"; }
 # setJson <file> <pattern> <replacement>: sed on a JSON file, which must hold the pattern.
@@ -174,12 +186,12 @@ weightCases() {
 # columns of one name, 1e999, a number of 30 digits, nan, -inf, a byte-order mark, lone carriage
 # returns as line ends, a quoted header cell holding a comma, a header name in Latin-1, a folder
 # in the file's place, a cell beyond the header's that holds something, empty cells beyond the
-# header's (trailing commas). The preparation commands take text as nominal, treat neither line
+# header's (trailing commas), a carriage return inside a header cell. The preparation commands take text as nominal, treat neither line
 # ends nor quotes as errors and count the cells a short row lacks as missing, but refuse rows with
 # more cells than the header (beyond empty ones) and names that would make their JSON files
 # invalid; learn and predict hand every kept cell as it is to its attribute and refuse rows with
 # too few or too many cells.
-# dataCases <file> <numerical column> <nominal column> <20 statuses> <tovan arguments...>
+# dataCases <file> <numerical column> <nominal column> <21 statuses> <tovan arguments...>
 dataCases() {
   local file="$1" numeric="$2" nominal="$3"; shift 3
   local -a s=($1); shift
@@ -208,6 +220,7 @@ dataCases() {
   [ "${s[18]}" -eq 1 ] && tooManyText="Too many cells in line 2: $file"
   fresh; extraCell "$file"; expect "$file a cell beyond the header's" "${s[18]}" "$tooManyText" "$@"
   fresh; trailingCommas "$file"; expect "$file trailing commas" "${s[19]}" "" "$@"
+  fresh; returnInHeader "$file"; expect "$file carriage return inside a header cell" "${s[20]}" "" "$@"
 }
 # jsonCases <file> <description of a wrong type> <pattern> <replacement> <number pattern or -> <tovan arguments...>
 # A file without numbers (number pattern -) has no huge-number or NaN case.
@@ -270,30 +283,54 @@ modelCases() {
 case "$subcommand" in
 gen-metadata-settings)
   # A quoted header cell holding a comma makes one column more, whose rows are all short.
-  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0 0 1 0 1 1 1 0" gen-metadata-settings -o out.json data.csv
+  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0 0 1 0 1 1 1 0 0" gen-metadata-settings -o out.json data.csv
   fresh; sed -i '3s/,[^,]*$//' data.csv; expect "data.csv a row ending before the last column" 0 "Done." \
     gen-metadata-settings -o out.json data.csv
   fresh; expect "missing data file" 105 "" gen-metadata-settings -o out.json absent.csv
   fresh; cut -d, -f1 data.csv > one.csv; expect "one column" 1 "at least two attributes" gen-metadata-settings -o out.json one.csv
   fresh; mkdir out; expect "output is a folder" 1 "Could not create/open file: out, errno:21" gen-metadata-settings -o out data.csv
   sideFileCases data-w-header.csv gen-metadata-settings --nh -o out.json data.csv
+  # Cells at the edges of the numbers ("text:type of v"): minus infinity is a number and keeps v
+  # numerical; plus infinity and NaN are neither numbers nor place-holders while probing.
+  for edge in -inf:numerical -1e999:numerical inf:nominal 1e999:nominal nan:nominal; do
+    fresh; edgeData edge.csv "${edge%%:*}"
+    expect "edge.csv v holding ${edge%%:*}" 0 "Done." gen-metadata-settings -o out.json edge.csv
+    jsonText out.json | grep -qF "{\"name\":\"v\",\"type\":\"${edge#*:}\"}" || { echo "FAILED: v is not ${edge#*:}"; fail=1; }
+  done
   ;;
 gen-metadata)
-  dataCases data.csv x species "1 0 1 1 0 0 0 0 1 1 0 0 1 0 1 1 1 1 1 0" gen-metadata -o out.json settings.json data.csv
+  dataCases data.csv x species "1 0 1 1 0 0 0 0 1 1 0 0 0 0 1 1 1 1 1 0 0" gen-metadata -o out.json settings.json data.csv
   # A short row counts a missing value in the columns it does not reach.
   fresh; sed -i '3s/,[^,]*$//' data.csv
   expect "data.csv a row ending before the last column" 0 "data.csv need to be sanitised !" \
     gen-metadata -o out.json settings.json data.csv
   grep -qF '"number-of-missing-values": 1' feature-stats.json || { echo "FAILED: the short row counted no missing value"; fail=1; }
   jsonCases settings.json "type not a text" '"type": "numerical"' '"type": 7' - gen-metadata -o out.json settings.json data.csv
+  # Cells at the edges of the numbers in v, declared numerical ("text:missing values of v"): minus
+  # infinity is a number of v, but its bounds and statistics are those of the finite numbers 2.5
+  # to 100.5 (JSON holds no infinity); NaN is a place-holder; plus infinity ends the run.
+  for edge in -inf:0 -1e999:0 nan:1 inf:- 1e999:-; do
+    text="${edge%%:*}" missing="${edge#*:}"
+    fresh; edgeData edge.csv; prepare gen-metadata-settings -o edge-settings.json edge.csv; setCell edge.csv v "$text"
+    if [ "$missing" = - ]; then
+      expect "edge.csv v holding $text" 1 "Can't parse value: $text" gen-metadata -o edge.json edge-settings.json edge.csv
+      continue
+    fi
+    expect "edge.csv v holding $text" 0 "" gen-metadata -o edge.json edge-settings.json edge.csv
+    jsonText edge.json | grep -qF '"name":"v","data-type":"f32","bounds":{"min":2.5,"max":100.5}' ||
+      { echo "FAILED: the bounds of v in edge.json"; fail=1; }
+    jsonText feature-stats.json |
+      grep -qF "\"attribute-name\":\"v\",\"type\":\"numerical\",\"number-of-missing-values\":$missing,\"stats\":{\"min\":2.5,\"max\":100.5,\"mean\":51.5}" ||
+      { echo "FAILED: the statistics of v in feature-stats.json"; fail=1; }
+  done
   ;;
 gen-settings)
   # The data files are only named in the settings, not read.
-  dataCases data.csv x species "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" gen-settings -v cv -o learn.json generated.json data.csv
+  dataCases data.csv x species "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" gen-settings -v cv -o learn.json generated.json data.csv
   jsonCases generated.json "data type not a text" '"data-type": "u8"' '"data-type": 8' - gen-settings -v cv -o learn.json generated.json data.csv
   ;;
 gen-all)
-  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0 0 1 1 1 1 1 0" gen-all -v cv -o generated data.csv
+  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0 0 1 1 1 1 1 0 0" gen-all -v cv -o generated data.csv
   # What the run says instead of "Done." when it cannot describe the rows: every row is short of
   # the column a quoted header cell holding a comma adds, and sanitising would leave none.
   fresh; printf '"x,1",y\n1,a\n2,b\n3,a\n' > comma.csv
@@ -314,7 +351,7 @@ gen-all)
     gen-all -v cv -o generated data.csv
   ;;
 sanitise)
-  dataCases data.csv x species "1 0 1 0 0 0 0 0 1 0 0 0 0 0 1 1 1 1 1 0" sanitise settings.json feature-stats.json generated.json data.csv
+  dataCases data.csv x species "1 0 1 0 0 0 0 0 1 0 0 0 0 0 1 1 1 1 1 0 0" sanitise settings.json feature-stats.json generated.json data.csv
   jsonCases feature-stats.json "count not a number" '"number-of-missing-values": 0' '"number-of-missing-values": "none"' \
     ': [0-9]\+' sanitise settings.json feature-stats.json generated.json data.csv
   # Every row has a missing value and the strategies remove such rows: no cleaned copy without rows.
@@ -333,6 +370,27 @@ sanitise)
     sanitise -c remove -n remove gaps-settings.json feature-stats.json gaps-metadata.json gaps.csv
   absentText "gaps.csv rows removed and a short row" "Rows left out"
   [ "$(cat clean-gaps.csv)" = "$(printf 'a,b,c\n2,x,r\n4,x,p')" ] || { echo "FAILED: clean-gaps.csv:"; cat clean-gaps.csv; fail=1; }
+  # Metadata of two attributes, or of one (a column of one value is left out of it): refused
+  # before any file is written.
+  for few in 'a,b\n1,x\n?,y\n2,x\n:two attributes' 'a,b\n1,x\n?,x\n2,x\n:one attribute'; do
+    fresh; printf "${few%:*}" > few.csv
+    prepare gen-metadata-settings -o few-settings.json few.csv
+    prepare gen-metadata -o few-metadata.json few-settings.json few.csv
+    expect "few.csv metadata of ${few##*:}" 1 "At least two features must be considered to produce a valid dataset" \
+      sanitise few-settings.json feature-stats.json few-metadata.json few.csv
+    [ -z "$(find . -name 'clean-*' -o -name '.clean-*')" ] || { echo "FAILED: the refused run left files"; fail=1; }
+  done
+  # Cells at the edges of the numbers in v, numerical in the metadata ("text:cell written"): a
+  # cleaned copy keeps minus infinity as it is and replaces plus infinity and NaN by the mean of v.
+  for edge in -inf:-inf -1e999:-1e999 inf:51.000000 1e999:51.000000 nan:51.000000; do
+    fresh; edgeData edge.csv
+    prepare gen-metadata-settings -o edge-settings.json edge.csv
+    prepare gen-metadata -o edge-metadata.json edge-settings.json edge.csv
+    setCell edge.csv v "${edge%%:*}"
+    expect "edge.csv v holding ${edge%%:*}" 0 "Sanitised datafile has been saved: clean-edge.csv" \
+      sanitise edge-settings.json feature-stats.json edge-metadata.json edge.csv
+    [ "$(sed -n 2p clean-edge.csv)" = "${edge#*:},37.25,a" ] || { echo "FAILED: clean-edge.csv row 1: $(sed -n 2p clean-edge.csv)"; fail=1; }
+  done
   ;;
 draw)
   jsonCases feature-stats.json "count not a number" '"number-of-missing-values": 0' '"number-of-missing-values": "none"' \
@@ -343,7 +401,7 @@ draw)
   ;;
 learn)
   # The CRLF case passes: its carriage returns end the ignored column "count".
-  dataCases train.csv x species "1 1 1 1 1 0 1 1 1 1 0 0 0 0 1 1 1 1 1 0" learn --na tt.json
+  dataCases train.csv x species "1 1 1 1 1 0 1 1 1 1 0 0 0 0 1 1 1 1 1 0 0" learn --na tt.json
   # Rows may end before the columns that are not kept ("flag" and "count" are ignored), not
   # before a kept one.
   fresh; sed -i '2,$s/,[^,]*$//' train.csv
@@ -389,11 +447,26 @@ learn)
   fresh; setJson tt.json '"ClassicForest"' '"PsoForest"'
   expect "tt.json PsoForest with a model folder" 1 '"PsoForest" models cannot be saved' learn --na -o new-model tt.json
   [ ! -e new-model ] || { echo "FAILED: a refused run left a model folder"; fail=1; }
+  # Minus infinity in a numerical input is a very small value, below the bounds: the tree types
+  # whose thresholds come from bins between the bounds, from draws between the node's values or
+  # from histograms ("tree:forest:mode:output") learn on it, and their models predict it.
+  for learner in GreedyNarrow1D:ClassicForest:classification:c RdGreedy1D:ClassicForest:classification:c \
+                 GreedyNarrowH1D:ClassicForest:classification:c RdGreedyReg1D:SimpleRegForest:regression:w; do
+    IFS=: read -r tree forest mode output <<<"$learner"
+    fresh; edgeData edge.csv -inf; prepare gen-all -v cv -o generated edge.csv
+    sed -e "s/\"GreedyNarrow1D\"/\"$tree\"/" -e "s/\"ClassicForest\"/\"$forest\"/" -e "s/\"classification\"/\"$mode\"/" \
+        -e "s/\"output-feature\": \"c\"/\"output-feature\": \"$output\"/" -e 's/"number-of-trees": 100/"number-of-trees": 3/' \
+        -e 's/"desired-leaf-size": 64/"desired-leaf-size": 1/' generated/settings.json > generated/edge.json
+    expect "edge.csv v holding -inf, $tree" 0 "Average" learn --na -o edge-model generated/edge.json
+    absentText "edge.csv v holding -inf, $tree" "nan"
+    expect "edge.csv v holding -inf, $tree, predicted" 0 "Predictions have been saved to: edge-out.csv" \
+      predict -o edge-out.csv edge-model edge.csv
+  done
   ;;
 predict)
   # The model reads "x" only: the unknown value in "species" is never parsed, and the line cut in
   # "species" by the truncation is read.
-  dataCases data.csv x species "1 0 1 1 0 0 1 1 1 1 0 0 0 0 1 1 0 1 1 0" predict -o out.csv model data.csv
+  dataCases data.csv x species "1 0 1 1 0 0 1 1 1 1 0 0 0 0 1 1 0 1 1 0 0" predict -o out.csv model data.csv
   # A decimal comma shifts every value one column: refused, not predicted a column off.
   fresh; sed -i '2s/^0\.00/0,00/' data.csv
   expect "data.csv a decimal comma" 1 "Too many cells in line 2: data.csv" predict -o out.csv model data.csv

@@ -175,6 +175,10 @@ TEST(DataSet, LineCountingAndDuplicateColumns) {
     const auto marked = koML::readCsvDataSet(*metadata, width, work.files().write("e.csv", "\xEF\xBB\xBFwidth\n7\n"));
     ASSERT_EQ(marked->columns.size(), 1u);
     EXPECT_EQ(marked->columns[0]->data.values<float>(), (std::vector<float>{7}));
+    // Carriage returns inside header cells go like double quotes when a line feed ends the header.
+    const auto returns = koML::readCsvDataSet(*metadata, width, work.files().write("d.csv", "\"x\",wid\rth\r,c\n7,8,9\n"));
+    ASSERT_EQ(returns->columns.size(), 1u);
+    EXPECT_EQ(returns->columns[0]->data.values<float>(), (std::vector<float>{8}));
 }
 
 // A line may end after its last kept cell, and may hold empty cells beyond the header's (trailing
