@@ -358,8 +358,8 @@ learn)
   fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 18446744073709551615'
   expect "tt.json number of trees 2^64 - 1" 1 'member "number-of-trees" is 18446744073709551615' learn --na tt.json
   fresh; setJson tt.json '"ClassicForest"' '"PsoForest"'
-  expect "tt.json PsoForest with a model folder" 1 '"PsoForest" models cannot be saved' learn --na -o new-model tt.json
-  [ ! -e new-model ] || { echo "FAILED: a refused run left a model folder"; fail=1; }
+  expect "tt.json PsoForest with a model folder" 1 "ClassifierToJson: Unknown classifier." learn --na -o new-model tt.json
+  [ ! -e new-model ] || { echo "FAILED: a model without a folder form left a model folder"; fail=1; }
   ;;
 predict)
   # The model reads "x" only: the unknown value in "species" is never parsed, and the line cut in
