@@ -10,7 +10,6 @@
 #include "learning/CrossValidationFolds.h"
 #include "store/classification/ClassifierToJson.h"
 
-#include <cmath>
 #include <iomanip>
 #include <iostream>
 #include <limits>
@@ -103,8 +102,9 @@ tLearningResult crossValidateClassification(const tCrossValidationInput& input, 
             const tClassificationFigures figures = evaluateClassifier(*classifier, holdOut, computeAuc);
             if (verbose) printFoldReport(names, figures, computeAuc);
             accuracy.add(figures.accuracy);
-            // A fold in which no class has a defined ROC-AUC says nothing about it.
-            if (computeAuc && !std::isnan(figures.rocAuc)) rocAuc.add(figures.rocAuc);
+            // Every fold counts, one whose (M)ROC-AUC is not defined (no class of its hold-out rows
+            // told apart from another) too: the average is then not a number.
+            if (computeAuc) rocAuc.add(figures.rocAuc);
         }
     }
     if (verbose) printFinalReport(accuracy, rocAuc, computeAuc);
