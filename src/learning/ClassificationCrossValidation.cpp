@@ -4,6 +4,7 @@
 #include "core/Terminal.h"
 #include "core/Timer.h"
 #include "learners/LearnClassifier.h"
+#include "learners/RequiredBounds.h"
 #include "learning/ClassificationLearnerOnce.h"
 #include "learning/ClassificationEvaluation.h"
 #include "learning/ClassificationReport.h"
@@ -76,6 +77,7 @@ template <class T>
 tLearningResult crossValidateClassification(const tCrossValidationInput& input, bool computeAuc, bool verbose) {
     checkCrossValidationInput(input);
     requireNominalOutput(*input.features);
+    refuseAbsentBounds(*input.learnerSettings, *input.features);
     const std::uint64_t rowCount = input.features->output->data.rowCount();
     std::vector<tWeightedIndex> rows = unitWeightRows(rowCount);
     tRunningStatistics accuracy;

@@ -328,6 +328,29 @@ learn)
   editCase metadata.json '"min": 0,' '"min": null,' "metadata.json null bound of the ignored count" 0 "Accuracy" learn --na tt.json
   editCase metadata.json '"max": 20.0' '"max": 20' "metadata.json integer bound of the f32 input x" 1 "such as 4.0" learn --na tt.json
   grep -qF "Bound does not fit the data type of attribute: x" <<<"$lastOutput" || { echo "FAILED: the refusal's first line"; fail=1; }
+  # Bounds that a tree type's split search reads and the metadata leaves out (null or absent): refused
+  # before anything is learnt, naming the attribute and the tree type, in train-and-test and
+  # cross-validation alike. Regression trees draw within the node's own values and need none.
+  xMaxNull() { setJson metadata.json '"max": 20.0' '"max": null'; }
+  xWithoutBounds() { perl -0pi -e 's/,\s*"bounds": \{\s*"min": 0.0,\s*"max": 20.0\s*\}//' metadata.json; }
+  xWithoutMin() { perl -0pi -e 's/"min": 0.0,\s*("max": 20.0)/$1/' metadata.json; }
+  crossValidation() { setJson tt.json '"type": "TT"' '"type": "CV", "number-of-runs": 1, "number-of-partitions": 2'; }
+  for case in "GreedyNarrow1D|ClassicForest|xMaxNull|x\" has no \"max\"" \
+              "GreedyNarrowH1D|SimpleForest|xWithoutBounds crossValidation|x\" has no bounds" \
+              "RdGreedy1D|EaForest|xWithoutMin|x\" has no \"min\"" \
+              "SimpleTreeGrower|CascadeForest|xMaxNull crossValidation|x\" has no \"max\"" \
+              "DistTreeGrower|MctsForest|xWithoutBounds|x\" has no bounds"; do
+    IFS='|' read -r tree forest edits missing <<<"$case"
+    fresh; setJson tt.json '"GreedyNarrow1D"' "\"$tree\""; setJson tt.json '"ClassicForest"' "\"$forest\""
+    for edit in $edits; do $edit; done
+    expect "metadata.json $edits, $tree in $forest" 1 \
+      "Attribute \"$missing: tree type \"$tree\" needs its \"min\" and \"max\" in the metadata." learn --na tt.json
+    absentText "metadata.json $edits, $tree in $forest" "Timer("
+  done
+  # Only the bounds of kept inputs count: "a" is no column of the train-and-test files.
+  fresh; perl -0pi -e 's/"min": 0.0,\s*"max": 1.0/"max": null/' metadata.json
+  expect "metadata.json a without bounds, not in the data" 0 "Accuracy" learn --na tt.json
+  expect "metadata.json regression input a without bounds" 0 "" learn --na regression-tt.json
   jsonCases tt.json "number of trees as text" '"number-of-trees": 3' '"number-of-trees": "3"' ': [0-9.]\+' learn --na tt.json
   jsonCases metadata.json "bounds as text" '"min": 0.0' '"min": "0"' ': [0-9.]\+' learn --na tt.json
   # Schema refusals of the settings and of the metadata.
