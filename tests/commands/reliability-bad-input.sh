@@ -347,6 +347,13 @@ learn)
       "Attribute \"$missing: tree type \"$tree\" needs its \"min\" and \"max\" in the metadata." learn --na tt.json
     absentText "metadata.json $edits, $tree in $forest" "Timer("
   done
+  # A forest that grows its own kind of trees says itself what it needs; an unknown tree type is
+  # reported as such.
+  fresh; setJson tt.json '"ClassicForest"' '"PsoForest"'; xMaxNull
+  expect "metadata.json xMaxNull, PsoForest" 1 \
+    "PsoForest needs the bounds of every numerical input feature; the metadata gives none for: x" learn --na tt.json
+  fresh; setJson tt.json '"GreedyNarrow1D"' '"NoTree"'; xMaxNull
+  expect "metadata.json xMaxNull, an unknown tree type" 1 "Unknown tree grower settings: NoTree" learn --na tt.json
   # Only the bounds of kept inputs count: "a" is no column of the train-and-test files.
   fresh; perl -0pi -e 's/"min": 0.0,\s*"max": 1.0/"max": null/' metadata.json
   expect "metadata.json a without bounds, not in the data" 0 "Accuracy" learn --na tt.json
