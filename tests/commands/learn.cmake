@@ -17,15 +17,23 @@ tovan_command_test(learn-without-auc FIXTURE ${learn_fixture}
   EXPECT "Accuracy    1.000000"
   ABSENT "ROC-AUC" "Positive"
   ARGS learn --na u8-tt.json)
-# 10 rows in 3 partitions: folds of 4, 3 and 3 rows.
+# 10 rows in 3 partitions: folds of 4, 3 and 3 rows. A fold may hold rows of one class only, whose
+# (M)ROC-AUC and with it the average are then not a number; at least one fold holds both classes.
 tovan_command_test(learn-bool-cross-validation FIXTURE ${learn_fixture}
   EXPECT "Validation method: cross validation" "── Cross-validation ─ Run: 1, hold-out partition: 3 ──"
-         "  Average accuracy: 1.000000 ± 0.000000" "Average (M)ROC-AUC: 1.000000 ± 0.000000"
+         "  Average accuracy: 1.000000 ± 0.000000" "        (M)ROC-AUC    1.000000    " "Average (M)ROC-AUC: "
   ABSENT "hold-out partition: 4" "Saving classifier"
   ARGS learn bool-cv.json)
+# Three rows of three classes in two partitions: the fold of two rows tells two classes apart, the
+# fold of one row none, whatever the shuffle. That fold's (M)ROC-AUC is not a number and counts in
+# the average like the other's, which makes it not a number too.
+tovan_command_test(learn-cross-validation-fold-without-roc-auc FIXTURE ${learn_fixture}
+  EXPECT "(M)ROC-AUC    0.500000" "(M)ROC-AUC      nan" "Average (M)ROC-AUC: nan ± nan"
+  ABSENT "-nan"
+  ARGS learn cv-fold-without-auc.json)
 tovan_command_test(learn-u8-cross-validation FIXTURE ${learn_fixture}
   EXPECT "Run: 2, hold-out partition: 5 ──" "  Average accuracy: 1.000000 ± 0.000000"
-         "Average (M)ROC-AUC: 1.000000 ± 0.000000" "Building and saving an overall classifier..."
+         "        (M)ROC-AUC    1.000000    " "Average (M)ROC-AUC: " "Building and saving an overall classifier..."
          "Saving classifier to: model"
   ARGS learn -o model u8-cv.json)
 # A class without testing rows has no ROC-AUC of its own and is left out of the mean.

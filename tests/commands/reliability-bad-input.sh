@@ -38,21 +38,24 @@ rm -f prepare.log
 
 # ---- one case
 fresh() { rm -rf "$work/case"; cp -r "$base" "$work/case"; cd "$work/case"; }
+# The last line of an output that holds something, without its time stamp.
+lastLine() { grep -v '^[[:space:]]*$' <<<"$1" | tail -n 1 | sed 's/^\[[0-9:]*\] //'; }
 # expect <input description> <status> <text> <tovan arguments...>
+# A message starts on a line of its own, also when a progress bar was being drawn.
 expect() {
   local what="$1" status="$2" text="$3"; shift 3
   local output actual last
   output="$(timeout "$bound" "$tovan" "$@" 2>&1)"
   actual=$?
   lastOutput="$output"
-  # The last line, without its time stamp and any progress bar drawn before the message.
-  last="$(grep -v '^[[:space:]]*$' <<<"$output" | tail -n 1 | sed 's/^.*([0-9.]*%)//; s/^\[[0-9:]*\] //' | cut -c 1-140)"
-  echo "| $subcommand | $what | $actual | $last |"
+  last="$(lastLine "$output")"
+  echo "| $subcommand | $what | $actual | $(cut -c 1-140 <<<"$last") |"
   local problem=""
   [ "$actual" -eq 124 ] && problem="no end within $bound s"
   [ "$actual" -ne "$status" ] && problem="${problem:+$problem; }status $actual, expected $status"
   [ -n "$text" ] && ! grep -qF -- "$text" <<<"$output" && problem="${problem:+$problem; }missing text: $text"
   [ "$status" -eq 1 ] && [ -z "$last" ] && problem="${problem:+$problem; }no message"
+  [ "$status" -eq 1 ] && grep -q '([0-9.]*%)' <<<"$last" && problem="${problem:+$problem; }message glued to a progress bar"
   grep -qE 'Sanitizer|runtime error:' <<<"$output" && problem="${problem:+$problem; }sanitizer report"
   if [ -n "$problem" ]; then
     echo "FAILED ($what): $problem"
@@ -115,6 +118,14 @@ setJson() {
 editCase() {
   local file="$1" pattern="$2" replacement="$3"; shift 3
   fresh; setJson "$file" "$pattern" "$replacement"; expect "$@"
+}
+# schemaCase <file> <pattern> <replacement> <description> <schema file> <tovan arguments...>: the
+# file changed so that it breaks its schema. The refusal is its one line, the last of the output:
+# nothing says where the file breaks which rule.
+schemaCase() {
+  local file="$1" what="$4" message="Input JSON ($1) is invalid according to the schema: $5"
+  editCase "$1" "$2" "$3" "$what" 1 "$message" "${@:6}"
+  [ "$(lastLine "$lastOutput")" = "$message" ] || { echo "FAILED ($what): the refusal is not its one line"; fail=1; }
 }
 firstTree() { find "$1/tree-store" -type f | sort | head -n 1; }
 # sideFileCases <side file> <tovan arguments...>: the file a command writes beside the data file
@@ -396,8 +407,8 @@ draw)
   jsonCases feature-stats.json "count not a number" '"number-of-missing-values": 0' '"number-of-missing-values": "none"' \
     ': [0-9]\+' draw feature-stats.json
   fresh; crlf feature-stats.json; expect "feature-stats.json CRLF line ends" 0 "" draw feature-stats.json
-  editCase feature-stats.json '"number-of-missing-values": 0' '"number-of-missing-values": -1' "feature-stats.json negative count, named" \
-    1 'The value at /0/number-of-missing-values breaks the schema rule "minimum": 0.' draw feature-stats.json
+  schemaCase feature-stats.json '"number-of-missing-values": 0' '"number-of-missing-values": -1' "feature-stats.json negative count" \
+    feature-stats-schema.json draw feature-stats.json
   ;;
 learn)
   # The CRLF case passes: its carriage returns end the ignored column "count".
@@ -412,19 +423,46 @@ learn)
   editCase metadata.json '"min": 0,' '"min": null,' "metadata.json null bound of the ignored count" 0 "Accuracy" learn --na tt.json
   editCase metadata.json '"max": 20.0' '"max": 20' "metadata.json integer bound of the f32 input x" 1 "such as 4.0" learn --na tt.json
   grep -qF "Bound does not fit the data type of attribute: x" <<<"$lastOutput" || { echo "FAILED: the refusal's first line"; fail=1; }
+  # Bounds that a tree type's split search reads and the metadata leaves out (null or absent): refused
+  # before anything is learnt, naming the attribute and the tree type, in train-and-test and
+  # cross-validation alike. Regression trees draw within the node's own values and need none.
+  xMaxNull() { setJson metadata.json '"max": 20.0' '"max": null'; }
+  xWithoutBounds() { perl -0pi -e 's/,\s*"bounds": \{\s*"min": 0.0,\s*"max": 20.0\s*\}//' metadata.json; }
+  xWithoutMin() { perl -0pi -e 's/"min": 0.0,\s*("max": 20.0)/$1/' metadata.json; }
+  crossValidation() { setJson tt.json '"type": "TT"' '"type": "CV", "number-of-runs": 1, "number-of-partitions": 2'; }
+  for case in "GreedyNarrow1D|ClassicForest|xMaxNull|x\" has no \"max\"" \
+              "GreedyNarrowH1D|SimpleForest|xWithoutBounds crossValidation|x\" has no bounds" \
+              "RdGreedy1D|EaForest|xWithoutMin|x\" has no \"min\"" \
+              "SimpleTreeGrower|CascadeForest|xMaxNull crossValidation|x\" has no \"max\"" \
+              "DistTreeGrower|MctsForest|xWithoutBounds|x\" has no bounds"; do
+    IFS='|' read -r tree forest edits missing <<<"$case"
+    fresh; setJson tt.json '"GreedyNarrow1D"' "\"$tree\""; setJson tt.json '"ClassicForest"' "\"$forest\""
+    for edit in $edits; do $edit; done
+    expect "metadata.json $edits, $tree in $forest" 1 \
+      "Attribute \"$missing: tree type \"$tree\" needs its \"min\" and \"max\" in the metadata." learn --na tt.json
+    absentText "metadata.json $edits, $tree in $forest" "Timer("
+  done
+  # A forest that grows its own kind of trees says itself what it needs; an unknown tree type is
+  # reported as such.
+  fresh; setJson tt.json '"ClassicForest"' '"PsoForest"'; xMaxNull
+  expect "metadata.json xMaxNull, PsoForest" 1 \
+    "PsoForest needs the bounds of every numerical input feature; the metadata gives none for: x" learn --na tt.json
+  fresh; setJson tt.json '"GreedyNarrow1D"' '"NoTree"'; xMaxNull
+  expect "metadata.json xMaxNull, an unknown tree type" 1 "Unknown tree grower settings: NoTree" learn --na tt.json
+  # Only the bounds of kept inputs count: "a" is no column of the train-and-test files.
+  fresh; perl -0pi -e 's/"min": 0.0,\s*"max": 1.0/"max": null/' metadata.json
+  expect "metadata.json a without bounds, not in the data" 0 "Accuracy" learn --na tt.json
+  expect "metadata.json regression input a without bounds" 0 "" learn --na regression-tt.json
   jsonCases tt.json "number of trees as text" '"number-of-trees": 3' '"number-of-trees": "3"' ': [0-9.]\+' learn --na tt.json
   jsonCases metadata.json "bounds as text" '"min": 0.0' '"min": "0"' ': [0-9.]\+' learn --na tt.json
-  # A schema refusal names the value at fault and the rule it breaks.
-  grower=/learner-settings/grower-settings
-  editCase tt.json '"number-of-trees": 3' '"number-of-trees": 2.5' "tt.json number of trees 2.5" 1 \
-    "The value at $grower/forest-settings/number-of-trees breaks the schema rule \"type\": \"integer\"." learn --na tt.json
-  editCase tt.json '"max-depth": 16' '"max-depth": "16"' "tt.json max depth as text" 1 \
-    "The value at $grower/tree-settings/max-depth breaks the schema rule \"type\": \"integer\"." learn --na tt.json
-  editCase tt.json '"feature-proportion": 1.0,' '' "tt.json without a feature proportion" 1 \
-    "The value at $grower/tree-settings breaks the schema rule \"required\": the member \"feature-proportion\" is missing." \
-    learn --na tt.json
-  editCase metadata.json '"min": 0.0' '"min": "0"' "metadata.json bound as text, named" 1 \
-    'The value at /attributes/0/bounds/min breaks the schema rule "type": ["number","boolean","null"].' learn --na tt.json
+  # Schema refusals of the settings and of the metadata.
+  schemaCase tt.json '"number-of-trees": 3' '"number-of-trees": 2.5' "tt.json number of trees 2.5" \
+    settings-schema.json learn --na tt.json
+  schemaCase tt.json '"max-depth": 16' '"max-depth": "16"' "tt.json max depth as text" settings-schema.json learn --na tt.json
+  schemaCase tt.json '"feature-proportion": 1.0,' '' "tt.json without a feature proportion" \
+    settings-schema.json learn --na tt.json
+  schemaCase metadata.json '"min": 0.0' '"min": "0"' "metadata.json a bound as text, its one line" \
+    metadata-schema.json learn --na tt.json
   fresh; crlf tt.json; expect "tt.json CRLF line ends" 0 "Accuracy" learn --na tt.json
   fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 3, "number-of-trees": 0'
   expect "tt.json duplicate member names" 0 "Accuracy" learn --na tt.json
@@ -445,8 +483,8 @@ learn)
   fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 18446744073709551615'
   expect "tt.json number of trees 2^64 - 1" 1 'member "number-of-trees" is 18446744073709551615' learn --na tt.json
   fresh; setJson tt.json '"ClassicForest"' '"PsoForest"'
-  expect "tt.json PsoForest with a model folder" 1 '"PsoForest" models cannot be saved' learn --na -o new-model tt.json
-  [ ! -e new-model ] || { echo "FAILED: a refused run left a model folder"; fail=1; }
+  expect "tt.json PsoForest with a model folder" 1 "ClassifierToJson: Unknown classifier." learn --na -o new-model tt.json
+  [ ! -e new-model ] || { echo "FAILED: a model without a folder form left a model folder"; fail=1; }
   # Minus infinity in a numerical input is a very small value, below the bounds: the tree types
   # whose thresholds come from bins between the bounds, from draws between the node's values or
   # from histograms ("tree:forest:mode:output") learn on it, and their models predict it.

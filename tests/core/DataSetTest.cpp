@@ -87,8 +87,7 @@ TEST(Metadata, Failures) {
         EXPECT_EXIT_MESSAGE(koML::readMetadata(work.writeMetadata(c.attributes, c.features)), c.message);
     const auto noSchema = work.files().write("s.json", R"({"attributes": 3, "features": []})");
     EXPECT_EXIT_MESSAGE(koML::readMetadata(noSchema),
-                        "Input JSON (" + noSchema.string() + ") is invalid according to the schema: metadata-schema.json\n"
-                        "The value at /attributes breaks the schema rule \"type\": \"array\".");
+                        "Input JSON (" + noSchema.string() + ") is invalid according to the schema: metadata-schema.json");
     // The same nominal entry is fine as numerical.
     const auto metadata = koML::readMetadata(work.writeMetadata(R"([{"type": "numerical", "data-type": "f32", "name": "a"}])"));
     EXPECT_EQ(metadata->attributes.size(), 1u);
