@@ -60,21 +60,11 @@ add_test(NAME command.learn-every-line-stamped
                  ${PROJECT_BINARY_DIR} ${learn_fixture} learn -o model u8-cv.json)
 set_tests_properties(command.learn-every-line-stamped PROPERTIES TIMEOUT 180)
 
-# Pinned to one core, the run ends once its work is done: the end of the process waits for the
-# scheduler's sixteen workers, which must be woken to end on a machine of one core too.
-add_test(NAME command.learn-on-one-core
-         COMMAND bash -c [[
-           work="$(mktemp -d)" && trap 'rm -rf "$work"' EXIT && cp -r "$2/json-schemata" "$1"/. "$work/" &&
-           cd "$work" && source "$3/steps.sh" && tovan="$0"
-           core="$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')"
-           output="$(timeout 60 taskset -c "$core" "$tovan" learn -o model u8-cv.json 2>&1)"
-           status=$?
-           check "ends with status 0 within 60 s on core $core (was $status)" test "$status" -eq 0
-           expect "Saving classifier to: model"
-           check "the model is written" test -f model/summary.json
-           exit "$fail"]]
-                 $<TARGET_FILE:tovan> ${learn_fixture} ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-set_tests_properties(command.learn-on-one-core PROPERTIES TIMEOUT 180)
+# Pinned to one core and to two, learn ends once its work is done, and the scheduler does not warn.
+add_test(NAME command.learn-on-one-and-two-cores
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/few-cores.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR}
+                 ${PROJECT_SOURCE_DIR}/examples/iris)
+set_tests_properties(command.learn-on-one-and-two-cores PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 
 # Refusals: status 1 and the message, before any learning.
 foreach(case
