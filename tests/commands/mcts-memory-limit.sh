@@ -29,6 +29,9 @@ output="$(ulimit -d "$limit" && timeout 120 "$tovan" learn settings.json 2>&1)"
 status=$?
 [ "$status" -eq 0 ] || problem "learn under ulimit -d $limit ended with $status, expected 0"
 grep -qF -- "$line" <<<"$output" || problem "missing text: $line"
+# Figures under the limit are whole MiB, never a GB figure rounded to 0.00.
+figures="a search tree may take up to [0-9]+ MiB, and [0-9]+ MiB of the process's memory is free for them\."
+grep -qE -- "$figures" <<<"$output" || problem "the line's figures are not in MiB: $(grep -F "$line" <<<"$output")"
 grep -qF -- "Accuracy" <<<"$output" || problem "no evaluation after learning"
 
 output="$(timeout 120 "$tovan" learn settings.json 2>&1)"
