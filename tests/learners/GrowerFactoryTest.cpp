@@ -171,10 +171,12 @@ TEST(GrowerFactory, RefusalsAndTheirPrecedence) {
         {{{"forest-settings", "sampling-proportion", "1e-300"}},
          forestMember + "\"sampling-proportion\" is 1e-300 (0 in single precision): each tree of \"ClassicForest\" "
                         "would draw no row," + noRow},
-        {{{"forest-settings", "sampling-proportion", "-0.1"}}, forestMember + "\"sampling-proportion\" is negative (-0.1)" + belowZero},
+        {{{"forest-settings", "sampling-proportion", "-0.1"}},
+         forestMember + "\"sampling-proportion\" is negative (-0.1)" + belowZero},
         {{{"forest-settings", "sampling-proportion", "\"0.5\""}},
          forestMember + "\"sampling-proportion\" is missing or not a number."},
-        {{{"forest-settings", "oob-proportion", "-1"}}, forestMember + "\"oob-proportion\" is negative (-1)" + belowZero},
+        {{{"forest-settings", "oob-proportion", "-1"}},
+         forestMember + "\"oob-proportion\" is negative (-1)" + belowZero},
         {{{"forest-settings", "oob-proportion", "-1e-300"}},
          forestMember + "\"oob-proportion\" is negative (-1e-300)" + belowZero},
         // The leaves of "CalibratedFG" take their weights from the out-of-bag share alone.

@@ -123,9 +123,9 @@ TEST_F(RegressionDriverTest, CrossValidationAveragesTheFoldsAndReportsEachOne) {
 TEST_F(RegressionDriverTest, UnsoundRunsAreRefusedBeforeAnyLearning) {
     const rapidjson::Document noTrees = parseJson(learnerSettings("0"));
     RegressionProblem<float> noInputs({1, 2, 3, 4});
-    const std::string noTreesMessage = "learner-settings/grower-settings/forest-settings: member \"number-of-trees\" is 0: "
-                                       "a forest without trees has nothing to predict with. Give 1 or more (an absent "
-                                       "member reads as 0).";
+    const std::string noTreesMessage =
+        "learner-settings/grower-settings/forest-settings: member \"number-of-trees\" is 0: a forest without trees "
+        "has nothing to predict with. Give 1 or more (an absent member reads as 0).";
     const struct {
         koML::tCrossValidationInput input;
         std::string message;

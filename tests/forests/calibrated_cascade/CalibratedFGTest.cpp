@@ -137,8 +137,9 @@ TEST(CalibratedFGRuns, AnOutOfBagProportionOfZeroOrLessIsRefusedBeforeGrowing) {
         EXPECT_TRUE(dynamic_cast<const SampleLeafGrower<unsigned char>&>(*forest.treeGrower).threads.empty());
     }
     const auto twoClasses = fiveRows<bool>();
+    const std::string zero = message("0");
     EXPECT_EXIT_MESSAGE(
-        (growCalibrated<bool, 1u>(3, 0.0f, *twoClasses.view(), std::make_unique<SampleLeafGrower<bool>>())), message("0"));
+        (growCalibrated<bool, 1u>(3, 0.0f, *twoClasses.view(), std::make_unique<SampleLeafGrower<bool>>())), zero);
 }
 
 TEST(CalibratedFGRuns, VerboseIsSilentAndConcurrencyOneStaysOnTheCallingThread) {
