@@ -45,12 +45,15 @@ enum tAxisIndex : std::size_t {
 // The proportion in hundredths, computed in single precision as the learners read it back:
 // 0.5 stays 0.5, 0.3 becomes the float just below 0.3, 0.001 becomes 0.
 double hundredths(double value, const std::string& file, const std::string& name) {
-    if (!withinFloatRange(value)) {
-        json::memberError(file, name, "a number in the single-precision range");
-    }
+    const auto beyondRange = [&] {
+        std::ostringstream text;
+        text << value;
+        json::valueError(file, name, text.str(), "it lies beyond the single-precision range");
+    };
+    if (!withinFloatRange(value)) beyondRange();
     const float scaled = static_cast<float>(value) * 100.0f;
     const float result = std::round(scaled) * 0.01f;
-    if (!std::isfinite(result)) json::memberError(file, name, "a number in the single-precision range");
+    if (!std::isfinite(result)) beyondRange();
     return static_cast<double>(result);
 }
 
@@ -61,9 +64,8 @@ LearnerGrid::tValue readValue(const rapidjson::Value& element, tAxisKind kind, c
         return json::asString(element, name, file);
     case tAxisKind::integer: {
         const std::int64_t value = json::asInt64(element, name, file);
-        if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
-            json::memberError(file, name, "a 32-bit integer");
-        }
+        if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+            json::valueError(file, name, std::to_string(value), "it lies beyond the 32-bit integer range");
         return static_cast<std::int32_t>(value);
     }
     case tAxisKind::proportion:

@@ -23,12 +23,6 @@ std::optional<tProportionName> parseProportionName(std::string_view text) {
     return std::nullopt;
 }
 
-std::string_view proportionNameText(tProportionName name) {
-    for (const tNamedProportion& named : proportionNames)
-        if (named.name == name) return named.text;
-    return {};
-}
-
 float proportionOf(tProportionName name, std::uint64_t featureCount) {
     const double f = static_cast<double>(featureCount);
     const float divisor = static_cast<float>(featureCount);

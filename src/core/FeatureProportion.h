@@ -10,9 +10,6 @@ namespace koML {
 // in the grower settings): "sqrt", "log" and "log2" of the feature count F, over F, and "golden".
 enum class tProportionName { sqrt, log, log2, golden };
 
-// The name's text, as the settings write it.
-std::string_view proportionNameText(tProportionName name);
-
 // The name's value, or nothing for any other text.
 std::optional<tProportionName> parseProportionName(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "core/GrowerSettings.h"
 
 #include "core/ForestMemory.h"
+#include "core/Numbers.h"
 #include "core/Terminal.h"
 
 #include <algorithm>
@@ -35,18 +36,54 @@ std::string forestText(const std::string& forestType) { return "\"" + koTerminal
 // The rows a tree draws on average from `rows`: every row at a proportion of 1 or more.
 double drawnRows(double rows, float proportion) { return rows * std::min(1.0, static_cast<double>(proportion)); }
 
+// A proportion as written, and as the growers read it when that differs to the eye: 1e-300 is 0 in
+// single precision.
+std::string proportionText(double written) {
+    const float read = saturatedFloat(written);
+    std::string text = figureText(written);
+    if (read == 0.0f && written != 0.0) text += " (0 in single precision)";
+    return text;
+}
+
+// The rows a tree takes from the training rows at `proportion`: "no row", or on average how many
+// of them (when they are known).
+std::string takenRows(double written, std::optional<std::uint64_t> trainingRows) {
+    const float proportion = saturatedFloat(written);
+    if (!(proportion > 0.0f)) return written == 0.0 ? "no row (an absent member reads as 0)" : "no row";
+    // A positive proportion takes no row only on average, of known training rows.
+    const std::uint64_t rows = trainingRows.value_or(0);
+    return "on average " + averageRowsText(drawnRows(static_cast<double>(rows), proportion)) + " of the " +
+           countText(rows, "training row", "training rows");
+}
+
+// Whether a tree takes no row at `proportion`, or on average less than one of the training rows.
+bool takesNoRow(float proportion, std::optional<std::uint64_t> trainingRows) {
+    if (!(proportion > 0.0f)) return true;
+    return trainingRows && drawnRows(static_cast<double>(*trainingRows), proportion) < 1.0;
+}
+
+// What each share of the rows or features is of, for the messages.
+std::string_view shareOf(std::string_view name) {
+    return name == "feature-proportion" ? "the input features" : "the rows";
+}
+
 } // namespace
 
-void refuseFeaturelessTrees(const tFeatureProportionSetting& written, float proportion, std::uint64_t featureCount) {
-    // The tree growers search ceil(F * proportion) features at each node, in single precision.
-    if (std::ceil(static_cast<float>(featureCount) * proportion) >= 1.0f) return;
-    const std::string value =
-        written.name ? " (\"" + std::string(proportionNameText(*written.name)) + "\" gives " + figureText(proportion) + ")"
-                     : "";
-    koTerminal::exitProgram(memberText(treeSettingsContext, "feature-proportion") + value +
-                            " leaves the trees no feature to split on: it selects none of the " +
-                            countText(featureCount, "input feature", "input features") +
-                            " at a node. Give a proportion above 0 (1 selects every feature).");
+double nonNegativeProportion(double written, const std::string& context, std::string_view name) {
+    if (std::isnan(written))
+        koTerminal::exitProgram(memberText(context, name) + " is NaN: a share of " + std::string(shareOf(name)) +
+                                " must be a number. Give 0 or more.");
+    if (written < 0.0)
+        koTerminal::exitProgram(memberText(context, name) + " is negative (" + figureText(written) +
+                                "): a share of " + std::string(shareOf(name)) + " cannot be below 0. Give 0 or more.");
+    return written;
+}
+
+void refuseTreelessForest(std::uint64_t numberOfTrees) {
+    if (numberOfTrees > 0) return;
+    koTerminal::exitProgram(memberText(forestSettingsContext, "number-of-trees") +
+                            " is 0: a forest without trees has nothing to predict with. Give 1 or more (an absent "
+                            "member reads as 0).");
 }
 
 void refuseForestBeyondMemory(std::uint64_t numberOfTrees, std::uint64_t leastTreeBytes, std::uint64_t usable) {
@@ -60,36 +97,47 @@ void refuseForestBeyondMemory(std::uint64_t numberOfTrees, std::uint64_t leastTr
                             " of memory this process can use.");
 }
 
-void refuseRowlessTrees(const std::string& forestType, const tForestSettings& forest, const tForestTraits& traits,
-                        std::optional<std::uint64_t> trainingRows) {
-    const float sampling = forest.samplingProportion;
+void refuseWeightlessLeaves(const std::string& forestType, const tWrittenForestProportions& written,
+                            const tForestTraits& traits, std::optional<std::uint64_t> trainingRows) {
+    const float sampling = saturatedFloat(written.sampling);
+    const float outOfBag = saturatedFloat(written.outOfBag);
     const std::string forestName = forestText(forestType);
-    const double rows = trainingRows ? static_cast<double>(*trainingRows) : 0.0;
-    const std::string ofRows = trainingRows ? " of the " + countText(*trainingRows, "training row", "training rows") : "";
-    if (!(sampling > 0.0f) || (trainingRows && drawnRows(rows, sampling) < 1.0)) {
-        const std::string drawn = sampling > 0.0f ? "on average " + averageRowsText(drawnRows(rows, sampling)) + ofRows
-                                                  : "no row (an absent member reads as 0)";
+    if (traits.leafRows == tLeafRows::outOfBag) {
+        // The trees may grow on no row (they are then one leaf); their leaves take their weights
+        // from the out-of-bag share alone.
+        if (!takesNoRow(outOfBag, trainingRows)) return;
+        koTerminal::exitProgram(memberText(forestSettingsContext, "oob-proportion") + " is " +
+                                proportionText(written.outOfBag) + ": each tree of " + forestName +
+                                " takes the weights of its leaves from the rows of its out-of-bag share, and this "
+                                "share would hold " + takenRows(written.outOfBag, trainingRows) +
+                                ", so the leaves would have no weight. Give a share above 0 (1 or more takes every "
+                                "row).");
+    }
+    if (takesNoRow(sampling, trainingRows)) {
         koTerminal::exitProgram(memberText(forestSettingsContext, "sampling-proportion") + " is " +
-                                figureText(sampling) + ": each tree of " + forestName + " would draw " + drawn +
+                                proportionText(written.sampling) + ": each tree of " + forestName + " would draw " +
+                                takenRows(written.sampling, trainingRows) +
                                 ", so the trees would have no row to grow on. Give a proportion above 0 (1 or more "
                                 "keeps every row).");
     }
-    if (!traits.growsOutsideOutOfBag) return;
-    const float outOfBag = forest.oobProportion;
+    if (traits.leafRows != tLeafRows::sampleOutsideOutOfBag) return;
     if (outOfBag >= 1.0f) {
-        koTerminal::exitProgram(memberText(forestSettingsContext, "oob-proportion") + " is " + figureText(outOfBag) +
-                                ": each tree of " + forestName +
+        koTerminal::exitProgram(memberText(forestSettingsContext, "oob-proportion") + " is " +
+                                proportionText(written.outOfBag) + ": each tree of " + forestName +
                                 " grows on the rows outside its out-of-bag share, and this share leaves it none. "
                                 "Give a share below 1.");
     }
     // A forest samples the rows outside the out-of-bag share (at most all of them) or keeps each
     // row with the probability (1 - oob) * sampling; the larger of the two readings refuses no
     // setting under which a tree would get a row.
+    const double rows = trainingRows ? static_cast<double>(*trainingRows) : 0.0;
     const double growing = rows * std::min(1.0, (1.0 - static_cast<double>(outOfBag)) * static_cast<double>(sampling));
     if (trainingRows && growing < 1.0) {
-        koTerminal::exitProgram(memberText(forestSettingsContext, "oob-proportion") + " " + figureText(outOfBag) +
-                                " with \"sampling-proportion\" " + figureText(sampling) + " leaves each tree of " +
-                                forestName + " on average " + averageRowsText(growing) + ofRows +
+        koTerminal::exitProgram(memberText(forestSettingsContext, "oob-proportion") + " " +
+                                proportionText(written.outOfBag) + " with \"sampling-proportion\" " +
+                                proportionText(written.sampling) + " leaves each tree of " + forestName +
+                                " on average " + averageRowsText(growing) + " of the " +
+                                countText(*trainingRows, "training row", "training rows") +
                                 " to grow on, so the trees would have no row to grow on. Give a smaller out-of-bag "
                                 "share or a larger sampling proportion.");
     }

@@ -4,11 +4,13 @@
 #include "core/ForestSettings.h"
 #include "core/Json.h"
 #include "core/MachineMemory.h"
+#include "core/Numbers.h"
 #include "core/TreeSettings.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace koML {
 
@@ -47,20 +49,27 @@ struct tGrowerProblem {
 inline const std::string treeSettingsContext = "learner-settings/grower-settings/tree-settings";
 inline const std::string forestSettingsContext = "learner-settings/grower-settings/forest-settings";
 
-// The refusals that classification and regression share, made once the names are known (house
-// rule: settings that cannot produce a sound run are refused before any work). Each ends the
-// program with a message naming the member:
-// - a feature proportion that selects no input feature at a node (ceil(F * proportion) < 1, as the
-//   tree growers count them);
+// The refusals that classification and regression share (house rule: settings that cannot produce
+// a sound run are refused before any work). Each ends the program with a message naming the member
+// and its value:
+// - a proportion that is negative or NaN (returned as written otherwise);
+// - a forest of no trees;
 // - a number of trees whose forest cannot fit in `usable` bytes even with trees of `leastTreeBytes`;
-// - a sampling proportion that draws no row for a tree, or on average less than one of the
-//   training rows (a proportion of 1 or more keeps every row);
-// - for a forest that grows its trees outside an out-of-bag share, a share of 1 or more, or one that
-//   leaves each tree on average less than one row to grow on.
-void refuseFeaturelessTrees(const tFeatureProportionSetting& written, float proportion, std::uint64_t featureCount);
+// - proportions under which the rows a forest type takes its leaf weights from (its traits) are
+//   none, or on average less than one of the training rows: a sampling proportion of 0 where the
+//   trees grow on their sample, an out-of-bag share of 1 or more where they grow outside it, an
+//   out-of-bag share of 0 where it refills their leaves. A proportion of 1 or more keeps every row.
+// A feature proportion that selects no feature is no refusal: every tree is then one leaf.
+double nonNegativeProportion(double written, const std::string& context, std::string_view name);
+void refuseTreelessForest(std::uint64_t numberOfTrees);
 void refuseForestBeyondMemory(std::uint64_t numberOfTrees, std::uint64_t leastTreeBytes, std::uint64_t usable);
-void refuseRowlessTrees(const std::string& forestType, const tForestSettings& forest, const tForestTraits& traits,
-                        std::optional<std::uint64_t> trainingRows);
+// The forest proportions as written, before they become floats.
+struct tWrittenForestProportions {
+    double sampling = 0.0;
+    double outOfBag = 0.0;
+};
+void refuseWeightlessLeaves(const std::string& forestType, const tWrittenForestProportions& written,
+                            const tForestTraits& traits, std::optional<std::uint64_t> trainingRows);
 
 // Classification and regression read the same members in the same order; each mode has its own
 // messages and name tables, given by its Rules:
@@ -71,11 +80,11 @@ void refuseRowlessTrees(const std::string& forestType, const tForestSettings& fo
 //                                                                      "number-of-trees" (absent: 0)
 //   tFeatureProportionSetting featureProportion(const json::Value& tree)
 //   void treeSectionRead(const tGrowerSettings&)                      checks after "tree-settings"
-//   float proportion(const json::Value& forest, name)                 "sampling-proportion",
-//                                                                      "oob-proportion" (absent: 0)
+//   double proportion(const json::Value& forest, name)                "sampling-proportion",
+//                                                                      "oob-proportion" as written
+//                                                                      (absent: 0), not negative
 //   void forestSectionRead(const tGrowerSettings&)                    checks after "forest-settings"
 //   void featuresCounted(std::uint64_t featureCount)                  refuses a problem without inputs
-//   void treesCounted(std::uint64_t numberOfTrees)                    refuses a forest without trees
 //   tForestTraits traits(const std::string& forestType)               the forest type's traits
 //   std::uint64_t leastTreeBytes()                                    the least memory of one tree
 // Members are read in the order above with only their kind checked, so that a fault the reading
@@ -96,17 +105,18 @@ tGrowerSettings readGrowerSettings(const json::Value& learner, const tGrowerProb
     const json::Value& forest = rules.section(grower, "forest-settings");
     settings.forestType = rules.typeName(forest, false);
     settings.forest.numberOfTrees = rules.count(forest, "number-of-trees", false);
-    settings.forest.samplingProportion = rules.proportion(forest, "sampling-proportion");
-    settings.forest.oobProportion = rules.proportion(forest, "oob-proportion");
+    const tWrittenForestProportions written{rules.proportion(forest, "sampling-proportion"),
+                                            rules.proportion(forest, "oob-proportion")};
+    settings.forest.samplingProportion = saturatedFloat(written.sampling);
+    settings.forest.oobProportion = saturatedFloat(written.outOfBag);
     rules.forestSectionRead(settings);
 
     // The keywords divide by the feature count: evaluated only once there is a feature.
     rules.featuresCounted(problem.featureCount);
     settings.tree.featureProportion = proportion.evaluate(problem.featureCount);
-    refuseFeaturelessTrees(proportion, settings.tree.featureProportion, problem.featureCount);
-    rules.treesCounted(settings.forest.numberOfTrees);
+    refuseTreelessForest(settings.forest.numberOfTrees);
     refuseForestBeyondMemory(settings.forest.numberOfTrees, rules.leastTreeBytes(), usableMemoryBytes());
-    refuseRowlessTrees(settings.forestType, settings.forest, rules.traits(settings.forestType), problem.trainingRows);
+    refuseWeightlessLeaves(settings.forestType, written, rules.traits(settings.forestType), problem.trainingRows);
     return settings;
 }
 

@@ -18,10 +18,19 @@ void jsonAssertionFailed(const char* expression, const char* file, int line) {
 
 namespace json {
 
+namespace {
+std::string memberText(const std::string& file, std::string_view name) {
+    return koTerminal::escapeControl(file) + ": member \"" + koTerminal::escapeControl(name) + "\" ";
+}
+} // namespace
+
 void memberError(const std::string& file, std::string_view name, std::string_view kind) {
     const std::string problem = kind.empty() ? "is missing." : "is missing or not " + std::string(kind) + ".";
-    koTerminal::exitProgram(koTerminal::escapeControl(file) + ": member \"" + koTerminal::escapeControl(name) + "\" " +
-                            problem);
+    koTerminal::exitProgram(memberText(file, name) + problem);
+}
+
+void valueError(const std::string& file, std::string_view name, std::string_view value, std::string_view why) {
+    koTerminal::exitProgram(memberText(file, name) + "is " + std::string(value) + ": " + std::string(why) + ".");
 }
 
 const Value* findMember(const Value& object, std::string_view name) {

@@ -54,6 +54,11 @@ std::uint64_t asUint64(const Value& value, std::string_view what, const std::str
 // Ends the program with the message above (an empty kind: the presence message).
 [[noreturn]] void memberError(const std::string& file, std::string_view name, std::string_view kind);
 
+// Ends the program for a member that is present and of its kind but whose value cannot work:
+//   file + ": member \"" + name + "\" is " + value + ": " + why + "."
+[[noreturn]] void valueError(const std::string& file, std::string_view name, std::string_view value,
+                             std::string_view why);
+
 // How deep arrays and objects nest in the value: 0 for a scalar, 1 for a container of scalars.
 // Walked with an explicit stack, in time linear in the value.
 std::size_t nestingDepth(const Value& value);

@@ -7,7 +7,6 @@
 #include "core/Terminal.h"
 #include "growers/common/TreeGrowerRegistry.h"
 
-#include <cmath>
 #include <string_view>
 
 namespace koML {
@@ -19,15 +18,8 @@ const std::string growerContext = "learner-settings/grower-settings";
 const std::string& treeContext = treeSettingsContext;
 const std::string& forestContext = forestSettingsContext;
 
-constexpr std::string_view proportionKind = "a non-negative number";
-constexpr std::string_view featureProportionKind =
-    "a non-negative number or one of \"sqrt\", \"log\", \"log2\", \"golden\"";
-
-// A proportion must not be negative or NaN: no grower can sample or search a negative share.
-float checkedProportion(double value, const std::string& context, std::string_view name, std::string_view kind) {
-    if (std::isnan(value) || value < 0.0) json::memberError(context, name, kind);
-    return saturatedFloat(value);
-}
+constexpr std::string_view proportionKind = "a number";
+constexpr std::string_view featureProportionKind = "a number or one of \"sqrt\", \"log\", \"log2\", \"golden\"";
 
 // Classification reads the counts and the forest proportions as 0 when they are absent, and looks
 // the type names up once both sections are read: the tree type first (unless the forest grows its
@@ -49,7 +41,7 @@ struct tClassificationRules {
     tFeatureProportionSetting featureProportion(const json::Value& tree) const {
         const json::Value* value = json::findMember(tree, "feature-proportion");
         if (value != nullptr && value->IsNumber())
-            return {checkedProportion(value->GetDouble(), treeContext, "feature-proportion", featureProportionKind),
+            return {saturatedFloat(nonNegativeProportion(value->GetDouble(), treeContext, "feature-proportion")),
                     std::nullopt};
         if (value == nullptr || !value->IsString())
             json::memberError(treeContext, "feature-proportion", featureProportionKind);
@@ -59,11 +51,11 @@ struct tClassificationRules {
         return {0.0f, name};
     }
     void treeSectionRead(const tGrowerSettings&) const {}
-    float proportion(const json::Value& forest, std::string_view name) const {
+    double proportion(const json::Value& forest, std::string_view name) const {
         const json::Value* value = json::findMember(forest, name);
-        if (value == nullptr) return 0.0f;
+        if (value == nullptr) return 0.0;
         if (!value->IsNumber()) json::memberError(forestContext, name, proportionKind);
-        return checkedProportion(value->GetDouble(), forestContext, name, proportionKind);
+        return nonNegativeProportion(value->GetDouble(), forestContext, name);
     }
     void forestSectionRead(const tGrowerSettings& settings) const {
         // The growers are built later, per label type; the names are the same in every table.
@@ -77,9 +69,6 @@ struct tClassificationRules {
     void featuresCounted(std::uint64_t featureCount) const {
         // Without input features no tree can split and the keywords would divide by zero.
         if (featureCount == 0) koTerminal::exitProgram("The learning problem has no input features.");
-    }
-    void treesCounted(std::uint64_t numberOfTrees) const {
-        if (numberOfTrees == 0) json::memberError(forestContext, "number-of-trees", "a positive integer");
     }
     tForestTraits traits(const std::string& forestType) const { return *forestTraitsTable().find(forestType); }
     // A tree is at least its record in the forest and a leaf.

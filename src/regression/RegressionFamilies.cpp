@@ -10,7 +10,8 @@ void registerRegressionFamilies() {
     registerRegressionTreeGrowerFamily<RdGreedyReg1D>("RdGreedyReg1D");
     registerRegressionForestGrowerFamily<SimpleRegForest>("SimpleRegForest");
     // Each tree grows on the rows outside its out-of-bag share, which score it.
-    registerRegressionForestGrowerFamily<SimpleOOBRegForest>("SimpleOOBRegForest", {.growsOutsideOutOfBag = true});
+    registerRegressionForestGrowerFamily<SimpleOOBRegForest>("SimpleOOBRegForest",
+                                                             {.leafRows = tLeafRows::sampleOutsideOutOfBag});
 }
 
 } // namespace koML

@@ -17,19 +17,8 @@ namespace {
 const std::string learnerName = "learner settings";
 const std::string growerSettingsName = "learner settings \"grower-settings\"";
 
-[[noreturn]] void negativeProportion(std::string_view name) {
-    koTerminal::exitProgram("Proportions in the grower settings must not be negative: " + std::string(name));
-}
-
-// A proportion read as a float; negative or NaN ones are refused.
-float nonNegative(double number, std::string_view name) {
-    const float value = saturatedFloat(number);
-    if (!(value >= 0.0f)) negativeProportion(name);
-    return value;
-}
-
-// Regression reads absent numbers as 0, checks the type names against the regression tables as
-// soon as each section is read, and refuses a forest without trees after its type.
+// Regression reads absent numbers as 0 and checks the type names against the regression tables as
+// soon as each section is read.
 struct tRegressionRules {
     const json::Value& growerObject(const json::Value& learner) const {
         return json::objectMember(learner, "grower-settings", learnerName);
@@ -46,7 +35,9 @@ struct tRegressionRules {
     }
     tFeatureProportionSetting featureProportion(const json::Value& tree) const {
         const json::Value& value = json::member(tree, "feature-proportion", growerSettingsName);
-        if (value.IsNumber()) return {nonNegative(value.GetDouble(), "feature-proportion"), std::nullopt}; // 1 and 1.0 alike
+        if (value.IsNumber()) // 1 and 1.0 alike
+            return {saturatedFloat(nonNegativeProportion(value.GetDouble(), treeSettingsContext, "feature-proportion")),
+                    std::nullopt};
         if (!value.IsString())
             json::memberError(growerSettingsName, "feature-proportion", "a number or a proportion name");
         const std::string name = value.GetString();
@@ -57,9 +48,9 @@ struct tRegressionRules {
         if (regressionTreeGrowerTable<float>().find(settings.treeType) == nullptr)
             koTerminal::exitProgram("Unknown tree grower settings: " + koTerminal::escapeControl(settings.treeType));
     }
-    float proportion(const json::Value& forest, std::string_view name) const {
-        if (json::findMember(forest, name) == nullptr) return 0.0f;
-        return nonNegative(json::numberMember(forest, name, growerSettingsName), name);
+    double proportion(const json::Value& forest, std::string_view name) const {
+        if (json::findMember(forest, name) == nullptr) return 0.0;
+        return nonNegativeProportion(json::numberMember(forest, name, growerSettingsName), forestSettingsContext, name);
     }
     void forestSectionRead(const tGrowerSettings& settings) const {
         if (regressionForestTraitsTable().find(settings.forestType) == nullptr)
@@ -68,10 +59,6 @@ struct tRegressionRules {
     }
     void featuresCounted(std::uint64_t featureCount) const {
         if (featureCount == 0) koTerminal::exitProgram("The data set has no input features.");
-    }
-    // A forest without trees has nothing to predict with.
-    void treesCounted(std::uint64_t numberOfTrees) const {
-        if (numberOfTrees == 0) koTerminal::exitProgram("The number of trees must be at least 1.");
     }
     tForestTraits traits(const std::string& forestType) const {
         return *regressionForestTraitsTable().find(forestType);

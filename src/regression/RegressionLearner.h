@@ -20,12 +20,11 @@ namespace koML {
 // Ends the program, in this order, with:
 //   "Unknown feature_proportion settings: " + text, or a negative feature proportion (below)
 //   "Unknown tree grower settings: " + name          (a name no regression tree family registered)
-//   "Proportions in the grower settings must not be negative: " + member name
+//   a negative sampling or out-of-bag proportion
 //   "Unknown forest grower settings: " + name        (likewise for the regression forests)
 //   "The data set has no input features."            (F = 0)
-//   a feature proportion that selects no feature at a node
-//   "The number of trees must be at least 1."
-//   more trees than fit in memory, a sampling or out-of-bag proportion that leaves a tree no row
+//   no trees, more trees than fit in memory, a sampling or out-of-bag proportion that leaves a tree
+//   no row (core/GrowerSettings.h)
 // and with the checked-member message for a member of the wrong kind.
 tGrowerSettings readRegressionLearner(const rapidjson::Value& learnerSettings, const tGrowerProblem& problem);
 

@@ -158,11 +158,11 @@ TEST(LearnerGrid, GridsThatCannotRunAreRefused) {
     const std::pair<std::string, std::string> cases[] = {
         {R"({"reduction-strategy": ["none"]})", R"(grid.json: member "mode" is missing or not a string.)"},
         {grid(R"("number-of-trees": [2, 3000000000])"),
-         R"(grid.json: member "number-of-trees[1]" is missing or not a 32-bit integer.)"},
+         R"(grid.json: member "number-of-trees[1]" is 3000000000: it lies beyond the 32-bit integer range.)"},
         {grid(R"("max-depth": ["deep"])"), R"(grid.json: member "max-depth[0]" is missing or not an integer.)"},
         {grid(R"("tree-type": "GreedyNarrow1D")"), R"(grid.json: member "tree-type" is missing or not an array.)"},
         {grid(R"("oob-proportion": [1e300])"),
-         R"(grid.json: member "oob-proportion[0]" is missing or not a number in the single-precision range.)"},
+         R"(grid.json: member "oob-proportion[0]" is 1e+300: it lies beyond the single-precision range.)"},
     };
     for (const auto& refused : cases) {
         const auto& json = refused.first; // the exit test's closure cannot name a structured binding

@@ -91,7 +91,7 @@ endforeach()
 
 # "CalibratedFG" without "oob-proportion" (read as 0) would calibrate every leaf from no rows.
 tovan_command_test(learn-refuses-calibrated-without-oob STATUS 1 FIXTURE ${learn_fixture}
-  EXPECT "member \"oob-proportion\" must be above 0 for \"CalibratedFG\""
+  EXPECT "member \"oob-proportion\" is 0: each tree of \"CalibratedFG\" takes the weights of its leaves"
   ABSENT "Accuracy" "Saving classifier"
   ARGS learn -o model calibrated-without-oob.json)
 

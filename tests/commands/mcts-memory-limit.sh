@@ -33,6 +33,9 @@ status=$?
 [ "$status" -eq 0 ] || problem "learn under ulimit -d $limit ended with $status, expected 0"
 if [ "$wanted" -gt 1 ]; then
   grep -qF -- "$line" <<<"$output" || problem "missing text: $line"
+  # Figures under the limit are whole MiB, never a GB figure rounded to 0.00.
+  figures="a search tree may take up to [0-9]+ MiB, and [0-9]+ MiB of the process's memory is free for them\."
+  grep -qE -- "$figures" <<<"$output" || problem "the line's figures are not in MiB: $(grep -F "$line" <<<"$output")"
 else
   grep -qF -- "MctsForest:" <<<"$output" && problem "a line about trees at a time on one core"
 fi

@@ -468,8 +468,8 @@ learn)
   expect "tt.json duplicate member names" 0 "Accuracy" learn --na tt.json
   fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 18446744073709551616'
   expect "tt.json number of trees beyond 64 bits" 1 "" learn --na tt.json
-  # Settings that leave a tree no row or no feature, or a forest that no memory holds: refused
-  # before anything grows, naming the member.
+  # Settings that leave a tree no row, or a forest that no memory holds: refused before anything
+  # grows, naming the member. A feature proportion that selects no feature grows one-leaf trees.
   fresh; setJson tt.json '"sampling-proportion": 1.0' '"sampling-proportion": 0'
   expect "tt.json sampling proportion 0" 1 'member "sampling-proportion" is 0' learn --na -o new-model tt.json
   fresh; setJson tt.json '"sampling-proportion": 1.0,' ''
@@ -477,9 +477,9 @@ learn)
   fresh; setJson tt.json '"sampling-proportion": 1.0' '"sampling-proportion": 1e-9'
   expect "tt.json sampling proportion 1e-9" 1 'member "sampling-proportion" is 1e-09' learn --na tt.json
   fresh; setJson tt.json '"feature-proportion": 1.0' '"feature-proportion": 1e-300'
-  expect "tt.json feature proportion 1e-300" 1 'member "feature-proportion" leaves the trees no feature' learn --na tt.json
-  fresh; setJson tt.json '"ClassicForest"' '"CalibratedFG"'; setJson tt.json '"oob-proportion": 0.0' '"oob-proportion": 1'
-  expect "tt.json out-of-bag share 1 (CalibratedFG)" 1 'member "oob-proportion" is 1' learn --na tt.json
+  expect "tt.json feature proportion 1e-300" 0 "Accuracy" learn --na tt.json
+  fresh; setJson tt.json '"ClassicForest"' '"CalibratedFG"'
+  expect "tt.json out-of-bag share 0 (CalibratedFG)" 1 'member "oob-proportion" is 0' learn --na tt.json
   fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 18446744073709551615'
   expect "tt.json number of trees 2^64 - 1" 1 'member "number-of-trees" is 18446744073709551615' learn --na tt.json
   fresh; setJson tt.json '"ClassicForest"' '"PsoForest"'

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Learner settings that cannot produce a sound run, on the shipped iris example (20 trees) and the
 # servo regression example: each is refused before anything is grown, with a message naming the
-# member, and `learn -o` leaves no model behind. Absent members read as 0 first (an absent
-# "sampling-proportion" is refused like 0; absent "max-depth" and "desired-leaf-size" run), and an
-# unknown tree type is reported before an absent member.
+# member and its value, and `learn -o` leaves no model behind. Absent members read as 0 first (an
+# absent "sampling-proportion" is refused like 0; absent "max-depth" and "desired-leaf-size" run),
+# and an unknown tree type is reported before an absent member. Settings whose model is plain but
+# sound are built: a feature proportion that selects no feature grows trees of one leaf, and
+# "CalibratedFG" with an out-of-bag share of 1 refills one-leaf trees from every training row.
 # Usage: unsound-settings.sh <tovan> <build-dir> <examples-dir>
 set -u
 tovan="$(realpath "$1")"; build="$(realpath "$2")"; examples="$(realpath "$3")"
@@ -37,14 +39,27 @@ refused() {
   check "no model after $file" test ! -e model
 }
 
+# built <settings> <data> <text>...: learn -o ends with status 0 and every text, and the saved model
+# predicts on <data>.
+built() {
+  local file="$1" data="$2"; shift 2
+  rm -rf model predictions.csv
+  run 0 learn -o model "$file"
+  for text in "$@"; do expect "$text"; done
+  run 0 predict -o predictions.csv model "$data"
+  check "predictions of the model of $file" test -s predictions.csv
+}
+# Whether every tree of the saved model is a single leaf: no node names a feature.
+oneLeafTrees() { ! grep -rq '"featureIndex"' model/tree-store; }
+
 forest='learner-settings/grower-settings/forest-settings: member '
 tree='learner-settings/grower-settings/tree-settings: member '
 noRow='so the trees would have no row to grow on. Give a proportion above 0 (1 or more keeps every row).'
 
 # A sampling proportion of 0, absent or too small for the 120 training rows; the forest types of
-# each kind (around a tree grower, growing their own trees, wrapping a tree grower, with an
-# out-of-bag share) take the same check.
-for type in ClassicForest SimpleValueForest CalibratedFG PsoForest MctsForest; do
+# each kind (around a tree grower, growing their own trees, wrapping a tree grower) take the same
+# check.
+for type in ClassicForest SimpleValueForest PsoForest MctsForest; do
   settings iris.json zero.json "s/\"ClassicForest\"/\"$type\"/" 's/"sampling-proportion": 1.0/"sampling-proportion": 0/'
   refused zero.json "$forest\"sampling-proportion\" is 0: each tree of \"$type\" would draw no row"
 done
@@ -52,18 +67,43 @@ settings iris.json absent.json '/"sampling-proportion"/d'
 refused absent.json "$forest\"sampling-proportion\" is 0: each tree of \"ClassicForest\" would draw no row (an absent member reads as 0), $noRow"
 settings iris.json tiny.json 's/"sampling-proportion": 1.0/"sampling-proportion": 1e-9/'
 refused tiny.json "$forest\"sampling-proportion\" is 1e-09: each tree of \"ClassicForest\" would draw on average 1.2e-07 of the 120 training rows, $noRow"
+settings iris.json underflow.json 's/"sampling-proportion": 1.0/"sampling-proportion": 1e-300/'
+refused underflow.json "$forest\"sampling-proportion\" is 1e-300 (0 in single precision): each tree of \"ClassicForest\" would draw no row, $noRow"
 
-# A feature proportion that selects no feature.
-for proportion in 0.0 1e-300; do
-  settings iris.json features.json "s/\"feature-proportion\": \"sqrt\"/\"feature-proportion\": $proportion/"
-  refused features.json "$tree\"feature-proportion\" leaves the trees no feature to split on: it selects none of the 4 input features at a node."
+# A feature proportion that selects no feature (0, 1e-300 which is 0 in single precision, "log" and
+# "log2" of one feature, the others ignored): trees of one leaf, which predict.
+for proportion in 0.0 1e-300 '"log"' '"log2"'; do
+  settings iris.json features.json "s/\"feature-proportion\": \"sqrt\"/\"feature-proportion\": $proportion/" \
+    's/"ignored-features": \[\]/"ignored-features": ["Sepal.Width", "Petal.Length", "Petal.Width"]/'
+  built features.json iris-test.csv "Accuracy"
+  check "one-leaf trees at feature proportion $proportion" oneLeafTrees
 done
 
-# Out-of-bag shares that leave the trees of "CalibratedFG" no row.
+# "CalibratedFG" with an out-of-bag share of 1 or more and a sampling proportion of 0: every row
+# calibrates, the trees grow on none and are one leaf, which holds the class weights of the 120
+# training rows (40 of each class).
 for share in 1 2; do
-  settings iris.json oob.json 's/"ClassicForest"/"CalibratedFG"/' "s/\"oob-proportion\": 0.05/\"oob-proportion\": $share/"
-  refused oob.json "$forest\"oob-proportion\" is $share: each tree of \"CalibratedFG\" grows on the rows outside its out-of-bag share, and this share leaves it none."
+  settings iris.json calibrated.json 's/"ClassicForest"/"CalibratedFG"/' "s/\"oob-proportion\": 0.05/\"oob-proportion\": $share/" \
+    's/"sampling-proportion": 1.0/"sampling-proportion": 0/'
+  built calibrated.json iris-test.csv "Accuracy"
+  leaves="$(cat model/tree-store/*.json | tr -d ' \n' | sed 's/}/}\n/g' | sort -u)"
+  check "every tree one leaf of the training class weights (share $share): $leaves" test "$leaves" = '{"aggregate":[40.0,40.0,40.0]}'
 done
+# An out-of-bag share of 0 leaves every leaf of "CalibratedFG" without weight.
+for share in 0 1e-300; do
+  settings iris.json calibrated.json 's/"ClassicForest"/"CalibratedFG"/' "s/\"oob-proportion\": 0.05/\"oob-proportion\": $share/"
+  refused calibrated.json "$forest\"oob-proportion\" is $share" "each tree of \"CalibratedFG\" takes the weights of its leaves from the rows of its out-of-bag share, and this share would hold no row"
+done
+
+# Values that cannot work, named with what they are.
+settings iris.json no-trees.json 's/"number-of-trees": 20/"number-of-trees": 0/'
+refused no-trees.json "$forest\"number-of-trees\" is 0: a forest without trees has nothing to predict with. Give 1 or more"
+for member in sampling-proportion oob-proportion; do
+  settings iris.json negative.json "s/\"$member\": [0-9.]*/\"$member\": -0.5/"
+  refused negative.json "$forest\"$member\" is negative (-0.5): a share of the rows cannot be below 0. Give 0 or more."
+done
+settings iris.json negative.json 's/"feature-proportion": "sqrt"/"feature-proportion": -1e-300/'
+refused negative.json "$tree\"feature-proportion\" is negative (-1e-300): a share of the input features cannot be below 0."
 
 # Tree counts whose smallest forest cannot fit in any machine's memory.
 for count in 1000000000000 18446744073709551615; do
@@ -82,8 +122,19 @@ perl -0pe 's/"max-depth": 64,\s*//; s/,\s*"desired-leaf-size": 1//' iris.json > 
 run 0 learn depth.json
 expect "Accuracy"
 
-# Regression: a sampling proportion of 0 for "SimpleRegForest", out-of-bag shares of 1 and more for
-# "SimpleOOBRegForest".
+# Regression: a feature proportion that selects no feature grows one-leaf trees; no trees, negative
+# proportions, a sampling proportion of 0 for "SimpleRegForest" and out-of-bag shares of 1 and more
+# for "SimpleOOBRegForest" are refused.
+for proportion in 0.0 '"log2"'; do
+  settings servo.json servo-features.json "s/\"feature-proportion\": 1.0/\"feature-proportion\": $proportion/" \
+    's/"ignored-features": \[\]/"ignored-features": ["Motor", "Screw", "Pgain"]/'
+  built servo-features.json servo.csv "Average MSE"
+  check "one-leaf regression trees at feature proportion $proportion" oneLeafTrees
+done
+settings servo.json servo-no-trees.json 's/"number-of-trees": 5/"number-of-trees": 0/'
+refused servo-no-trees.json "$forest\"number-of-trees\" is 0: a forest without trees has nothing to predict with."
+settings servo.json servo-negative.json 's/"oob-proportion": 0.05/"oob-proportion": -2/'
+refused servo-negative.json "$forest\"oob-proportion\" is negative (-2): a share of the rows cannot be below 0."
 settings servo.json servo-zero.json 's/"sampling-proportion": 1.0/"sampling-proportion": 0.0/'
 refused servo-zero.json "$forest\"sampling-proportion\" is 0: each tree of \"SimpleRegForest\" would draw no row"
 for share in 1 2; do

@@ -83,16 +83,14 @@ TEST(GrowerFactory, FeatureProportionKeywordsAndNumbers) {
         {"5e-1", 16, 0.5f},
         // Any JSON number is a proportion, an integer literal included.
         {"1", 16, 1.0f},
+        // Proportions that select no feature at a node: the trees are one leaf each.
+        {"0.0", 16, 0.0f}, {"1e-300", 16, 0.0f}, {"\"log\"", 1, 0.0f}, {"\"log2\"", 1, 0.0f},
     };
     for (const tProportionCase& c : cases) {
         const auto settings = changedSettings(baseGrowerSettings, {{"tree-settings", "feature-proportion", c.value}});
         EXPECT_FLOAT_EQ(treeSettingsOf<u8>(*build<u8>(settings, c.featureCount)).featureProportion, c.expected)
             << c.value << " F = " << c.featureCount;
     }
-    // "log" and "log2" of one feature are 0; such settings are refused (RefusalsAndTheirPrecedence),
-    // as no tree could split.
-    EXPECT_EQ(koML::proportionOf(koML::tProportionName::log, 1), 0.0f);
-    EXPECT_EQ(koML::proportionOf(koML::tProportionName::log2, 1), 0.0f);
 }
 
 TEST(GrowerFactory, AbsentCountsReadAsZero) {
@@ -115,7 +113,7 @@ TEST(GrowerFactory, ProportionsAcceptEveryNumberFormAndOobMayBeAbsent) {
 const std::string treeMember = "learner-settings/grower-settings/tree-settings: member ";
 const std::string forestMember = "learner-settings/grower-settings/forest-settings: member ";
 const std::string featureProportionKind =
-    "\"feature-proportion\" is missing or not a non-negative number or one of \"sqrt\", \"log\", \"log2\", \"golden\".";
+    "\"feature-proportion\" is missing or not a number or one of \"sqrt\", \"log\", \"log2\", \"golden\".";
 
 struct tErrorCase {
     std::vector<tMemberChange> changes;
@@ -130,19 +128,27 @@ const std::string noRow = " so the trees would have no row to grow on. Give a pr
 // the order tree type, depth, leaf size, feature proportion, forest type, trees, proportions, with
 // only the kinds of the members checked; then the tree type is looked up (not for "PsoForest"),
 // then the forest type; then the values that cannot work are refused: no input features, no
-// feature selected at a node, no trees, more trees than fit in memory, no row for a tree.
+// trees, more trees than fit in memory, no row for a tree. Negative proportions are refused as they
+// are read.
 TEST(GrowerFactory, RefusalsAndTheirPrecedence) {
     const std::string samplingZero =
         forestMember + "\"sampling-proportion\" is 0: each tree of \"ClassicForest\" would draw no row (an absent "
                        "member reads as 0)," + noRow;
-    const std::string noFeature = " leaves the trees no feature to split on: it selects none of the 16 input "
-                                  "features at a node. Give a proportion above 0 (1 selects every feature).";
-    const std::string trees = forestMember + "\"number-of-trees\" is missing or not a positive integer.";
+    const std::string trees = forestMember + "\"number-of-trees\" is 0: a forest without trees has nothing to "
+                                             "predict with. Give 1 or more (an absent member reads as 0).";
+    const std::string belowZero = ": a share of the rows cannot be below 0. Give 0 or more.";
+    const std::string noCalibration =
+        "\"CalibratedFG\" takes the weights of its leaves from the rows of its out-of-bag share, and this share "
+        "would hold no row";
+    const std::string noWeight = ", so the leaves would have no weight. Give a share above 0 (1 or more takes every "
+                                 "row).";
     const tErrorCase cases[] = {
         {{{"tree-settings", "feature-proportion", "\"Sqrt\""}}, "Unknown feature_proportion settings: Sqrt"},
         {{{"tree-settings", "feature-proportion", "\"\""}}, "Unknown feature_proportion settings: "},
         {{{"tree-settings", "feature-proportion", "true"}}, treeMember + featureProportionKind},
-        {{{"tree-settings", "feature-proportion", "-0.5"}}, treeMember + featureProportionKind},
+        {{{"tree-settings", "feature-proportion", "-0.5"}},
+         treeMember + "\"feature-proportion\" is negative (-0.5): a share of the input features cannot be below 0. "
+                      "Give 0 or more."},
         {{{"tree-settings", "feature-proportion", ""}}, treeMember + featureProportionKind},
         {{{"tree-settings", "type", "\"greedyNarrow1D\""}}, "Unknown tree grower settings: greedyNarrow1D"},
         {{{"tree-settings", "type", "\"GreedyNarrow1D \""}}, "Unknown tree grower settings: GreedyNarrow1D "},
@@ -162,23 +168,25 @@ TEST(GrowerFactory, RefusalsAndTheirPrecedence) {
          forestMember + "\"number-of-trees\" is missing or not an unsigned integer."},
         {{{"forest-settings", "sampling-proportion", ""}}, samplingZero},
         {{{"forest-settings", "sampling-proportion", "0"}}, samplingZero},
-        {{{"forest-settings", "sampling-proportion", "-0.1"}},
-         forestMember + "\"sampling-proportion\" is missing or not a non-negative number."},
-        {{{"forest-settings", "sampling-proportion", "\"0.5\""}},
-         forestMember + "\"sampling-proportion\" is missing or not a non-negative number."},
-        {{{"forest-settings", "oob-proportion", "-1"}},
-         forestMember + "\"oob-proportion\" is missing or not a non-negative number."},
-        {{{"tree-settings", "feature-proportion", "0"}}, treeMember + "\"feature-proportion\"" + noFeature},
         // 1e-300 is 0 in single precision.
-        {{{"tree-settings", "feature-proportion", "1e-300"}}, treeMember + "\"feature-proportion\"" + noFeature},
-        {{{"tree-settings", "feature-proportion", "\"log2\""}},
-         treeMember + "\"feature-proportion\" (\"log2\" gives 0) leaves the trees no feature to split on: it "
-                      "selects none of the 1 input feature at a node. Give a proportion above 0 (1 selects every "
-                      "feature).",
-         1},
-        {{{"forest-settings", "type", "\"CalibratedFG\""}, {"forest-settings", "oob-proportion", "1"}},
-         forestMember + "\"oob-proportion\" is 1: each tree of \"CalibratedFG\" grows on the rows outside its "
-                        "out-of-bag share, and this share leaves it none. Give a share below 1."},
+        {{{"forest-settings", "sampling-proportion", "1e-300"}},
+         forestMember + "\"sampling-proportion\" is 1e-300 (0 in single precision): each tree of \"ClassicForest\" "
+                        "would draw no row," + noRow},
+        {{{"forest-settings", "sampling-proportion", "-0.1"}},
+         forestMember + "\"sampling-proportion\" is negative (-0.1)" + belowZero},
+        {{{"forest-settings", "sampling-proportion", "\"0.5\""}},
+         forestMember + "\"sampling-proportion\" is missing or not a number."},
+        {{{"forest-settings", "oob-proportion", "-1"}},
+         forestMember + "\"oob-proportion\" is negative (-1)" + belowZero},
+        {{{"forest-settings", "oob-proportion", "-1e-300"}},
+         forestMember + "\"oob-proportion\" is negative (-1e-300)" + belowZero},
+        // The leaves of "CalibratedFG" take their weights from the out-of-bag share alone.
+        {{{"forest-settings", "type", "\"CalibratedFG\""}, {"forest-settings", "oob-proportion", "0"}},
+         forestMember + "\"oob-proportion\" is 0: each tree of " + noCalibration + " (an absent member reads as 0)" +
+             noWeight},
+        {{{"forest-settings", "type", "\"CalibratedFG\""}, {"forest-settings", "oob-proportion", "1e-300"}},
+         forestMember + "\"oob-proportion\" is 1e-300 (0 in single precision): each tree of " + noCalibration +
+             noWeight},
         {{{"", "tree-settings", ""}}, "learner-settings/grower-settings: member \"tree-settings\" is missing or not an object."},
         {{{"", "forest-settings", "[]"}},
          "learner-settings/grower-settings: member \"forest-settings\" is missing or not an object."},
@@ -205,8 +213,9 @@ TEST(GrowerFactory, RefusalsAndTheirPrecedence) {
                         "member reads as 0)," + noRow},
         {{{"tree-settings", "max-depth", "-1"}, {"forest-settings", "number-of-trees", "0"}},
          treeMember + "\"max-depth\" is missing or not an unsigned integer."},
-        {{{"tree-settings", "feature-proportion", "0"}, {"forest-settings", "number-of-trees", "0"}},
-         treeMember + "\"feature-proportion\"" + noFeature},
+        {{{"tree-settings", "feature-proportion", "-1"}, {"forest-settings", "number-of-trees", "0"}},
+         treeMember + "\"feature-proportion\" is negative (-1): a share of the input features cannot be below 0. "
+                      "Give 0 or more."},
         {{{"forest-settings", "number-of-trees", "0"}, {"forest-settings", "sampling-proportion", "0"}}, trees},
     };
     for (const tErrorCase& c : cases) {
@@ -216,8 +225,9 @@ TEST(GrowerFactory, RefusalsAndTheirPrecedence) {
     }
 }
 
-// With the training rows known, a proportion that leaves a tree on average less than one row is
-// refused like 0; a proportion of 1 or more keeps every row, one row included.
+// With the training rows known, a proportion that leaves a tree on average less than one row to take
+// its leaf weights from is refused like 0; a proportion of 1 or more keeps every row, one row
+// included.
 TEST(GrowerFactory, ProportionsThatLeaveATreeLessThanOneRowAreRefused) {
     struct tRowCase {
         std::vector<tMemberChange> changes;
@@ -235,13 +245,22 @@ TEST(GrowerFactory, ProportionsThatLeaveATreeLessThanOneRowAreRefused) {
         {{{"forest-settings", "sampling-proportion", "0.007"}}, 150, ""},
         {{{"forest-settings", "sampling-proportion", "1"}}, 1, ""},
         {{{"forest-settings", "sampling-proportion", "5"}}, 1, ""},
-        // The out-of-bag share counts only where the trees grow outside it.
+        // The out-of-bag share counts only where the leaves take their weights from it.
         {{{"forest-settings", "oob-proportion", "0.999"}}, 150, ""},
-        {{{"forest-settings", "type", "\"CalibratedFG\""}, {"forest-settings", "oob-proportion", "0.999"}}, 150,
-         forestMember + "\"oob-proportion\" 0.999 with \"sampling-proportion\" 0.7 leaves each tree of " +
-             calibrated + " on average 0.105 of the 150 training rows to grow on, so the trees would have no row to "
-                          "grow on. Give a smaller out-of-bag share or a larger sampling proportion."},
-        {{{"forest-settings", "type", "\"CalibratedFG\""}, {"forest-settings", "oob-proportion", "0.99"}}, 150, ""},
+        {{{"forest-settings", "oob-proportion", "0"}}, 150, ""},
+        // "CalibratedFG" grows its trees on the rows outside the share, one leaf when there are none,
+        // and refills their leaves from the share: the sampling proportion may draw no row.
+        {{{"forest-settings", "type", calibrated}, {"forest-settings", "oob-proportion", "0.999"}}, 150, ""},
+        {{{"forest-settings", "type", calibrated}, {"forest-settings", "oob-proportion", "1"},
+          {"forest-settings", "sampling-proportion", "0"}}, 150, ""},
+        {{{"forest-settings", "type", calibrated}, {"forest-settings", "oob-proportion", "2"}}, 1, ""},
+        {{{"forest-settings", "type", calibrated}, {"forest-settings", "sampling-proportion", "0"}}, 150, ""},
+        {{{"forest-settings", "type", calibrated}, {"forest-settings", "oob-proportion", "0.006"}}, 150,
+         forestMember + "\"oob-proportion\" is 0.006: each tree of " + calibrated + " takes the weights of its "
+                        "leaves from the rows of its out-of-bag share, and this share would hold on average 0.9 of "
+                        "the 150 training rows, so the leaves would have no weight. Give a share above 0 (1 or more "
+                        "takes every row)."},
+        {{{"forest-settings", "type", calibrated}, {"forest-settings", "oob-proportion", "0.007"}}, 150, ""},
     };
     for (const tRowCase& c : cases) {
         rapidjson::Document settings = parseJson(baseGrowerSettings);
@@ -309,11 +328,12 @@ TEST(GrowerFactory, NaNProportionsAreRefused) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     rapidjson::Document feature = parseJson(baseGrowerSettings);
     feature["tree-settings"]["feature-proportion"].SetDouble(nan);
-    EXPECT_EXIT_MESSAGE(build<u8>(feature), treeMember + featureProportionKind);
+    EXPECT_EXIT_MESSAGE(build<u8>(feature), treeMember + "\"feature-proportion\" is NaN: a share of the input "
+                                                         "features must be a number. Give 0 or more.");
     rapidjson::Document sampling = parseJson(baseGrowerSettings);
     sampling["forest-settings"]["sampling-proportion"].SetDouble(nan);
-    EXPECT_EXIT_MESSAGE(build<u8>(sampling),
-                        forestMember + "\"sampling-proportion\" is missing or not a non-negative number.");
+    EXPECT_EXIT_MESSAGE(build<u8>(sampling), forestMember + "\"sampling-proportion\" is NaN: a share of the rows "
+                                                            "must be a number. Give 0 or more.");
 }
 
 TEST(GrowerFactory, MissingGrowerSettingsAreNamed) {

@@ -123,6 +123,9 @@ TEST_F(RegressionDriverTest, CrossValidationAveragesTheFoldsAndReportsEachOne) {
 TEST_F(RegressionDriverTest, UnsoundRunsAreRefusedBeforeAnyLearning) {
     const rapidjson::Document noTrees = parseJson(learnerSettings("0"));
     RegressionProblem<float> noInputs({1, 2, 3, 4});
+    const std::string noTreesMessage =
+        "learner-settings/grower-settings/forest-settings: member \"number-of-trees\" is 0: a forest without trees "
+        "has nothing to predict with. Give 1 or more (an absent member reads as 0).";
     const struct {
         koML::tCrossValidationInput input;
         std::string message;
@@ -132,7 +135,7 @@ TEST_F(RegressionDriverTest, UnsoundRunsAreRefusedBeforeAnyLearning) {
         {{&metadataFile, &learner, &training.io, 1, 1, std::nullopt},
          "Cross-validation needs at least two partitions (\"number-of-partitions\" is 1)."},
         {{&metadataFile, &learner, &noInputs.io, 1, 5, std::nullopt}, "Cross-validation cannot cut 4 rows into 5 partitions."},
-        {{&metadataFile, &noTrees, &training.io, 1, 3, std::nullopt}, "The number of trees must be at least 1."},
+        {{&metadataFile, &noTrees, &training.io, 1, 3, std::nullopt}, noTreesMessage},
         {{&metadataFile, &learner, &noInputs.io, 1, 2, std::nullopt}, "The data set has no input features."},
     };
     for (const auto& c : cases) {
@@ -141,7 +144,7 @@ TEST_F(RegressionDriverTest, UnsoundRunsAreRefusedBeforeAnyLearning) {
         EXPECT_EQ(output.text(), ""); // nothing learnt, nothing reported
     }
     const koML::tTrainTestInput zeroTrees{&metadataFile, &noTrees, &training.io, &testing.io, std::nullopt};
-    EXPECT_EXIT_MESSAGE(koML::trainTestRegression<float>(zeroTrees, true), "The number of trees must be at least 1.");
+    EXPECT_EXIT_MESSAGE(koML::trainTestRegression<float>(zeroTrees, true), noTreesMessage);
 }
 
 TEST(RegressionCrossValidation, TheServoExampleReportsSixAveragesWithHalfWidths) {

@@ -27,6 +27,8 @@ std::string growerSettings(const std::string& featureProportion, const std::stri
 const std::string forestMember = "learner-settings/grower-settings/forest-settings: member ";
 const std::string noRow = " so the trees would have no row to grow on. Give a proportion above 0 (1 or more keeps "
                           "every row).";
+const std::string noTrees = forestMember + "\"number-of-trees\" is 0: a forest without trees has nothing to predict "
+                                           "with. Give 1 or more (an absent member reads as 0).";
 
 // The learner settings around the grower settings.
 rapidjson::Document learnerOf(const std::string& grower) { return parseJson(R"({"grower-settings": )" + grower + "}"); }
@@ -41,11 +43,8 @@ TEST(RegressionGrowerSettings, NamedFeatureProportionsFollowTheFeatureCount) {
     EXPECT_FLOAT_EQ(featureProportion(R"("log")", 16), std::log(16.0f) / 16.0f);
     EXPECT_FLOAT_EQ(featureProportion(R"("golden")", 16), 0.618034f);
     EXPECT_FLOAT_EQ(featureProportion(R"("sqrt")", 1), 1.0f);
-    // "log" of one feature is 0: no tree could split, so the settings are refused.
-    EXPECT_EXIT_MESSAGE(featureProportion(R"("log")", 1),
-                        "learner-settings/grower-settings/tree-settings: member \"feature-proportion\" (\"log\" gives "
-                        "0) leaves the trees no feature to split on: it selects none of the 1 input feature at a "
-                        "node. Give a proportion above 0 (1 selects every feature).");
+    // "log" of one feature is 0: every tree is one leaf.
+    EXPECT_EQ(featureProportion(R"("log")", 1), 0.0f);
     EXPECT_FLOAT_EQ(featureProportion("0.5", 3), 0.5f);
     EXPECT_FLOAT_EQ(featureProportion("1", 3), 1.0f);
 }
@@ -71,14 +70,18 @@ TEST(RegressionGrowerSettings, RefusesUnknownNamesAndUnsoundSettingsInReadingOrd
          "Unknown tree grower settings: RdGreedy1D"},
         {growerSettings("0.5", "RdGreedyReg1D", R"("type": "SimpleForest", "number-of-trees": 0)"),
          "Unknown forest grower settings: SimpleForest"},
-        {growerSettings("0.5", "RdGreedyReg1D", R"("type": "SimpleRegForest")"),
-         "The number of trees must be at least 1."},
-        {growerSettings("0.5", "RdGreedyReg1D", R"("type": "SimpleRegForest", "number-of-trees": 0)"),
-         "The number of trees must be at least 1."},
-        {growerSettings("-0.5"), "Proportions in the grower settings must not be negative: feature-proportion"},
+        {growerSettings("0.5", "RdGreedyReg1D", R"("type": "SimpleRegForest")"), noTrees},
+        {growerSettings("0.5", "RdGreedyReg1D", R"("type": "SimpleRegForest", "number-of-trees": 0)"), noTrees},
+        {growerSettings("-0.5"), "learner-settings/grower-settings/tree-settings: member \"feature-proportion\" is "
+                                 "negative (-0.5): a share of the input features cannot be below 0. Give 0 or more."},
         {growerSettings("0.5", "RdGreedyReg1D",
                         R"("type": "SimpleRegForest", "number-of-trees": 2, "sampling-proportion": -1.0)"),
-         "Proportions in the grower settings must not be negative: sampling-proportion"},
+         forestMember + "\"sampling-proportion\" is negative (-1): a share of the rows cannot be below 0. Give 0 or "
+                        "more."},
+        // A feature proportion that selects no feature gives trees of one leaf.
+        {growerSettings("0.0", "RdGreedyReg1D", R"("type": "SimpleRegForest", "number-of-trees": 2,
+                                                  "sampling-proportion": 1.0)"),
+         ""},
         // An absent proportion reads as 0 and leaves the trees no row.
         {growerSettings("0.5", "RdGreedyReg1D", R"("type": "SimpleRegForest", "number-of-trees": 2)"),
          forestMember + "\"sampling-proportion\" is 0: each tree of \"SimpleRegForest\" would draw no row (an "

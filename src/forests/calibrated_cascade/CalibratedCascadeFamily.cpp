@@ -7,8 +7,8 @@
 namespace koML {
 
 void registerCalibratedCascadeForests() {
-    // Each tree grows on the rows outside its out-of-bag share, which calibrate its leaves.
-    registerForestGrowerFamily<CalibratedFG>("CalibratedFG", {.growsOutsideOutOfBag = true});
+    // Each tree grows on the rows outside its out-of-bag share, which refill its leaves.
+    registerForestGrowerFamily<CalibratedFG>("CalibratedFG", {.leafRows = tLeafRows::outOfBag});
     registerForestGrowerFamily<CascadeForest>("CascadeForest");
 }
 

@@ -10,16 +10,21 @@
 #include "forests/calibrated_cascade/LeafCalibration.h"
 #include "core/Instances.h"
 
+#include <sstream>
+
 namespace koML {
 
 template <class T, unsigned N, bool V>
 std::unique_ptr<Classifier<T>> CalibratedFG<T, N, V>::getClassifier(const LabeledDataSet<T>& data) {
     // With no calibration rows every leaf would stay empty: every prediction label 0 with a NaN
-    // confidence. An absent member reads as 0, so this is what a settings file without it meets.
-    if (!(this->settings.oobProportion > 0.0f))
-        koTerminal::exitProgram("learner-settings/grower-settings/forest-settings: member \"oob-proportion\" must be "
-                                "above 0 for \"CalibratedFG\" (the share of the training rows that calibrates each "
-                                "tree's leaves).");
+    // confidence. The learner settings refuse such a share before any work; this guards other callers.
+    if (!(this->settings.oobProportion > 0.0f)) {
+        std::ostringstream share;
+        share << this->settings.oobProportion;
+        koTerminal::exitProgram("learner-settings/grower-settings/forest-settings: member \"oob-proportion\" is " +
+                                share.str() + ": \"CalibratedFG\" calibrates each tree's leaves on that share of the "
+                                "training rows, so it must be above 0.");
+    }
     requireTrees(this->settings.numberOfTrees);
     const float samplingProportion = this->settings.samplingProportion;
     tForestMemoryWatch memory;

@@ -1,6 +1,7 @@
 #include "forests/mcts/MctsForest.h"
 
 #include "classifiers/ForestFrame.h"
+#include "core/ForestMemory.h"
 #include "core/MachineMemory.h"
 #include "core/Startup.h"
 
@@ -46,10 +47,17 @@ private:
     mutable std::counting_semaphore<> places;
 };
 
-std::string gigabytes(std::uint64_t bytes) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f GB", static_cast<double>(bytes) / 1e9);
-    return text;
+// A memory figure for the console in the largest binary unit it fills, so that a small figure never
+// shows as 0.00: GiB with two decimals, whole MiB below (0 MiB when nothing is free), whole KiB below
+// 1 MiB.
+std::string memoryText(std::uint64_t bytes) {
+    if (bytes >= (std::uint64_t{1} << 30)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f GiB", static_cast<double>(bytes) / static_cast<double>(1u << 30));
+        return text;
+    }
+    if (bytes == 0 || bytes >= (std::uint64_t{1} << 20)) return mebibytesText(bytes);
+    return std::to_string(bytes >> 10) + " KiB";
 }
 
 } // namespace
@@ -79,8 +87,8 @@ std::unique_ptr<Classifier<T>> MctsForest<T, N, V>::getClassifier(const LabeledD
     const tThrottledGrower<T> throttled(searchGrower, atOnce);
     if (atOnce < wanted) {
         std::cout << "MctsForest: " << atOnce << (atOnce == 1 ? " tree" : " trees") << " at a time instead of "
-                  << wanted << ": a search tree may take up to " << gigabytes(perTree) << ", and "
-                  << gigabytes(available) << " of the process's memory is free for them." << std::endl;
+                  << wanted << ": a search tree may take up to " << memoryText(perTree) << ", and "
+                  << memoryText(available) << " of the process's memory is free for them." << std::endl;
     }
     const IPartitionTreeGrower<T>* grower = atOnce < wanted ? &throttled : static_cast<const IPartitionTreeGrower<T>*>(&searchGrower);
     return growForestClassifier<T, N, V>(

@@ -28,10 +28,6 @@ std::uint64_t rowSampleSize(const float* classWeights, std::size_t classCount, f
     return clampToCount(std::ceil((p * 1536.64f) * (1.0f - p)));
 }
 
-std::uint64_t featureSampleSize(std::size_t featureCount, float proportion) {
-    return clampToCount(std::ceil(static_cast<float>(featureCount) * proportion));
-}
-
 namespace {
 
 template <class T>

@@ -122,18 +122,24 @@ TYPED_TEST(CalibratedFG, EachTreeIsCalibratedByItsOwnDrawOfRows) {
 TEST(CalibratedFGRuns, AnOutOfBagProportionOfZeroOrLessIsRefusedBeforeGrowing) {
     const auto data = fiveRows<unsigned char>();
     const auto view = data.view();
-    const std::string message = "learner-settings/grower-settings/forest-settings: member \"oob-proportion\" must be "
-                                "above 0 for \"CalibratedFG\" (the share of the training rows that calibrates each "
-                                "tree's leaves).";
-    for (float oob : {0.0f, -0.5f, std::numeric_limits<float>::quiet_NaN()}) {
-        koML::CalibratedFG<unsigned char, 16u, false> forest(koML::tForestSettings{5, 1.0f, oob},
+    auto message = [](const std::string& share) {
+        return "learner-settings/grower-settings/forest-settings: member \"oob-proportion\" is " + share +
+               ": \"CalibratedFG\" calibrates each tree's leaves on that share of the training rows, so it must be "
+               "above 0.";
+    };
+    const std::pair<float, std::string> shares[] = {
+        {0.0f, "0"}, {-0.5f, "-0.5"}, {std::numeric_limits<float>::quiet_NaN(), "nan"}};
+    for (const auto& share : shares) {
+        const std::string expected = message(share.second);
+        koML::CalibratedFG<unsigned char, 16u, false> forest(koML::tForestSettings{5, 1.0f, share.first},
                                                             std::make_unique<SampleLeafGrower<unsigned char>>());
-        EXPECT_EXIT_MESSAGE(forest.getClassifier(*view), message) << oob;
+        EXPECT_EXIT_MESSAGE(forest.getClassifier(*view), expected) << share.first;
         EXPECT_TRUE(dynamic_cast<const SampleLeafGrower<unsigned char>&>(*forest.treeGrower).threads.empty());
     }
     const auto twoClasses = fiveRows<bool>();
+    const std::string zero = message("0");
     EXPECT_EXIT_MESSAGE(
-        (growCalibrated<bool, 1u>(3, 0.0f, *twoClasses.view(), std::make_unique<SampleLeafGrower<bool>>())), message);
+        (growCalibrated<bool, 1u>(3, 0.0f, *twoClasses.view(), std::make_unique<SampleLeafGrower<bool>>())), zero);
 }
 
 TEST(CalibratedFGRuns, VerboseIsSilentAndConcurrencyOneStaysOnTheCallingThread) {

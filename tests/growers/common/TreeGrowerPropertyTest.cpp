@@ -249,6 +249,22 @@ void growManyTreesWithEveryGrower(std::uint32_t seed) {
     }
 }
 
+// A feature proportion that selects no feature (ceil(F * proportion) = 0, as 0 and "log" of one
+// feature give) leaves every grower's root a leaf holding the whole view, however deep the tree may
+// grow: no search runs and no attempt is repeated.
+template <class T>
+void growWithoutFeatures(const tGrowerCase& grower) {
+    std::mt19937 random(7);
+    tProblem problem = randomProblem<T>(random, 300, std::is_same_v<T, bool> ? 2 : 3);
+    auto view = problem.view<T>();
+    for (const float proportion : {0.0f, -0.0f}) {
+        const koML::tTreeSettings settings{~0ull, 0, proportion};
+        auto root = koML::makeTreeGrower<T>(grower.name, settings)->grow(*view);
+        ASSERT_EQ(root->index(), 2u) << proportion;
+        expectSameView(leafView(*root), *view);
+    }
+}
+
 // A forest of every grower at concurrency 1 and 16 learns a problem that one feature separates.
 template <unsigned N>
 void growForests() {
@@ -288,6 +304,14 @@ TEST(TreeGrowerProperties, UnsignedCharLabels) { growManyTreesWithEveryGrower<un
 TEST(TreeGrowerProperties, UnsignedShortLabels) { growManyTreesWithEveryGrower<unsigned short>(3); }
 TEST(TreeGrowerProperties, UnsignedIntLabels) { growManyTreesWithEveryGrower<unsigned int>(4); }
 TEST(TreeGrowerProperties, UnsignedLongLongLabels) { growManyTreesWithEveryGrower<unsigned long long>(5); }
+
+TEST(TreeGrowerProperties, NoFeatureSelectedGivesOneLeaf) {
+    for (const tGrowerCase& grower : learnerTypes::treeTypes()) {
+        SCOPED_TRACE(grower.name);
+        if (grower.twoClass) growWithoutFeatures<bool>(grower);
+        else growWithoutFeatures<unsigned char>(grower);
+    }
+}
 
 TEST(TreeGrowerForests, ConcurrencyOne) { growForests<1u>(); }
 TEST(TreeGrowerForests, ConcurrencySixteen) { growForests<16u>(); }
