@@ -91,16 +91,6 @@ const json::Value& getGrowerSettings(const json::Value& learnerSettings) {
     return value == nullptr ? null : *value;
 }
 
-std::optional<std::string> unsavableForestType(const json::Value& learnerSettings) {
-    const json::Value* forest = json::findMember(getGrowerSettings(learnerSettings), "forest-settings");
-    const json::Value* type = forest == nullptr ? nullptr : json::findMember(*forest, "type");
-    if (type == nullptr || !type->IsString()) return std::nullopt;
-    const std::string name(type->GetString(), type->GetStringLength());
-    const tForestTraits* traits = forestTraitsTable().find(name);
-    if (traits == nullptr || traits->savable) return std::nullopt;
-    return name;
-}
-
 tGrowerSettings readClassificationGrowerSettings(const json::Value& learnerSettings, const tGrowerProblem& problem) {
     return readGrowerSettings(learnerSettings, problem, tClassificationRules{});
 }

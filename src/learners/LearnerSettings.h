@@ -4,7 +4,6 @@
 #include "core/JsonFwd.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace koML {
@@ -40,11 +39,6 @@ const rapidjson::Value& getGrowerSettings(const rapidjson::Value& learnerSetting
 // selected at a node, no trees, more trees than fit in memory, no row for a tree.
 tClassificationLearner readClassificationLearner(const rapidjson::Value& learnerSettings,
                                                  const tGrowerProblem& problem, bool binaryLabels);
-
-// The forest type that the classification learner settings name ("forest-settings" "type" of
-// "grower-settings") when its models have no model-folder form; nothing when they have one, or
-// when the member is absent or not a string (reading the settings reports that).
-std::optional<std::string> unsavableForestType(const rapidjson::Value& learnerSettings);
 
 // The "grower-settings" alone, read as above.
 tGrowerSettings readClassificationGrowerSettings(const rapidjson::Value& learnerSettings,
