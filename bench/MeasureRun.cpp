@@ -1,8 +1,10 @@
-// Runs one command and reports its wall time and peak memory, for bench/compare.
+// Runs one command and reports its wall time, CPU time and peak memory, for bench/compare and
+// bench/cores.
 // Usage: bench_measure_run LOG_FILE COMMAND [ARGS...]
 // The command's standard output and error go to LOG_FILE; the report, on standard output, is
-//   wall=<seconds> maxrss_kb=<peak resident set size of the command, in KiB> status=<exit status>
-// and the measure's own exit status is the command's (1 when it could not be run).
+//   wall=<seconds> cpu=<user and system seconds of the command>
+//   maxrss_kb=<peak resident set size of the command, in KiB> status=<exit status>
+// on one line, and the measure's own exit status is the command's (1 when it could not be run).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -37,6 +39,8 @@ int main(int argc, char** argv) {
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::printf("wall=%.4f maxrss_kb=%ld status=%d\n", wall, usage.ru_maxrss, code);
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    const double cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    std::printf("wall=%.4f cpu=%.4f maxrss_kb=%ld status=%d\n", wall, cpu, usage.ru_maxrss, code);
     return code;
 }

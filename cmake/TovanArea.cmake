@@ -21,8 +21,10 @@ endfunction()
 
 # One GoogleTest runner per area of tests/. The runner's main lives in tests/support.
 # WITH_FAMILIES: the runner calls the start-up list that registers every learner family.
+# TSAN <gtest filter>: scripts/test also runs these tests of the runner under ThreadSanitizer (the
+# tests of parallel code); tests/CMakeLists.txt writes every runner's filter to tsan-runs.txt.
 function(tovan_test_area name)
-  cmake_parse_arguments(ARG "WITH_FAMILIES" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WITH_FAMILIES" "TSAN" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
@@ -43,6 +45,10 @@ function(tovan_test_area name)
   # Tests run in the build folder, which holds a copy of json-schemata/.
   gtest_discover_tests(${target} WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
                        DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+  if(DEFINED ARG_TSAN)
+    file(RELATIVE_PATH runner ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/${target})
+    set_property(GLOBAL APPEND PROPERTY TOVAN_TSAN_RUNS "${runner} ${ARG_TSAN}")
+  endif()
 endfunction()
 
 # A learner family's library: an area whose library the start-up list (src/families) links.

@@ -9,7 +9,9 @@
 #include <sstream>
 #include <type_traits>
 
+#include "core/AtomicFile.h"
 #include "core/CsvCell.h"
+#include "core/FileReading.h"
 #include "core/FileSystem.h"
 #include "core/Json.h"
 #include "core/JsonFile.h"

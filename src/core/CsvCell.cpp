@@ -23,7 +23,8 @@ std::string csvCell(std::string_view text) {
     return cell;
 }
 
-void refuseLoneCarriageReturns(std::string_view headerLine, const std::filesystem::path& file) {
+void refuseLoneCarriageReturns(std::string_view headerLine, bool endsAtLineFeed, const std::filesystem::path& file) {
+    if (endsAtLineFeed) return;
     const std::size_t carriageReturn = headerLine.find('\r');
     if (carriageReturn == std::string_view::npos || carriageReturn + 1 == headerLine.size()) return;
     koTerminal::exitProgram(koTerminal::escapeControl(file.string()) +

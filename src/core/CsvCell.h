@@ -15,9 +15,12 @@ void appendCsvCell(std::string& line, std::string_view text);
 // The header line of a data file (without its '\n') ends the program with
 //   file + ": its lines end with a lone carriage return (\r), which is no line end here; save it
 //   with line feed (\n) or carriage return and line feed (\r\n) line ends."
-// when a carriage return stands before its last character. Such a file is one long line: its
-// header would swallow every row.
-void refuseLoneCarriageReturns(std::string_view headerLine, const std::filesystem::path& file);
+// when no line feed ends it (`endsAtLineFeed` false: it runs to the end of the file) and a
+// carriage return stands before its last character. A file whose lines end with a lone carriage
+// return holds no line feed, so it is one long line whose header would swallow every row. A
+// header ended by a line feed is never refused: a carriage return inside one of its cells is
+// removed with the cell's double quotes.
+void refuseLoneCarriageReturns(std::string_view headerLine, bool endsAtLineFeed, const std::filesystem::path& file);
 
 // True when every cell of the text (the part of a line after the comma that ends the header's
 // last cell) is empty once carriage returns and double quotes are left out: the trailing commas

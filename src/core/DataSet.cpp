@@ -1,7 +1,7 @@
 #include "core/DataSet.h"
 
 #include "core/CsvCell.h"
-#include "core/FileSystem.h"
+#include "core/FileReading.h"
 #include "core/HugePages.h"
 #include "core/Metadata.h"
 #include "core/Parallel.h"
@@ -238,7 +238,7 @@ std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::se
     eraseByteOrderMark(text);
     const std::size_t headerEnd = text.find('\n');
     const std::string line = text.substr(0, headerEnd);
-    refuseLoneCarriageReturns(line, path);
+    refuseLoneCarriageReturns(line, headerEnd != std::string::npos, path);
     const std::uint64_t lines = countLines(text);
     if (lines < 2) koTerminal::exitProgram("Could not find at least two lines: " + escapeControl(path.string()));
     const std::uint64_t rows = lines - 1;

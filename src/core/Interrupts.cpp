@@ -1,6 +1,6 @@
 #include "core/Interrupts.h"
 
-#include "core/FileSystem.h"
+#include "core/Temporaries.h"
 
 #include <array>
 #include <csignal>

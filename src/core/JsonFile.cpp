@@ -1,5 +1,6 @@
 #include "core/JsonFile.h"
 
+#include "core/FileReading.h"
 #include "core/RemoteSchemaDocumentProvider.h"
 #include "core/Terminal.h"
 
@@ -9,7 +10,6 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
-#include <vector>
 
 namespace koML {
 
@@ -40,62 +40,6 @@ void writeJson(const rapidjson::Value& value, const std::filesystem::path& path)
         koTerminal::exitProgram("Could not write a NaN or infinite number to JSON file: " + pathText(path));
     stream.Flush();
     file.commit();
-}
-
-// The keywords whose value in the schema is the rule itself (a type, a bound, a list of names),
-// short enough to show; the others hold sub-schemas.
-bool isLiteralRule(std::string_view keyword) {
-    for (std::string_view literal : {"type", "enum", "minimum", "maximum", "exclusiveMinimum", "exclusiveMaximum",
-                                     "multipleOf", "minLength", "maxLength", "pattern", "minItems", "maxItems",
-                                     "uniqueItems", "minProperties", "maxProperties", "format"})
-        if (keyword == literal) return true;
-    return false;
-}
-
-std::string pointerText(const rapidjson::SchemaValidator::PointerType& pointer) {
-    rapidjson::StringBuffer text;
-    pointer.Stringify(text);
-    return text.GetString();
-}
-
-// The members a "required" rule names that the object lacks, as "the member "a" is missing".
-std::string missingMembers(const rapidjson::Value& required, const rapidjson::Value* object) {
-    std::vector<std::string> missing;
-    if (required.IsArray() && object != nullptr && object->IsObject())
-        for (const rapidjson::Value& name : required.GetArray())
-            if (name.IsString() && !object->HasMember(name)) missing.push_back(json::toJsonString(name));
-    if (missing.empty()) return {};
-    std::string list = missing.front();
-    for (std::size_t i = 1; i < missing.size(); ++i) list += ", " + missing[i];
-    return missing.size() == 1 ? ": the member " + list + " is missing" : ": the members " + list + " are missing";
-}
-
-// The line after a schema refusal: where the document breaks which rule of the schema (its
-// keyword, and the rule as the schema writes it where that is short), e.g.
-//   The value at /learner-settings/grower-settings/forest-settings/number-of-trees breaks the
-//   schema rule "type": "integer".
-std::string schemaFailureLine(const rapidjson::SchemaValidator& validator, const rapidjson::Value& schema,
-                              const rapidjson::Value& document) {
-    constexpr std::size_t shortRule = 60;
-    const rapidjson::SchemaValidator::PointerType where = validator.GetInvalidDocumentPointer();
-    const std::string place = where.GetTokenCount() == 0 ? "The document root" : "The value at " + pointerText(where);
-    const char* keyword = validator.GetInvalidSchemaKeyword();
-    if (keyword == nullptr) return place + " breaks the schema.";
-    std::string line = place + " breaks the schema rule \"" + std::string(keyword) + "\"";
-    // A rule of a schema file that this one refers to has no pointer into this one: the empty
-    // pointer then stands for "not found", unless the value at fault is the document root.
-    const rapidjson::SchemaValidator::PointerType rulesAt = validator.GetInvalidSchemaPointer();
-    const bool located = rulesAt.GetTokenCount() > 0 || where.GetTokenCount() == 0;
-    const rapidjson::Value* rules = located ? rulesAt.Get(schema) : nullptr;
-    const rapidjson::Value* rule =
-        rules != nullptr && rules->IsObject() ? json::findMember(*rules, keyword) : nullptr;
-    if (rule != nullptr && std::string_view(keyword) == "required") {
-        line += missingMembers(*rule, where.Get(document));
-    } else if (rule != nullptr && isLiteralRule(keyword)) {
-        const std::string text = json::toJsonString(*rule);
-        if (text.size() <= shortRule) line += ": " + text;
-    }
-    return line + ".";
 }
 
 } // namespace
@@ -160,8 +104,7 @@ rapidjson::Document loadValidatedJson(const tValidatedJsonInput& input) {
     rapidjson::SchemaValidator validator(schema);
     if (!json::acceptIteratively(document, validator))
         koTerminal::exitProgram("Input JSON (" + pathText(input.path) + ") is invalid according to the schema: " +
-                                koTerminal::escapeControl(schemaName) + "\n" +
-                                koTerminal::escapeControl(schemaFailureLine(validator, schemaJson, document)));
+                                koTerminal::escapeControl(schemaName));
     return document;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FileSystem.h"
+#include "core/AtomicFile.h"
 #include "core/Json.h"
 
 #include <filesystem>
@@ -43,9 +43,8 @@ struct tValidatedJsonInput {
 // loadFixedShapeJson plus validation against the schema. The schema (and every schema file it refers to by
 // "$ref": "file.json#/pointer") is loaded first, so a missing schema file is reported before the
 // data file. A document that violates the schema ends the program with
-// "Input JSON (" + path + ") is invalid according to the schema: " + schema name, and a second
-// line naming the value that fails (its JSON pointer) and the rule it breaks (the schema keyword,
-// with the rule's value where it is short, or the missing members of a "required" rule).
+// "Input JSON (" + path + ") is invalid according to the schema: " + schema name, and nothing of
+// the violation (where the document fails or which rule it breaks).
 rapidjson::Document loadValidatedJson(const tValidatedJsonInput& input);
 rapidjson::Document loadValidatedJson(const std::filesystem::path& path, std::string_view schemaName);
 

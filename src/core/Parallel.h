@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Startup.h"
+
 #include <tbb/blocked_range.h>
 #include <tbb/concurrent_vector.h>
 #include <tbb/parallel_for.h>
@@ -123,9 +125,10 @@ private:
     const char& joinToken;
 };
 
-// Runs body(i) for i in [0, n) in a fresh task arena of concurrency N (one slot reserved for the
-// calling thread, which takes part), grain 1, automatic partitioner. Exceptions thrown by the body
-// reach the caller after the running items end.
+// Runs body(i) for i in [0, n) in a fresh task arena of concurrency N, or of one thread per core
+// where the process may use fewer (one slot reserved for the calling thread, which takes part),
+// grain 1, automatic partitioner. Exceptions thrown by the body reach the caller after the running
+// items end.
 template <unsigned N, class Body>
 void parallelIndices(std::size_t n, Body&& body) {
     static_assert(N >= 1, "concurrency must be at least 1");
@@ -139,7 +142,7 @@ void parallelIndices(std::size_t n, Body&& body) {
         }
     } join{joinToken};
     const tRangeBody<std::remove_reference_t<Body>> rangeBody(body, joinToken);
-    tbb::task_arena arena(static_cast<int>(N), 1);
+    tbb::task_arena arena(static_cast<int>(arenaConcurrency(N)), 1);
     arena.initialize();
     arena.execute([&] {
         tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 1), rangeBody, tbb::auto_partitioner());

@@ -24,6 +24,7 @@ void ProgressBar::update(std::uint64_t done) {
     draw(1.0);
     std::cout << std::cout.widen('\n');
     std::cout.flush();
+    setLineUnfinished(false);
     finished = true;
 }
 
@@ -43,6 +44,7 @@ void ProgressBar::draw(double fraction) {
     std::cout << '\r' << colourYellow << bar << colourReset << " (" << std::fixed << std::setprecision(2)
               << fraction * 100.0 << "%)";
     std::cout.flush();
+    setLineUnfinished(true);
 }
 
 } // namespace koTerminal

@@ -1,6 +1,6 @@
 #include "core/Terminal.h"
 
-#include "core/FileSystem.h"
+#include "core/Temporaries.h"
 #include "core/Utf8.h"
 
 #include <atomic>
@@ -17,6 +17,9 @@ namespace koTerminal {
 namespace {
 
 std::atomic<bool> exitThrowsFlag{false};
+
+// Guarded by the console lock.
+bool lineUnfinished = false;
 
 // The word slot of every stream that holds its colour flag.
 int colourFlagSlot() {
@@ -57,6 +60,8 @@ std::recursive_mutex& consoleMutex() {
     return mutex;
 }
 
+void setLineUnfinished(bool unfinished) { lineUnfinished = unfinished; }
+
 void exitProgram(std::optional<std::string> message) {
     const int status = message ? 1 : 0;
     if (exitThrowsFlag.load()) throw ExitException{std::move(message), status};
@@ -66,6 +71,7 @@ void exitProgram(std::optional<std::string> message) {
     // Whatever was being written is incomplete: no half-written file stays behind.
     koML::removeTemporaries();
     if (message) {
+        if (lineUnfinished) std::cout << std::cout.widen('\n');
         std::cout << colourRed;
         std::cout << message->c_str(); // the message ends at its first NUL
         std::cout << colourReset;

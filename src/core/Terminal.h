@@ -10,7 +10,8 @@
 namespace koTerminal {
 
 // The one fatal-error path of the program. With a message: writes colour red, the message,
-// colour reset and a newline to standard output, flushes standard output and standard error
+// colour reset and a newline to standard output (after a newline that ends the line of a progress
+// bar being drawn, see setLineUnfinished), flushes standard output and standard error
 // and ends the process with status 1. The temporary files and staging folders still being
 // written (koML::registerTemporary) are removed first. Without a message: writes nothing and ends with status 0
 // (an empty text is a message). Safe from any thread: the process ends with std::_Exit, so no
@@ -35,6 +36,11 @@ std::string unexpectedExceptionMessage(const std::exception_ptr& error);
 // good, so that the fatal message is the last thing written.
 // Recursive, so that a thread that fails while drawing still reaches its message.
 std::recursive_mutex& consoleMutex();
+
+// Notes whether the current line of standard output is left unfinished by a progress bar (drawn
+// without a newline after it). Called with the console lock held; exitProgram, which reads it under
+// that lock, then starts its message on a line of its own instead of after the bar.
+void setLineUnfinished(bool unfinished);
 
 // Thrown by exitProgram instead of ending the process while the test mode is on
 // (see testing::setExitThrows). Deliberately not a std::exception, so that generic handlers of

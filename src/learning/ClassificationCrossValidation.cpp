@@ -4,13 +4,13 @@
 #include "core/Terminal.h"
 #include "core/Timer.h"
 #include "learners/LearnClassifier.h"
+#include "learners/RequiredBounds.h"
 #include "learning/ClassificationLearnerOnce.h"
 #include "learning/ClassificationEvaluation.h"
 #include "learning/ClassificationReport.h"
 #include "learning/CrossValidationFolds.h"
 #include "store/classification/ClassifierToJson.h"
 
-#include <cmath>
 #include <iomanip>
 #include <iostream>
 #include <limits>
@@ -77,6 +77,7 @@ template <class T>
 tLearningResult crossValidateClassification(const tCrossValidationInput& input, bool computeAuc, bool verbose) {
     checkCrossValidationInput(input);
     requireNominalOutput(*input.features);
+    refuseAbsentBounds(*input.learnerSettings, *input.features);
     const std::uint64_t rowCount = input.features->output->data.rowCount();
     std::vector<tWeightedIndex> rows = unitWeightRows(rowCount);
     tRunningStatistics accuracy;
@@ -103,8 +104,9 @@ tLearningResult crossValidateClassification(const tCrossValidationInput& input, 
             const tClassificationFigures figures = evaluateClassifier(*classifier, holdOut, computeAuc);
             if (verbose) printFoldReport(names, figures, computeAuc);
             accuracy.add(figures.accuracy);
-            // A fold in which no class has a defined ROC-AUC says nothing about it.
-            if (computeAuc && !std::isnan(figures.rocAuc)) rocAuc.add(figures.rocAuc);
+            // Every fold counts, one whose (M)ROC-AUC is not defined (no class of its hold-out rows
+            // told apart from another) too: the average is then not a number.
+            if (computeAuc) rocAuc.add(figures.rocAuc);
         }
     }
     if (verbose) printFinalReport(accuracy, rocAuc, computeAuc);

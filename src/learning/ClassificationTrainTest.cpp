@@ -2,6 +2,7 @@
 
 #include "core/Timer.h"
 #include "learners/LearnClassifier.h"
+#include "learners/RequiredBounds.h"
 #include "learning/ClassificationLearnerOnce.h"
 #include "learning/ClassificationEvaluation.h"
 #include "learning/ClassificationReport.h"
@@ -49,6 +50,7 @@ template <class T>
 tLearningResult trainTestClassification(const tTrainTestInput& input, bool computeAuc, bool verbose) {
     requireNominalOutput(*input.training);
     requireNominalOutput(*input.testing);
+    refuseAbsentBounds(*input.learnerSettings, *input.training);
     LabeledDataSet<T> training(input.training);
     addEveryRow(training);
     const std::unique_ptr<Classifier<T>> classifier = learnTrainingClassifier(input, training, verbose);

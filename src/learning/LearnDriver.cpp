@@ -8,7 +8,6 @@
 #include "learning/ClassificationTrainTest.h"
 #include "learning/RegressionCrossValidation.h"
 #include "learning/RegressionTrainTest.h"
-#include "learners/LearnerSettings.h"
 #include "regression/ValuedDataSet.h"
 #include "store/common/ModelFolderStage.h"
 
@@ -112,20 +111,6 @@ std::unique_ptr<DataSet> loadRunData(const tRunSettings& run, const tDataFileSet
 
 bool isKnownMode(const std::string& mode) { return mode == "classification" || mode == "regression"; }
 
-// A classifier without a model-folder form would be learnt and evaluated only to fail when it is
-// saved: such a learner is refused with -o before anything is read or learnt. The first line is
-// what the model writer says of such a classifier.
-void refuseUnsavableLearner(const rapidjson::Value& settings) {
-    const rapidjson::Value* learner = json::findMember(settings, "learner-settings");
-    const rapidjson::Value* mode = learner == nullptr ? nullptr : json::findMember(*learner, "mode");
-    if (mode == nullptr || !mode->IsString() || std::string_view(mode->GetString()) != "classification") return;
-    const std::optional<std::string> forestType = unsavableForestType(*learner);
-    if (!forestType) return;
-    koTerminal::exitProgram("ClassifierToJson: Unknown classifier.\n\"" + escapeControl(*forestType) +
-                            "\" models cannot be saved as a model folder: run learn without -o to learn and "
-                            "evaluate one.");
-}
-
 tLearningResult trainAndTest(const tRunSettings& run, const std::optional<std::filesystem::path>& modelFolder,
                              bool computeAuc, bool verbose) {
     const tDataFileSettings trainingFile =
@@ -183,10 +168,7 @@ tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
     run.file = settingsFile.string();
     const rapidjson::Document settings = loadValidatedJson(settingsFile, "settings-schema.json");
     // A model folder that may not be replaced is refused now rather than after the learning.
-    if (modelFolder) {
-        checkModelFolderTarget(*modelFolder);
-        refuseUnsavableLearner(settings);
-    }
+    if (modelFolder) checkModelFolderTarget(*modelFolder);
     run.settings = &settings;
     run.metadataFile = joinSettingsPath(run.folder, json::stringMember(settings, "metadata-file", run.file));
     const std::unique_ptr<tMetadata> metadata = readMetadata(run.metadataFile);

@@ -1,6 +1,6 @@
 #include "prediction/PredictDriver.h"
 
-#include "core/FileSystem.h"
+#include "core/AtomicFile.h"
 #include "core/OutputPaths.h"
 #include "core/Terminal.h"
 #include "prediction/ClassificationPredictor.h"

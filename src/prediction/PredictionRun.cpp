@@ -1,8 +1,8 @@
 #include "prediction/PredictionRun.h"
 
 #include "trees/CompiledForest.h"
+#include "core/AtomicFile.h"
 #include "core/CsvCell.h"
-#include "core/FileSystem.h"
 #include "core/Parallel.h"
 #include "core/ProgressBar.h"
 #include "core/Terminal.h"

@@ -124,8 +124,11 @@ rapidjson::Value IAttributeAggregator::nominalStats(const tTextCounter& texts, A
 
 void tNumericalAggregator::addValue(std::string_view cell) {
     std::lock_guard lock(mutex);
-    if (std::optional<double> number = parseFiniteNumber(cell)) {
-        summary.add(*number);
+    if (std::optional<double> number = parseNumber(cell)) {
+        // Minus infinity is a number of the column, but JSON holds no infinity: the bounds and
+        // the statistics are taken over the finite numbers.
+        if (std::isfinite(*number))
+            summary.add(*number);
         texts.count(cell);
     } else if (isPlaceHolder(cell)) {
         ++missingCount;
@@ -136,9 +139,15 @@ void tNumericalAggregator::addValue(std::string_view cell) {
 
 bool tNumericalAggregator::isSingleton() const { return !isNumerical() && texts.size() == 1; }
 
+void tNumericalAggregator::standInForMinusInfinity() {
+    if (summary.minimum > summary.maximum) // no finite number was added
+        summary.add(std::numeric_limits<double>::lowest());
+}
+
 rapidjson::Value tNumericalAggregator::getMetadata(Allocator& allocator) {
     if (!isNumerical())
         return nominalMetadata(texts, allocator);
+    standInForMinusInfinity();
     // Single precision when both bounds rounded to float are finite: a bound just beyond the
     // largest float, by less than half a step, rounds to it and reads back as an f32 bound.
     const bool single = koML::roundsToFiniteFloat(summary.minimum) && koML::roundsToFiniteFloat(summary.maximum);
@@ -157,6 +166,7 @@ rapidjson::Value tNumericalAggregator::getMetadata(Allocator& allocator) {
 rapidjson::Value tNumericalAggregator::getFeatureStats(Allocator& allocator) {
     if (!isNumerical())
         return nominalStats(texts, allocator);
+    standInForMinusInfinity();
     summary.flush();
     rapidjson::Value stats(rapidjson::kObjectType);
     stats.AddMember("min", summary.minimum, allocator);

@@ -64,8 +64,10 @@ protected:
     rapidjson::Value nominalStats(const tTextCounter& texts, rapidjson::Document::AllocatorType& allocator);
 };
 
-// A column declared "numerical": every non-missing cell must be a finite number. Written as
-// numerical only when 82 distinct number texts occurred, otherwise as nominal over them.
+// A column declared "numerical": every non-missing cell must be a number (minus infinity
+// included). Written as numerical only when 82 distinct number texts occurred, otherwise as
+// nominal over them; the bounds and statistics of the numerical form are those of its finite
+// numbers.
 class tNumericalAggregator : public IAttributeAggregator {
 public:
     static constexpr std::uint64_t distinctCap = 82;
@@ -80,8 +82,13 @@ public:
 
     bool isNumerical() const { return texts.size() == distinctCap; }
 
-    tQuantileSummary summary;
+    tQuantileSummary summary; // the finite numbers
     tTextCounter texts{distinctCap};
+
+private:
+    // A column whose numbers are all minus infinity has no finite number to describe it: the
+    // lowest finite double, the nearest to them, stands in for them.
+    void standInForMinusInfinity();
 };
 
 // A column declared "nominal": every distinct non-missing text is a value.

@@ -1,11 +1,11 @@
 #include "prep/CsvCells.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "core/CsvCell.h"
-#include "core/FileSystem.h"
+#include "core/FileReading.h"
 #include "core/Terminal.h"
 #include "core/Utf8.h"
 
@@ -45,8 +45,10 @@ std::ifstream openDataFile(const std::filesystem::path& path) {
 std::string readFirstLine(std::istream& file, const std::filesystem::path& path) {
     std::string line;
     std::getline(file, line);
+    // getline meets the end of the file only when no '\n' ended the line.
+    const bool endsAtLineFeed = !file.eof();
     koML::eraseByteOrderMark(line);
-    koML::refuseLoneCarriageReturns(line, path);
+    koML::refuseLoneCarriageReturns(line, endsAtLineFeed, path);
     refuseInvalidUtf8(line, 1, path);
     return line;
 }
@@ -65,14 +67,15 @@ void refuseTooManyCells(const std::vector<std::string>& cells, std::size_t heade
             koML::tooManyCells(lineNumber, path, headerCells, cells.size());
 }
 
-std::optional<double> parseFiniteNumber(std::string_view text) {
+std::optional<double> parseNumber(std::string_view text) {
     // strtod needs a terminating NUL; a NUL inside the text ends the reading early and
     // so fails the whole-text rule below.
     std::string copy(text);
     const char* begin = copy.c_str();
     char* end = nullptr;
     double value = std::strtod(begin, &end);
-    if (end == begin || end != begin + copy.size() || !std::isfinite(value))
+    // The comparison is false for NaN.
+    if (end == begin || end != begin + copy.size() || !(value <= std::numeric_limits<double>::max()))
         return std::nullopt;
     return value;
 }

@@ -36,12 +36,12 @@ void refuseInvalidUtf8(std::string_view line, std::uint64_t lineNumber, const st
 void refuseTooManyCells(const std::vector<std::string>& cells, std::size_t headerCells, std::uint64_t lineNumber,
                         const std::filesystem::path& path);
 
-// The number test of data preparation: the whole text reads as one finite number by the C
-// library's strtod (leading white space allowed, trailing not). Infinite and NaN results
-// are no numbers, whatever their sign, so no statistic or bound derived from numbers can
-// be infinite.
-std::optional<double> parseFiniteNumber(std::string_view text);
-inline bool isFiniteNumber(std::string_view text) { return parseFiniteNumber(text).has_value(); }
+// The number test of data preparation: the C library's strtod reads the whole text (leading
+// white space allowed, trailing not) and its result is not above the largest finite double.
+// So NaN ("nan") and plus infinity ("inf", "1e999") are no numbers, while minus infinity
+// ("-inf", "-1e999") is one; whoever derives a bound or a statistic leaves it out.
+std::optional<double> parseNumber(std::string_view text);
+inline bool isNumber(std::string_view text) { return parseNumber(text).has_value(); }
 
 // Text that reads back to exactly `value` in single or double precision.
 std::string exactFloatText(float value);

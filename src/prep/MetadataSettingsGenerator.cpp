@@ -5,6 +5,8 @@
 #include <mutex>
 #include <set>
 
+#include "core/AtomicFile.h"
+#include "core/FileReading.h"
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
 #include "core/OutputPaths.h"
@@ -38,7 +40,7 @@ struct tColumnProbe {
 
     void test(const std::string& cell) {
         std::lock_guard lock(mutex);
-        if (numerical && !isFiniteNumber(cell) && placeHolders->count(cell) == 0)
+        if (numerical && !isNumber(cell) && placeHolders->count(cell) == 0)
             numerical = false;
     }
 };

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <limits>
 
-#include "core/FileSystem.h"
+#include "core/AtomicFile.h"
 #include "core/JsonFile.h"
 #include "core/OutputPaths.h"
 #include "core/Parallel.h"
@@ -107,6 +107,13 @@ std::vector<std::optional<tFeatureReplacement>> columnPlan(const std::vector<std
 
 namespace {
 
+// Fewer than three attributes in the metadata: checked once a data file's header has been read,
+// before its cleaned copy is begun, so that no empty copy is left behind.
+void refuseTooFewAttributes(std::size_t attributeCount) {
+    if (attributeCount <= 2)
+        koTerminal::exitProgram("At least two features must be considered to produce a valid dataset");
+}
+
 std::vector<std::string> readHeader(std::istream& file, const fs::path& path) {
     std::vector<std::string> cells;
     splitCleanCells(readFirstLine(file, path), cells);
@@ -139,6 +146,7 @@ tSanitisedFile SimpleCSVSanitiser::operator()(tSimpleSanitiserInput input) const
     std::ifstream file = openDataFile(*input.dataFile);
     tSanitisedFile result{cleanCopyPath(*input.dataFile)};
     const std::vector<std::string> header = readHeader(file, *input.dataFile);
+    refuseTooFewAttributes(input.attributeCount);
     const auto plan = columnPlan(header, *input.replacements, *input.dataFile);
 
     koML::AtomicFile copy(result.path, koML::tOutputFolder::existing, koML::tExistingTarget::replace);
@@ -168,7 +176,7 @@ tSanitisedFile SimpleCSVSanitiser::operator()(tSimpleSanitiserInput input) const
             if (!rule)
                 continue;
             const std::string& cell = cells[i];
-            const bool missing = input.placeHolders->count(cell) != 0 || (rule->kind == 0 && !isFiniteNumber(cell));
+            const bool missing = input.placeHolders->count(cell) != 0 || (rule->kind == 0 && !isNumber(cell));
             if (!missing)
                 produced.push_back(cell);
             else if (rule->replacement)
@@ -314,11 +322,10 @@ void sanitiseDataFiles(const fs::path& metadataSettingsFile, const fs::path& fea
             koTerminal::exitProgram("The metadata names the attribute twice: " + koTerminal::escapeControl(name));
     }
     const std::size_t attributeCount = attributes.Size();
-    if (attributeCount < 2)
-        koTerminal::exitProgram("At least two features must be considered to produce a valid dataset");
 
-    // Every check that can refuse the run comes before the first file is written: each
-    // header must name every attribute once, and no output may replace an input.
+    // Every check that can refuse the run comes before the first file is written: the metadata
+    // must hold three attributes or more, each header must name every attribute once, and no
+    // output may replace an input.
     const fs::path newMetadataFile = cleanCopyPath(metadataFile);
     std::vector<fs::path> outputs;
     for (const fs::path& dataFile : dataFiles)
@@ -330,7 +337,9 @@ void sanitiseDataFiles(const fs::path& metadataSettingsFile, const fs::path& fea
     koML::refuseOverwrites(inputs, outputs);
     for (const fs::path& dataFile : dataFiles) {
         std::ifstream file = openDataFile(dataFile);
-        columnPlan(readHeader(file, dataFile), replacements, dataFile);
+        const std::vector<std::string> header = readHeader(file, dataFile);
+        refuseTooFewAttributes(attributeCount);
+        columnPlan(header, replacements, dataFile);
     }
 
     std::cout << "Starting files sanitation..." << std::endl;

@@ -6,8 +6,8 @@
 #                       [abstains|decides]
 # The model kind says what the saved model supports: "forest" (predict -e and verify, the default),
 # "plain" (neither: predict -e and verify print their messages) or "none" (no model folder form:
-# learn -o is refused with status 1 before anything is learnt and leaves an earlier model as it
-# was).
+# learn -o learns, evaluates and reports, then ends with the model writer's message and status 1,
+# leaving an earlier model at the path as it was).
 # "abstains": the model may give a row no class weight, whose probability cells are then all nan
 # (the default, "decides": every cell is a number).
 set -u
@@ -30,9 +30,9 @@ done
 source "$(dirname "$0")/steps.sh"
 
 if [ "$kind" = none ]; then
-  # An earlier model stays as it was.
+  # An earlier model, kept to compare.
   run 0 learn -o model classic-tt.json
-  cp model/summary.json earlier-summary.json
+  cp -a model earlier-model
 fi
 
 run 0 learn cv.json
@@ -40,13 +40,19 @@ expect "Average accuracy: "
 expect "Average (M)ROC-AUC: "
 
 if [ "$kind" = none ]; then
-  run 1 learn -o model tt.json
-  expect "ClassifierToJson: Unknown classifier."
-  expect "\"$forest\" models cannot be saved as a model folder: run learn without -o to learn and evaluate one."
-  absent "Accuracy"
-  absent "instances have been loaded"
-  check "the earlier model is kept" cmp -s model/summary.json earlier-summary.json
-  check "nothing is left beside the model" test "$(ls -A | grep -c '^\.')" -eq 0
+  # Train-and-test saves the classifier it evaluated; cross-validation builds the overall classifier
+  # after the folds. Either way the run reports its figures and only saving fails, the message
+  # alone on the last line; the earlier model is untouched and nothing is left beside it.
+  for case in "tt|Accuracy" "cv|Building and saving an overall classifier..."; do
+    mode="${case%%|*}"
+    run 1 learn -o model "$mode.json"
+    expect "${case#*|}"
+    expect "Saving classifier to: model"
+    check "the message ends the $mode run" \
+      test "$(grep -v '^[[:space:]]*$' <<<"$output" | tail -n 1 | sed 's/^\[[0-9:]*\] //')" = "ClassifierToJson: Unknown classifier."
+    check "the earlier model is kept byte for byte ($mode)" diff -r model earlier-model
+    check "nothing is left beside the model ($mode)" test "$(ls -A | grep -c '^\.')" -eq 0
+  done
   exit "$fail"
 fi
 

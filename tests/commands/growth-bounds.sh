@@ -115,7 +115,10 @@ overflowing-range)
   { echo x,y; for i in $(seq 50); do echo "-3e38,a"; done; for i in $(seq 50); do echo "3e38,b"; done; } > far32.csv
   { echo x,y; for i in $(seq 50); do echo "-1.7976931348623157e308,a"; done
     for i in $(seq 50); do echo "1.7976931348623157e308,b"; done; } > far64.csv
-  for tree in GreedyNarrow1D BinGN1D SimpleTreeGrower RdGreedy1D GreedyNarrowH1D DistTreeGrower; do
+  # Every registered tree type (tovan_learner_types; two classes, so the two-class ones too).
+  trees="$("$build/tovan_learner_types" | awk '$1 == "tree" { print $2 }')"
+  check "the tree types are listed" test -n "$trees"
+  for tree in $trees; do
     for bits in 32 64; do
       settings "$tree-$bits.json" "meta$bits.json" "far$bits.csv" y "$tree"
       learnsAll "$tree-$bits.json"

@@ -17,15 +17,23 @@ tovan_command_test(learn-without-auc FIXTURE ${learn_fixture}
   EXPECT "Accuracy    1.000000"
   ABSENT "ROC-AUC" "Positive"
   ARGS learn --na u8-tt.json)
-# 10 rows in 3 partitions: folds of 4, 3 and 3 rows.
+# 10 rows in 3 partitions: folds of 4, 3 and 3 rows. A fold may hold rows of one class only, whose
+# (M)ROC-AUC and with it the average are then not a number; at least one fold holds both classes.
 tovan_command_test(learn-bool-cross-validation FIXTURE ${learn_fixture}
   EXPECT "Validation method: cross validation" "── Cross-validation ─ Run: 1, hold-out partition: 3 ──"
-         "  Average accuracy: 1.000000 ± 0.000000" "Average (M)ROC-AUC: 1.000000 ± 0.000000"
+         "  Average accuracy: 1.000000 ± 0.000000" "        (M)ROC-AUC    1.000000    " "Average (M)ROC-AUC: "
   ABSENT "hold-out partition: 4" "Saving classifier"
   ARGS learn bool-cv.json)
+# Three rows of three classes in two partitions: the fold of two rows tells two classes apart, the
+# fold of one row none, whatever the shuffle. That fold's (M)ROC-AUC is not a number and counts in
+# the average like the other's, which makes it not a number too.
+tovan_command_test(learn-cross-validation-fold-without-roc-auc FIXTURE ${learn_fixture}
+  EXPECT "(M)ROC-AUC    0.500000" "(M)ROC-AUC      nan" "Average (M)ROC-AUC: nan ± nan"
+  ABSENT "-nan"
+  ARGS learn cv-fold-without-auc.json)
 tovan_command_test(learn-u8-cross-validation FIXTURE ${learn_fixture}
   EXPECT "Run: 2, hold-out partition: 5 ──" "  Average accuracy: 1.000000 ± 0.000000"
-         "Average (M)ROC-AUC: 1.000000 ± 0.000000" "Building and saving an overall classifier..."
+         "        (M)ROC-AUC    1.000000    " "Average (M)ROC-AUC: " "Building and saving an overall classifier..."
          "Saving classifier to: model"
   ARGS learn -o model u8-cv.json)
 # A class without testing rows has no ROC-AUC of its own and is left out of the mean.
@@ -52,21 +60,11 @@ add_test(NAME command.learn-every-line-stamped
                  ${PROJECT_BINARY_DIR} ${learn_fixture} learn -o model u8-cv.json)
 set_tests_properties(command.learn-every-line-stamped PROPERTIES TIMEOUT 180)
 
-# Pinned to one core, the run ends once its work is done: the end of the process waits for the
-# scheduler's sixteen workers, which must be woken to end on a machine of one core too.
-add_test(NAME command.learn-on-one-core
-         COMMAND bash -c [[
-           work="$(mktemp -d)" && trap 'rm -rf "$work"' EXIT && cp -r "$2/json-schemata" "$1"/. "$work/" &&
-           cd "$work" && source "$3/steps.sh" && tovan="$0"
-           core="$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')"
-           output="$(timeout 60 taskset -c "$core" "$tovan" learn -o model u8-cv.json 2>&1)"
-           status=$?
-           check "ends with status 0 within 60 s on core $core (was $status)" test "$status" -eq 0
-           expect "Saving classifier to: model"
-           check "the model is written" test -f model/summary.json
-           exit "$fail"]]
-                 $<TARGET_FILE:tovan> ${learn_fixture} ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-set_tests_properties(command.learn-on-one-core PROPERTIES TIMEOUT 180)
+# Pinned to one core and to two, learn ends once its work is done, and the scheduler does not warn.
+add_test(NAME command.learn-on-one-and-two-cores
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/few-cores.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR}
+                 ${PROJECT_SOURCE_DIR}/examples/iris)
+set_tests_properties(command.learn-on-one-and-two-cores PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 
 # Refusals: status 1 and the message, before any learning.
 foreach(case

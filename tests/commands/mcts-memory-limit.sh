@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# MctsForest under a memory limit: the search trees of three trees at once do not fit in it, so the
-# forest grows them one at a time, says so in one line, and learns; without the limit the line does
-# not appear. The limit is on the data segment (ulimit -d: the memory the process writes, thread
-# stacks included), so that it does not depend on the address space the C library reserves per
-# thread. 140 MB: one tree's search at a time needs about 90 MB here; before the search trees were
+# MctsForest under a memory limit: the search trees of three trees at once (of one per core, on
+# fewer cores) do not fit in it, so the forest grows them one at a time, says so in one line, and
+# learns; without the limit the line does not appear, nor on one core, where the forest asks for one
+# tree at a time anyway. The limit is on the data segment (ulimit -d: the memory the process writes,
+# thread stacks included), so that it does not depend on the address space the C library reserves
+# per thread. 140 MB: one tree's search at a time needs about 90 MB here; before the search trees were
 # made compact, the three searches at once needed more than 180 MB and ended with "Out of memory.".
 # Usage: mcts-memory-limit.sh <tovan> <build-dir>
 # Exits 77 (skipped) where tovan cannot start under the limit (sanitizer builds).
@@ -23,12 +24,18 @@ problem() {
   [ -n "${output:-}" ] && echo "---- end of the last output:" && tail -n 12 <<<"$output" | cut -c 1-300
   fail=1
 }
-line="MctsForest: 1 tree at a time instead of 3"
+cores="$(nproc)"
+wanted=$((cores < 3 ? cores : 3))
+line="MctsForest: 1 tree at a time instead of $wanted"
 
 output="$(ulimit -d "$limit" && timeout 120 "$tovan" learn settings.json 2>&1)"
 status=$?
 [ "$status" -eq 0 ] || problem "learn under ulimit -d $limit ended with $status, expected 0"
-grep -qF -- "$line" <<<"$output" || problem "missing text: $line"
+if [ "$wanted" -gt 1 ]; then
+  grep -qF -- "$line" <<<"$output" || problem "missing text: $line"
+else
+  grep -qF -- "MctsForest:" <<<"$output" && problem "a line about trees at a time on one core"
+fi
 grep -qF -- "Accuracy" <<<"$output" || problem "no evaluation after learning"
 
 output="$(timeout 120 "$tovan" learn settings.json 2>&1)"

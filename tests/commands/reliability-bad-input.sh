@@ -38,21 +38,24 @@ rm -f prepare.log
 
 # ---- one case
 fresh() { rm -rf "$work/case"; cp -r "$base" "$work/case"; cd "$work/case"; }
+# The last line of an output that holds something, without its time stamp.
+lastLine() { grep -v '^[[:space:]]*$' <<<"$1" | tail -n 1 | sed 's/^\[[0-9:]*\] //'; }
 # expect <input description> <status> <text> <tovan arguments...>
+# A message starts on a line of its own, also when a progress bar was being drawn.
 expect() {
   local what="$1" status="$2" text="$3"; shift 3
   local output actual last
   output="$(timeout "$bound" "$tovan" "$@" 2>&1)"
   actual=$?
   lastOutput="$output"
-  # The last line, without its time stamp and any progress bar drawn before the message.
-  last="$(grep -v '^[[:space:]]*$' <<<"$output" | tail -n 1 | sed 's/^.*([0-9.]*%)//; s/^\[[0-9:]*\] //' | cut -c 1-140)"
-  echo "| $subcommand | $what | $actual | $last |"
+  last="$(lastLine "$output")"
+  echo "| $subcommand | $what | $actual | $(cut -c 1-140 <<<"$last") |"
   local problem=""
   [ "$actual" -eq 124 ] && problem="no end within $bound s"
   [ "$actual" -ne "$status" ] && problem="${problem:+$problem; }status $actual, expected $status"
   [ -n "$text" ] && ! grep -qF -- "$text" <<<"$output" && problem="${problem:+$problem; }missing text: $text"
   [ "$status" -eq 1 ] && [ -z "$last" ] && problem="${problem:+$problem; }no message"
+  [ "$status" -eq 1 ] && grep -q '([0-9.]*%)' <<<"$last" && problem="${problem:+$problem; }message glued to a progress bar"
   grep -qE 'Sanitizer|runtime error:' <<<"$output" && problem="${problem:+$problem; }sanitizer report"
   if [ -n "$problem" ]; then
     echo "FAILED ($what): $problem"
@@ -70,6 +73,9 @@ byteOrderMark() { { printf '\357\273\277'; cat "$1"; } > "$1.bom" && mv "$1.bom"
 asFolder() { rm -f "$1" && mkdir "$1"; }
 # The first header cell quoted with a comma in it, which splits it in two.
 commaInHeader() { sed -i '1s/^[^,]*/"&,1"/' "$1"; }
+# The first header cell quoted and a carriage return after the second, in a file whose lines end
+# with a line feed: both go from the names.
+returnInHeader() { sed -i '1s/^\([^,]*\),\([^,]*\)/"\1",\2\r/' "$1"; }
 # A header cell renamed to a name in Latin-1, not UTF-8.
 latin1Header() { sed -i "1s/\\b$2\\b/esp\xe8ce/" "$1"; }
 # A member (or, in an array, an element) nested a million arrays deep after the root's first
@@ -91,6 +97,15 @@ setCell() {
     'NR == 1 { for (i = 1; i <= NF; i++) if ($i == name) c = i } NR == 2 && c { $c = text } { print }' "$1" > "$1.set" &&
     mv "$1.set" "$1"
 }
+# edgeData <file> [text]: 100 rows whose columns v (1.5 to 100.5) and w hold 100 distinct numbers
+# each, so that the metadata describes them as numerical, and c two classes; with a text, v's
+# first cell (1.5) becomes that text.
+edgeData() {
+  awk 'BEGIN { print "v,w,c"; for (i = 1; i <= 100; i++) print (i + 0.5) "," ((i * 37) % 101 + 0.25) "," (i % 2 ? "a" : "b") }' > "$1"
+  [ $# -lt 2 ] || setCell "$1" v "$2"
+}
+# jsonText <file>: the JSON file on one line without blanks, for matching a member's content.
+jsonText() { tr -d ' \n' < "$1"; }
 # renameColumn <file> <from> <to>: a header cell renamed (to make two columns of one name).
 renameColumn() { sed -i "1s/\\b$2\\b/$3/" "$1"; }
 # setJson <file> <pattern> <replacement>: sed on a JSON file, which must hold the pattern.
@@ -103,6 +118,14 @@ setJson() {
 editCase() {
   local file="$1" pattern="$2" replacement="$3"; shift 3
   fresh; setJson "$file" "$pattern" "$replacement"; expect "$@"
+}
+# schemaCase <file> <pattern> <replacement> <description> <schema file> <tovan arguments...>: the
+# file changed so that it breaks its schema. The refusal is its one line, the last of the output:
+# nothing says where the file breaks which rule.
+schemaCase() {
+  local file="$1" what="$4" message="Input JSON ($1) is invalid according to the schema: $5"
+  editCase "$1" "$2" "$3" "$what" 1 "$message" "${@:6}"
+  [ "$(lastLine "$lastOutput")" = "$message" ] || { echo "FAILED ($what): the refusal is not its one line"; fail=1; }
 }
 firstTree() { find "$1/tree-store" -type f | sort | head -n 1; }
 # sideFileCases <side file> <tovan arguments...>: the file a command writes beside the data file
@@ -138,18 +161,48 @@ combModel() {
   perl -pi -e 's/"trees":\[.*\]/"trees":[{"weight":1.0,"path":"tree-store\/comb0.json"},{"weight":1.0,"path":"tree-store\/comb1.json"},{"weight":1.0,"path":"tree-store\/comb2.json"}]/' "$1/summary.json"
 }
 
+# setWeights <summary.json> <weights>: the "weight" of the summary's tree entries set in order from
+# a comma-separated list, one per tree; "-" removes the member.
+setWeights() {
+  perl -pi -e 'BEGIN { @w = split /,/, shift @ARGV }
+               s/"weight":[-0-9.e+]*,/my $w = shift @w; $w eq "-" ? "" : "\"weight\":$w,"/ge' -- "$2" "$1"
+}
+# prepareReductionModels: one-vs-rest-model and one-vs-one-model in the prepared folder, three
+# bool sub-models each.
+prepareReductionModels() {
+  (cd "$base" && for reduction in one-vs-rest one-vs-one; do
+     sed "s/\"reduction-strategy\": \"none\"/\"reduction-strategy\": \"$reduction\"/" tt.json > $reduction-tt.json
+     prepare learn --na -o $reduction-model $reduction-tt.json
+   done; rm -f prepare.log)
+}
+# firstSubModel <model>: the folder of its first sub-model, as the model's summary joins it.
+firstSubModel() { (cd "$base" && find "$1/classifier-store" -mindepth 1 -maxdepth 1 -type d | sort | head -n 1); }
+# weightCases <summary.json> <status> <tovan arguments...>: the forest of the summary with tree
+# weights that sum to 0 (all 0, all absent, cancelling out). A classification forest divides each
+# row's class weights by their sum, so it is refused on loading, naming the summary (status 1); a
+# regression forest takes the plain mean of its trees and reads as before (status 0).
+weightCases() {
+  local summary="$1" status="$2"; shift 2
+  local text="" how=""
+  [[ " $* " == *" -e "* ]] && how=" (-e)"
+  [ "$status" -eq 1 ] && text="$summary: the \"weight\" values of \"trees\" sum to 0 (an absent \"weight\" counts as 0); a forest of no total weight predicts nothing."
+  for weights in 0,0,0 -,-,- 2,-1,-1; do
+    fresh; setWeights "$summary" "$weights"; expect "$summary tree weights $weights$how" "$status" "$text" "$@"
+  done
+}
+
 # ---- data-file cases shared by the subcommands that read data. The expected statuses are given
 # in the order of the cases: empty, truncated in a line, binary, text in a numerical column, a
 # nominal value the metadata does not know, CRLF line ends, quoted cells, a header only, two
 # columns of one name, 1e999, a number of 30 digits, nan, -inf, a byte-order mark, lone carriage
 # returns as line ends, a quoted header cell holding a comma, a header name in Latin-1, a folder
 # in the file's place, a cell beyond the header's that holds something, empty cells beyond the
-# header's (trailing commas). The preparation commands take text as nominal, treat neither line
+# header's (trailing commas), a carriage return inside a header cell. The preparation commands take text as nominal, treat neither line
 # ends nor quotes as errors and count the cells a short row lacks as missing, but refuse rows with
 # more cells than the header (beyond empty ones) and names that would make their JSON files
 # invalid; learn and predict hand every kept cell as it is to its attribute and refuse rows with
 # too few or too many cells.
-# dataCases <file> <numerical column> <nominal column> <20 statuses> <tovan arguments...>
+# dataCases <file> <numerical column> <nominal column> <21 statuses> <tovan arguments...>
 dataCases() {
   local file="$1" numeric="$2" nominal="$3"; shift 3
   local -a s=($1); shift
@@ -178,6 +231,7 @@ dataCases() {
   [ "${s[18]}" -eq 1 ] && tooManyText="Too many cells in line 2: $file"
   fresh; extraCell "$file"; expect "$file a cell beyond the header's" "${s[18]}" "$tooManyText" "$@"
   fresh; trailingCommas "$file"; expect "$file trailing commas" "${s[19]}" "" "$@"
+  fresh; returnInHeader "$file"; expect "$file carriage return inside a header cell" "${s[20]}" "" "$@"
 }
 # jsonCases <file> <description of a wrong type> <pattern> <replacement> <number pattern or -> <tovan arguments...>
 # A file without numbers (number pattern -) has no huge-number or NaN case.
@@ -226,6 +280,13 @@ modelCases() {
   fresh; setJson "$model/summary.json" '"path":"\(tree-store[^"]*\)"' '"path":"\1\\u0000\/..\/..\/elsewhere"'
   expect "$model tree path holding a NUL" 0 "" "$@"
   fresh; setJson "$model/summary.json" '"weight":[-0-9.e+]*,' ''; expect "$model tree entry without a weight" 0 "" "$@"
+  # A path spelled with "." or empty segments is read as joined while it stays inside the folder.
+  for spelling in '.\/tree-store\/' 'tree-store\/\/' 'tree-store\/.\/' '.\/\/tree-store\/.\/\/'; do
+    fresh; setJson "$model/summary.json" '"path":"tree-store\/' "\"path\":\"$spelling"
+    expect "$model tree path spelled ${spelling//\\/}" 0 "" "$@"
+  done
+  fresh; setJson "$model/summary.json" '"path":"tree-store\/' '"path":".\/..\/'"$model"'\/tree-store\/'
+  expect "$model tree path ./../$model/tree-store/" 1 "\"path\" must be a relative path inside the model folder: ./../$model/tree-store/" "$@"
   fresh; setJson "$model/summary.json" '"template":\[[^]]*\]' '"template":[]'
   expect "$model template without features" 1 "\"template\" lists no input feature" "$@"
 }
@@ -233,30 +294,54 @@ modelCases() {
 case "$subcommand" in
 gen-metadata-settings)
   # A quoted header cell holding a comma makes one column more, whose rows are all short.
-  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0 0 1 0 1 1 1 0" gen-metadata-settings -o out.json data.csv
+  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0 0 1 0 1 1 1 0 0" gen-metadata-settings -o out.json data.csv
   fresh; sed -i '3s/,[^,]*$//' data.csv; expect "data.csv a row ending before the last column" 0 "Done." \
     gen-metadata-settings -o out.json data.csv
   fresh; expect "missing data file" 105 "" gen-metadata-settings -o out.json absent.csv
   fresh; cut -d, -f1 data.csv > one.csv; expect "one column" 1 "at least two attributes" gen-metadata-settings -o out.json one.csv
   fresh; mkdir out; expect "output is a folder" 1 "Could not create/open file: out, errno:21" gen-metadata-settings -o out data.csv
   sideFileCases data-w-header.csv gen-metadata-settings --nh -o out.json data.csv
+  # Cells at the edges of the numbers ("text:type of v"): minus infinity is a number and keeps v
+  # numerical; plus infinity and NaN are neither numbers nor place-holders while probing.
+  for edge in -inf:numerical -1e999:numerical inf:nominal 1e999:nominal nan:nominal; do
+    fresh; edgeData edge.csv "${edge%%:*}"
+    expect "edge.csv v holding ${edge%%:*}" 0 "Done." gen-metadata-settings -o out.json edge.csv
+    jsonText out.json | grep -qF "{\"name\":\"v\",\"type\":\"${edge#*:}\"}" || { echo "FAILED: v is not ${edge#*:}"; fail=1; }
+  done
   ;;
 gen-metadata)
-  dataCases data.csv x species "1 0 1 1 0 0 0 0 1 1 0 0 1 0 1 1 1 1 1 0" gen-metadata -o out.json settings.json data.csv
+  dataCases data.csv x species "1 0 1 1 0 0 0 0 1 1 0 0 0 0 1 1 1 1 1 0 0" gen-metadata -o out.json settings.json data.csv
   # A short row counts a missing value in the columns it does not reach.
   fresh; sed -i '3s/,[^,]*$//' data.csv
   expect "data.csv a row ending before the last column" 0 "data.csv need to be sanitised !" \
     gen-metadata -o out.json settings.json data.csv
   grep -qF '"number-of-missing-values": 1' feature-stats.json || { echo "FAILED: the short row counted no missing value"; fail=1; }
   jsonCases settings.json "type not a text" '"type": "numerical"' '"type": 7' - gen-metadata -o out.json settings.json data.csv
+  # Cells at the edges of the numbers in v, declared numerical ("text:missing values of v"): minus
+  # infinity is a number of v, but its bounds and statistics are those of the finite numbers 2.5
+  # to 100.5 (JSON holds no infinity); NaN is a place-holder; plus infinity ends the run.
+  for edge in -inf:0 -1e999:0 nan:1 inf:- 1e999:-; do
+    text="${edge%%:*}" missing="${edge#*:}"
+    fresh; edgeData edge.csv; prepare gen-metadata-settings -o edge-settings.json edge.csv; setCell edge.csv v "$text"
+    if [ "$missing" = - ]; then
+      expect "edge.csv v holding $text" 1 "Can't parse value: $text" gen-metadata -o edge.json edge-settings.json edge.csv
+      continue
+    fi
+    expect "edge.csv v holding $text" 0 "" gen-metadata -o edge.json edge-settings.json edge.csv
+    jsonText edge.json | grep -qF '"name":"v","data-type":"f32","bounds":{"min":2.5,"max":100.5}' ||
+      { echo "FAILED: the bounds of v in edge.json"; fail=1; }
+    jsonText feature-stats.json |
+      grep -qF "\"attribute-name\":\"v\",\"type\":\"numerical\",\"number-of-missing-values\":$missing,\"stats\":{\"min\":2.5,\"max\":100.5,\"mean\":51.5}" ||
+      { echo "FAILED: the statistics of v in feature-stats.json"; fail=1; }
+  done
   ;;
 gen-settings)
   # The data files are only named in the settings, not read.
-  dataCases data.csv x species "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" gen-settings -v cv -o learn.json generated.json data.csv
+  dataCases data.csv x species "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" gen-settings -v cv -o learn.json generated.json data.csv
   jsonCases generated.json "data type not a text" '"data-type": "u8"' '"data-type": 8' - gen-settings -v cv -o learn.json generated.json data.csv
   ;;
 gen-all)
-  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0 0 1 1 1 1 1 0" gen-all -v cv -o generated data.csv
+  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0 0 1 1 1 1 1 0 0" gen-all -v cv -o generated data.csv
   # What the run says instead of "Done." when it cannot describe the rows: every row is short of
   # the column a quoted header cell holding a comma adds, and sanitising would leave none.
   fresh; printf '"x,1",y\n1,a\n2,b\n3,a\n' > comma.csv
@@ -277,7 +362,7 @@ gen-all)
     gen-all -v cv -o generated data.csv
   ;;
 sanitise)
-  dataCases data.csv x species "1 0 1 0 0 0 0 0 1 0 0 0 0 0 1 1 1 1 1 0" sanitise settings.json feature-stats.json generated.json data.csv
+  dataCases data.csv x species "1 0 1 0 0 0 0 0 1 0 0 0 0 0 1 1 1 1 1 0 0" sanitise settings.json feature-stats.json generated.json data.csv
   jsonCases feature-stats.json "count not a number" '"number-of-missing-values": 0' '"number-of-missing-values": "none"' \
     ': [0-9]\+' sanitise settings.json feature-stats.json generated.json data.csv
   # Every row has a missing value and the strategies remove such rows: no cleaned copy without rows.
@@ -296,17 +381,38 @@ sanitise)
     sanitise -c remove -n remove gaps-settings.json feature-stats.json gaps-metadata.json gaps.csv
   absentText "gaps.csv rows removed and a short row" "Rows left out"
   [ "$(cat clean-gaps.csv)" = "$(printf 'a,b,c\n2,x,r\n4,x,p')" ] || { echo "FAILED: clean-gaps.csv:"; cat clean-gaps.csv; fail=1; }
+  # Metadata of two attributes, or of one (a column of one value is left out of it): refused
+  # before any file is written.
+  for few in 'a,b\n1,x\n?,y\n2,x\n:two attributes' 'a,b\n1,x\n?,x\n2,x\n:one attribute'; do
+    fresh; printf "${few%:*}" > few.csv
+    prepare gen-metadata-settings -o few-settings.json few.csv
+    prepare gen-metadata -o few-metadata.json few-settings.json few.csv
+    expect "few.csv metadata of ${few##*:}" 1 "At least two features must be considered to produce a valid dataset" \
+      sanitise few-settings.json feature-stats.json few-metadata.json few.csv
+    [ -z "$(find . -name 'clean-*' -o -name '.clean-*')" ] || { echo "FAILED: the refused run left files"; fail=1; }
+  done
+  # Cells at the edges of the numbers in v, numerical in the metadata ("text:cell written"): a
+  # cleaned copy keeps minus infinity as it is and replaces plus infinity and NaN by the mean of v.
+  for edge in -inf:-inf -1e999:-1e999 inf:51.000000 1e999:51.000000 nan:51.000000; do
+    fresh; edgeData edge.csv
+    prepare gen-metadata-settings -o edge-settings.json edge.csv
+    prepare gen-metadata -o edge-metadata.json edge-settings.json edge.csv
+    setCell edge.csv v "${edge%%:*}"
+    expect "edge.csv v holding ${edge%%:*}" 0 "Sanitised datafile has been saved: clean-edge.csv" \
+      sanitise edge-settings.json feature-stats.json edge-metadata.json edge.csv
+    [ "$(sed -n 2p clean-edge.csv)" = "${edge#*:},37.25,a" ] || { echo "FAILED: clean-edge.csv row 1: $(sed -n 2p clean-edge.csv)"; fail=1; }
+  done
   ;;
 draw)
   jsonCases feature-stats.json "count not a number" '"number-of-missing-values": 0' '"number-of-missing-values": "none"' \
     ': [0-9]\+' draw feature-stats.json
   fresh; crlf feature-stats.json; expect "feature-stats.json CRLF line ends" 0 "" draw feature-stats.json
-  editCase feature-stats.json '"number-of-missing-values": 0' '"number-of-missing-values": -1' "feature-stats.json negative count, named" \
-    1 'The value at /0/number-of-missing-values breaks the schema rule "minimum": 0.' draw feature-stats.json
+  schemaCase feature-stats.json '"number-of-missing-values": 0' '"number-of-missing-values": -1' "feature-stats.json negative count" \
+    feature-stats-schema.json draw feature-stats.json
   ;;
 learn)
   # The CRLF case passes: its carriage returns end the ignored column "count".
-  dataCases train.csv x species "1 1 1 1 1 0 1 1 1 1 0 0 0 0 1 1 1 1 1 0" learn --na tt.json
+  dataCases train.csv x species "1 1 1 1 1 0 1 1 1 1 0 0 0 0 1 1 1 1 1 0 0" learn --na tt.json
   # Rows may end before the columns that are not kept ("flag" and "count" are ignored), not
   # before a kept one.
   fresh; sed -i '2,$s/,[^,]*$//' train.csv
@@ -317,19 +423,46 @@ learn)
   editCase metadata.json '"min": 0,' '"min": null,' "metadata.json null bound of the ignored count" 0 "Accuracy" learn --na tt.json
   editCase metadata.json '"max": 20.0' '"max": 20' "metadata.json integer bound of the f32 input x" 1 "such as 4.0" learn --na tt.json
   grep -qF "Bound does not fit the data type of attribute: x" <<<"$lastOutput" || { echo "FAILED: the refusal's first line"; fail=1; }
+  # Bounds that a tree type's split search reads and the metadata leaves out (null or absent): refused
+  # before anything is learnt, naming the attribute and the tree type, in train-and-test and
+  # cross-validation alike. Regression trees draw within the node's own values and need none.
+  xMaxNull() { setJson metadata.json '"max": 20.0' '"max": null'; }
+  xWithoutBounds() { perl -0pi -e 's/,\s*"bounds": \{\s*"min": 0.0,\s*"max": 20.0\s*\}//' metadata.json; }
+  xWithoutMin() { perl -0pi -e 's/"min": 0.0,\s*("max": 20.0)/$1/' metadata.json; }
+  crossValidation() { setJson tt.json '"type": "TT"' '"type": "CV", "number-of-runs": 1, "number-of-partitions": 2'; }
+  for case in "GreedyNarrow1D|ClassicForest|xMaxNull|x\" has no \"max\"" \
+              "GreedyNarrowH1D|SimpleForest|xWithoutBounds crossValidation|x\" has no bounds" \
+              "RdGreedy1D|EaForest|xWithoutMin|x\" has no \"min\"" \
+              "SimpleTreeGrower|CascadeForest|xMaxNull crossValidation|x\" has no \"max\"" \
+              "DistTreeGrower|MctsForest|xWithoutBounds|x\" has no bounds"; do
+    IFS='|' read -r tree forest edits missing <<<"$case"
+    fresh; setJson tt.json '"GreedyNarrow1D"' "\"$tree\""; setJson tt.json '"ClassicForest"' "\"$forest\""
+    for edit in $edits; do $edit; done
+    expect "metadata.json $edits, $tree in $forest" 1 \
+      "Attribute \"$missing: tree type \"$tree\" needs its \"min\" and \"max\" in the metadata." learn --na tt.json
+    absentText "metadata.json $edits, $tree in $forest" "Timer("
+  done
+  # A forest that grows its own kind of trees says itself what it needs; an unknown tree type is
+  # reported as such.
+  fresh; setJson tt.json '"ClassicForest"' '"PsoForest"'; xMaxNull
+  expect "metadata.json xMaxNull, PsoForest" 1 \
+    "PsoForest needs the bounds of every numerical input feature; the metadata gives none for: x" learn --na tt.json
+  fresh; setJson tt.json '"GreedyNarrow1D"' '"NoTree"'; xMaxNull
+  expect "metadata.json xMaxNull, an unknown tree type" 1 "Unknown tree grower settings: NoTree" learn --na tt.json
+  # Only the bounds of kept inputs count: "a" is no column of the train-and-test files.
+  fresh; perl -0pi -e 's/"min": 0.0,\s*"max": 1.0/"max": null/' metadata.json
+  expect "metadata.json a without bounds, not in the data" 0 "Accuracy" learn --na tt.json
+  expect "metadata.json regression input a without bounds" 0 "" learn --na regression-tt.json
   jsonCases tt.json "number of trees as text" '"number-of-trees": 3' '"number-of-trees": "3"' ': [0-9.]\+' learn --na tt.json
   jsonCases metadata.json "bounds as text" '"min": 0.0' '"min": "0"' ': [0-9.]\+' learn --na tt.json
-  # A schema refusal names the value at fault and the rule it breaks.
-  grower=/learner-settings/grower-settings
-  editCase tt.json '"number-of-trees": 3' '"number-of-trees": 2.5' "tt.json number of trees 2.5" 1 \
-    "The value at $grower/forest-settings/number-of-trees breaks the schema rule \"type\": \"integer\"." learn --na tt.json
-  editCase tt.json '"max-depth": 16' '"max-depth": "16"' "tt.json max depth as text" 1 \
-    "The value at $grower/tree-settings/max-depth breaks the schema rule \"type\": \"integer\"." learn --na tt.json
-  editCase tt.json '"feature-proportion": 1.0,' '' "tt.json without a feature proportion" 1 \
-    "The value at $grower/tree-settings breaks the schema rule \"required\": the member \"feature-proportion\" is missing." \
-    learn --na tt.json
-  editCase metadata.json '"min": 0.0' '"min": "0"' "metadata.json bound as text, named" 1 \
-    'The value at /attributes/0/bounds/min breaks the schema rule "type": ["number","boolean","null"].' learn --na tt.json
+  # Schema refusals of the settings and of the metadata.
+  schemaCase tt.json '"number-of-trees": 3' '"number-of-trees": 2.5' "tt.json number of trees 2.5" \
+    settings-schema.json learn --na tt.json
+  schemaCase tt.json '"max-depth": 16' '"max-depth": "16"' "tt.json max depth as text" settings-schema.json learn --na tt.json
+  schemaCase tt.json '"feature-proportion": 1.0,' '' "tt.json without a feature proportion" \
+    settings-schema.json learn --na tt.json
+  schemaCase metadata.json '"min": 0.0' '"min": "0"' "metadata.json a bound as text, its one line" \
+    metadata-schema.json learn --na tt.json
   fresh; crlf tt.json; expect "tt.json CRLF line ends" 0 "Accuracy" learn --na tt.json
   fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 3, "number-of-trees": 0'
   expect "tt.json duplicate member names" 0 "Accuracy" learn --na tt.json
@@ -350,8 +483,23 @@ learn)
   fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 18446744073709551615'
   expect "tt.json number of trees 2^64 - 1" 1 'member "number-of-trees" is 18446744073709551615' learn --na tt.json
   fresh; setJson tt.json '"ClassicForest"' '"PsoForest"'
-  expect "tt.json PsoForest with a model folder" 1 '"PsoForest" models cannot be saved' learn --na -o new-model tt.json
-  [ ! -e new-model ] || { echo "FAILED: a refused run left a model folder"; fail=1; }
+  expect "tt.json PsoForest with a model folder" 1 "ClassifierToJson: Unknown classifier." learn --na -o new-model tt.json
+  [ ! -e new-model ] || { echo "FAILED: a model without a folder form left a model folder"; fail=1; }
+  # Minus infinity in a numerical input is a very small value, below the bounds: the tree types
+  # whose thresholds come from bins between the bounds, from draws between the node's values or
+  # from histograms ("tree:forest:mode:output") learn on it, and their models predict it.
+  for learner in GreedyNarrow1D:ClassicForest:classification:c RdGreedy1D:ClassicForest:classification:c \
+                 GreedyNarrowH1D:ClassicForest:classification:c RdGreedyReg1D:SimpleRegForest:regression:w; do
+    IFS=: read -r tree forest mode output <<<"$learner"
+    fresh; edgeData edge.csv -inf; prepare gen-all -v cv -o generated edge.csv
+    sed -e "s/\"GreedyNarrow1D\"/\"$tree\"/" -e "s/\"ClassicForest\"/\"$forest\"/" -e "s/\"classification\"/\"$mode\"/" \
+        -e "s/\"output-feature\": \"c\"/\"output-feature\": \"$output\"/" -e 's/"number-of-trees": 100/"number-of-trees": 3/' \
+        -e 's/"desired-leaf-size": 64/"desired-leaf-size": 1/' generated/settings.json > generated/edge.json
+    expect "edge.csv v holding -inf, $tree" 0 "Average" learn --na -o edge-model generated/edge.json
+    absentText "edge.csv v holding -inf, $tree" "nan"
+    expect "edge.csv v holding -inf, $tree, predicted" 0 "Predictions have been saved to: edge-out.csv" \
+      predict -o edge-out.csv edge-model edge.csv
+  done
   # Regression targets (the output "x" of regression-tt.json): NaN, the infinities and magnitudes
   # beyond 1e19 are refused as the data is read, training or testing file, f32 or f64, naming the
   # file, the line and the column; 1e19 is learnt and saved. 1e39 is an infinity in f32 and finite
@@ -382,7 +530,7 @@ learn)
 predict)
   # The model reads "x" only: the unknown value in "species" is never parsed, and the line cut in
   # "species" by the truncation is read.
-  dataCases data.csv x species "1 0 1 1 0 0 1 1 1 1 0 0 0 0 1 1 0 1 1 0" predict -o out.csv model data.csv
+  dataCases data.csv x species "1 0 1 1 0 0 1 1 1 1 0 0 0 0 1 1 0 1 1 0 0" predict -o out.csv model data.csv
   # A decimal comma shifts every value one column: refused, not predicted a column off.
   fresh; sed -i '2s/^0\.00/0,00/' data.csv
   expect "data.csv a decimal comma" 1 "Too many cells in line 2: data.csv" predict -o out.csv model data.csv
@@ -392,6 +540,27 @@ predict)
   modelCases model predict -o out.csv model data.csv
   modelCases regression-model predict -o out.csv regression-model data.csv
   fresh; expect "empty model folder" 1 "" predict -o out.csv empty-model data.csv
+  # Tree weights that sum to 0, in forests and in the sub-models of one-vs-rest and one-vs-one.
+  prepareReductionModels
+  for explain in "" -e; do
+    weightCases model/summary.json 1 predict $explain -o out.csv model data.csv
+  done
+  weightCases value-model/summary.json 1 predict -o out.csv value-model data.csv
+  weightCases regression-model/summary.json 0 predict -o out.csv regression-model data.csv
+  for reduction in one-vs-rest one-vs-one; do
+    weightCases "$(firstSubModel $reduction-model)/summary.json" 1 predict -o out.csv $reduction-model data.csv
+  done
+  # A negative total is a total: each class weight over it is a share.
+  fresh; setWeights model/summary.json -1,-1,-1
+  expect "model tree weights -1,-1,-1" 0 "" predict -o out.csv model data.csv
+  ! grep -qiE 'nan|inf' out.csv || { echo "FAILED: shares of a negative total:"; head -n 3 out.csv; fail=1; }
+  # Sub-model paths spelled with "." or empty segments are read as joined.
+  for spelling in '.\/classifier-store\/' 'classifier-store\/\/' 'classifier-store\/.\/'; do
+    fresh; setJson one-vs-rest-model/summary.json '"classifier-store\/' "\"$spelling"
+    expect "one-vs-rest-model sub-model path spelled ${spelling//\\/}" 0 "" predict -o out.csv one-vs-rest-model data.csv
+  done
+  fresh; setJson one-vs-one-model/summary.json '"\(classifier-store\/[^"]*\)"' '"\1\/"'
+  expect "one-vs-one-model sub-model path ending in /" 0 "" predict -o out.csv one-vs-one-model data.csv
   # Leaf class weights that are negative, or sum beyond the float range, never reach the output.
   fresh; perl -pi -e 's/"aggregate":\[[-0-9.e+]*/"aggregate":[-1e30/g' model/tree-store/*.json
   expect "model leaf with a negative class weight" 1 "a leaf's \"aggregate\" holds a negative class weight: -1e30" \
@@ -416,6 +585,9 @@ predict)
 verify)
   fresh; expect "valid model" 0 "" verify model
   modelCases model verify model
+  prepareReductionModels
+  weightCases model/summary.json 1 verify model
+  weightCases "$(firstSubModel one-vs-rest-model)/summary.json" 1 verify one-vs-rest-model
   fresh; combModel model
   expect "forest whose rules would take 4.8e9 condition tests to combine" 1 \
     "Verification stopped at tree 2 of 3: combining it with the 40000 rules so far would take the verification past 1073741824 condition tests" verify model

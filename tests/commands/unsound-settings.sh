@@ -25,13 +25,11 @@ settings() {
   sed "${expressions[@]}" "$base" > "$out"
 }
 # refused <settings> <text>...: learn -o ends with status 1 and every text, grows nothing and
-# leaves no model ("PsoForest", which has no model folder form, runs without -o).
+# leaves no model.
 refused() {
   local file="$1"; shift
-  local saving=(-o model)
-  grep -q '"PsoForest"' "$file" && saving=()
   rm -rf model
-  run 1 learn "${saving[@]}" "$file"
+  run 1 learn -o model "$file"
   for text in "$@"; do expect "$text"; done
   absent "Accuracy"
   absent "Average MSE"

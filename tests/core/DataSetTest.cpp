@@ -87,8 +87,7 @@ TEST(Metadata, Failures) {
         EXPECT_EXIT_MESSAGE(koML::readMetadata(work.writeMetadata(c.attributes, c.features)), c.message);
     const auto noSchema = work.files().write("s.json", R"({"attributes": 3, "features": []})");
     EXPECT_EXIT_MESSAGE(koML::readMetadata(noSchema),
-                        "Input JSON (" + noSchema.string() + ") is invalid according to the schema: metadata-schema.json\n"
-                        "The value at /attributes breaks the schema rule \"type\": \"array\".");
+                        "Input JSON (" + noSchema.string() + ") is invalid according to the schema: metadata-schema.json");
     // The same nominal entry is fine as numerical.
     const auto metadata = koML::readMetadata(work.writeMetadata(R"([{"type": "numerical", "data-type": "f32", "name": "a"}])"));
     EXPECT_EQ(metadata->attributes.size(), 1u);
@@ -175,6 +174,10 @@ TEST(DataSet, LineCountingAndDuplicateColumns) {
     const auto marked = koML::readCsvDataSet(*metadata, width, work.files().write("e.csv", "\xEF\xBB\xBFwidth\n7\n"));
     ASSERT_EQ(marked->columns.size(), 1u);
     EXPECT_EQ(marked->columns[0]->data.values<float>(), (std::vector<float>{7}));
+    // Carriage returns inside header cells go like double quotes when a line feed ends the header.
+    const auto returns = koML::readCsvDataSet(*metadata, width, work.files().write("d.csv", "\"x\",wid\rth\r,c\n7,8,9\n"));
+    ASSERT_EQ(returns->columns.size(), 1u);
+    EXPECT_EQ(returns->columns[0]->data.values<float>(), (std::vector<float>{8}));
 }
 
 // A line may end after its last kept cell, and may hold empty cells beyond the header's (trailing

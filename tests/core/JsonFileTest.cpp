@@ -1,3 +1,4 @@
+#include "core/AtomicFile.h"
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
 #include "CoreSchemaFolder.h"
@@ -86,29 +87,17 @@ TEST(LoadValidatedJson, Failures) {
                         "Circular schema reference: cycle-a.json#/definitions/x");
 }
 
-// The line after a schema refusal names the value at fault (its JSON pointer) and the rule it
-// breaks: the keyword, the rule as the schema writes it where it is short, the members a
-// "required" rule misses. A rule of another schema file ("names.json") is named by its keyword.
-TEST(LoadValidatedJson, SchemaFailuresNameTheValueAndTheRule) {
+// A schema refusal is its one line, whatever the violation: nothing says where the document fails
+// or which rule (of this schema file or of "names.json", which it refers to) it breaks.
+TEST(LoadValidatedJson, SchemaFailuresAreOneLine) {
     SchemaFolder schemas;
-    const struct {
-        const char* document;
-        const char* line;
-    } cases[] = {
-        {R"({"attributes": 3, "features": []})", R"(The value at /attributes breaks the schema rule "type": "array".)"},
-        {"[]", R"(The document root breaks the schema rule "type": "object".)"},
-        {R"({"attributes": []})", R"(The document root breaks the schema rule "required": the member "features" is missing.)"},
-        {R"({"attributes": [{"type": "numerical"}], "features": []})",
-         R"(The value at /attributes/0 breaks the schema rule "required": the members "data-type", "name" are missing.)"},
-        {R"({"attributes": [{"type": "numerical", "data-type": "f32", "name": 5}], "features": []})",
-         R"(The value at /attributes/0/name breaks the schema rule "type".)"},
-    };
-    for (const auto& c : cases) {
-        const auto file = schemas.files().write("invalid.json", c.document);
+    for (const char* document : {R"({"attributes": 3, "features": []})", "[]", R"({"attributes": []})",
+                                 R"({"attributes": [{"type": "numerical"}], "features": []})",
+                                 R"({"attributes": [{"type": "numerical", "data-type": "f32", "name": 5}], "features": []})"}) {
+        const auto file = schemas.files().write("invalid.json", document);
         EXPECT_EXIT_MESSAGE(koML::loadValidatedJson(file, "metadata-schema.json"),
-                            "Input JSON (" + file.string() + ") is invalid according to the schema: metadata-schema.json\n" +
-                                c.line)
-            << c.document;
+                            "Input JSON (" + file.string() + ") is invalid according to the schema: metadata-schema.json")
+            << document;
     }
 }
 

@@ -63,6 +63,26 @@ TEST(ExitProgramDeathTest, EndsTheProcessWithMessageOnStdout) {
     EXPECT_EQ(tovanTest::readFile(file), "");
 }
 
+// A message printed while a progress bar is drawn starts on a line of its own; after a bar that
+// has ended its line (and after other text) it follows directly.
+TEST(ExitProgramDeathTest, AMessageDuringABarStartsOnItsOwnLine) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    tovanTest::TempFolder folder;
+    const std::string file = (folder / "out.txt").string();
+    for (const std::uint64_t done : {1u, 2u}) {
+        EXPECT_EXIT(
+            {
+                const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                ::dup2(fd, 1);
+                koTerminal::ProgressBar bar(2);
+                bar.update(done);
+                koTerminal::exitProgram("x");
+            },
+            ::testing::ExitedWithCode(1), "");
+        EXPECT_EQ(tovanTest::readFile(file), done == 1 ? barLine(25, "50.00") + "\nx\n" : barLine(50, "100.00") + "\nx\n");
+    }
+}
+
 TEST(ExitProgramDeathTest, ColoursOnATerminal) {
     // The child only redirects a descriptor and ends: a plain fork keeps the parent's files.
     GTEST_FLAG_SET(death_test_style, "fast");

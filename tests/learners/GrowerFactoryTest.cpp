@@ -8,6 +8,7 @@
 #include "learners/GrowerFactory.h"
 #include "learners/LearnerSettings.h"
 #include "support/ExitTest.h"
+#include "support/LearnerTypes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -265,15 +266,9 @@ TEST(GrowerFactory, TreeCountsBeyondMemoryAreRefused) {
                 ::testing::EndsWith(" MiB of memory this process can use."));
 }
 
-// The names the start-up list registers: every tree type builds a classic forest around it, every
-// forest type builds around "GreedyNarrow1D", and other names end with the factories' messages.
-// A new family adds its names here.
-const std::vector<std::string> registeredTreeTypes{"GreedyNarrow1D", "BinGN1D", "SimpleTreeGrower", "RdGreedy1D",
-                                                    "GreedyNarrowH1D", "DistTreeGrower"};
-const std::vector<std::string> registeredForestTypes{
-    "ClassicForest", "SimpleForest", "CalibratedFG", "CascadeForest",     "DCForest",          "AdaBoostForest",
-    "PsoForest",     "EaForest",     "MctsForest",   "SimpleValueForest", "WeightingForest", "PrototypeSampleForest"};
-
+// The names the start-up list registers (support/LearnerTypes.h): every tree type builds a classic
+// forest around it, every forest type builds around "GreedyNarrow1D", and other names end with the
+// factories' messages.
 std::vector<std::string> forestTypesOf() {
     std::vector<std::string> names = koML::forestGrowerTable<bool, 16u, false>().names();
     for (const auto& name : koML::treelessGrowerTable<bool, 16u, false>().names()) names.push_back(name);
@@ -288,13 +283,19 @@ std::vector<std::string> sorted(std::vector<std::string> names) {
 }
 
 TEST(GrowerFactory, RegisteredNamesBuildAndOthersAreUnknown) {
-    EXPECT_EQ(sorted(koML::treeGrowerTable<bool>().names()), sorted(registeredTreeTypes));
-    EXPECT_EQ(sorted(forestTypesOf()), sorted(registeredForestTypes));
-    for (const std::string& tree : registeredTreeTypes) {
+    std::vector<std::string> treeTypes, forestTypes;
+    for (const auto& type : learnerTypes::treeTypes()) treeTypes.push_back(type.name);
+    for (const auto& type : learnerTypes::forestTypes()) forestTypes.push_back(type.name);
+    // The first road's names, and every table of one kind holds the same names.
+    EXPECT_THAT(treeTypes, ::testing::Contains("GreedyNarrow1D"));
+    EXPECT_THAT(forestTypes, ::testing::IsSupersetOf({"ClassicForest", "SimpleForest"}));
+    EXPECT_EQ(koML::treeGrowerTable<unsigned long long>().names(), treeTypes);
+    EXPECT_EQ(sorted(forestTypesOf()), sorted(forestTypes));
+    for (const std::string& tree : treeTypes) {
         const auto settings = changedSettings(baseGrowerSettings, {{"tree-settings", "type", "\"" + tree + "\""}});
         EXPECT_NE(build<bool>(settings), nullptr) << tree;
     }
-    for (const std::string& forest : registeredForestTypes) {
+    for (const std::string& forest : forestTypes) {
         const auto settings = changedSettings(baseGrowerSettings, {{"forest-settings", "type", "\"" + forest + "\""}});
         EXPECT_NE(build<u8>(settings), nullptr) << forest;
     }

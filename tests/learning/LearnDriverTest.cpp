@@ -91,7 +91,10 @@ TEST(LearnFromSettingsTest, SeparableProblemsScoreOneWithEveryValidation) {
     for (const char* settings : {"bool-tt.json", "u8-tt.json", "bool-cv.json", "u8-cv.json"}) {
         const koML::tClassificationEvaluation result = learnQuietly(settings);
         EXPECT_EQ(result.accuracy, 1.0f) << settings;
-        EXPECT_EQ(result.rocAuc, 1.0f) << settings;
+        // A cross-validation fold whose hold-out rows are all of one class has no (M)ROC-AUC, and
+        // then neither has the average (see FoldRocAucsAllEnterTheAverage).
+        const bool crossValidated = std::string_view(settings).ends_with("cv.json");
+        EXPECT_TRUE(result.rocAuc == 1.0f || (crossValidated && std::isnan(result.rocAuc))) << settings;
     }
 }
 
@@ -165,28 +168,54 @@ TEST(LearnFromSettingsTest, UnsoundCrossValidationIsRefusedBeforeLearning) {
     }
 }
 
-// Per fold, the "Positive" and "Negative" counts of the class lines add up to the hold-out size.
-std::vector<std::uint64_t> foldSizes(const std::string& report) {
-    std::vector<std::uint64_t> sizes;
+// What the report of a cross-validation with the bool output "flag" says of each fold: the hold-out
+// size (its "Positive" and "Negative" counts add up to it) and the (M)ROC-AUC figure as printed.
+struct tFoldReport {
+    std::uint64_t size = 0;
+    std::string rocAuc;
+};
+
+std::vector<tFoldReport> foldReports(const std::string& report) {
+    std::vector<tFoldReport> folds;
     std::istringstream lines(report);
     const std::regex classLine(" *(no|yes) +([0-9]+) +([0-9]+) .*");
+    const std::regex rocAucLine(" +\\(M\\)ROC-AUC +([^ ]+) +");
     std::smatch match;
     for (std::string line; std::getline(lines, line);) {
-        if (line.find("hold-out partition: ") != std::string::npos) sizes.push_back(0);
-        if (!sizes.empty() && std::regex_match(line, match, classLine)) {
-            sizes.back() += std::stoull(match[2]) + std::stoull(match[3]);
-        }
+        if (line.find("hold-out partition: ") != std::string::npos) folds.emplace_back();
+        if (folds.empty()) continue;
+        if (std::regex_match(line, match, classLine)) folds.back().size += std::stoull(match[2]) + std::stoull(match[3]);
+        if (std::regex_match(line, match, rocAucLine)) folds.back().rocAuc = match[1];
     }
-    return sizes;
+    return folds;
 }
 
 TEST(CrossValidationTest, TenRowsInThreePartitionsGiveFoldsOfFourThreeAndThree) {
     tovanTest::CaptureStdout output;
     const koML::tLearningResult result = koML::learnFromSettings(learnFixture("bool-cv.json"), std::nullopt, true, true);
-    EXPECT_EQ(foldSizes(output.text()), (std::vector<std::uint64_t>{4, 3, 3}));
+    std::vector<std::uint64_t> sizes;
+    for (const tFoldReport& fold : foldReports(output.text())) sizes.push_back(fold.size);
+    EXPECT_EQ(sizes, (std::vector<std::uint64_t>{4, 3, 3}));
     EXPECT_EQ(std::get<koML::tClassificationEvaluation>(result).accuracy, 1.0f);
     EXPECT_NE(output.text().find("  Average accuracy: 1.000000 ± 0.000000\n"), std::string::npos) << output.text();
-    EXPECT_NE(output.text().find("Average (M)ROC-AUC: 1.000000 ± 0.000000\n"), std::string::npos);
+}
+
+// Every fold's (M)ROC-AUC enters the average, one that is not a number too. The classes of these
+// 10 rows are told apart perfectly wherever a fold holds both; a fold of 3 rows may hold one
+// class only, whose (M)ROC-AUC is not a number: the average is then not a number either.
+TEST(CrossValidationTest, FoldRocAucsAllEnterTheAverage) {
+    tovanTest::CaptureStdout output;
+    const koML::tLearningResult result = koML::learnFromSettings(learnFixture("bool-cv.json"), std::nullopt, true, true);
+    const std::vector<tFoldReport> folds = foldReports(output.text());
+    ASSERT_EQ(folds.size(), 3u) << output.text();
+    bool undefinedFold = false;
+    for (const tFoldReport& fold : folds) {
+        EXPECT_TRUE(fold.rocAuc == "1.000000" || fold.rocAuc == "nan") << fold.rocAuc;
+        undefinedFold = undefinedFold || fold.rocAuc == "nan";
+    }
+    const std::string average = undefinedFold ? "nan ± nan" : "1.000000 ± 0.000000";
+    EXPECT_NE(output.text().find("Average (M)ROC-AUC: " + average + "\n"), std::string::npos) << output.text();
+    EXPECT_EQ(std::isnan(std::get<koML::tClassificationEvaluation>(result).rocAuc), undefinedFold);
 }
 
 // The saved model reads back and labels every row as the learned one did.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 
@@ -16,19 +17,19 @@ std::string toJson(const rapidjson::Value& value) { return koML::json::toJsonStr
 
 } // namespace
 
-TEST(NumberTest, FiniteNumbersOnly) {
+TEST(NumberTest, MinusInfinityIsANumberPlusInfinityAndNaNAreNot) {
     struct Case {
         const char* text;
         bool number;
     };
-    // Infinite results are refused whatever their sign, NaN likewise.
     for (const Case& c : std::vector<Case>{{"12", true},      {" 12", true},     {"+3", true},      {"-2.5e3", true},
                                            {"0x1A", true},    {"0x1p-3", true},  {"1e-320", true},  {"12 ", false},
                                            {"", false},       {"  ", false},     {"abc", false},    {"inf", false},
-                                           {"-inf", false},   {"Infinity", false}, {"nan", false},  {"NaN", false},
-                                           {"1e999", false},  {"-1e999", false}, {"1,5", false},    {"12\r", false}})
-        EXPECT_EQ(koPrep::isFiniteNumber(c.text), c.number) << '"' << c.text << '"';
-    EXPECT_FALSE(koPrep::isFiniteNumber(std::string("1\0" "2", 3)));
+                                           {"-inf", true},    {"Infinity", false}, {"-INFINITY", true}, {"nan", false},
+                                           {"-nan", false},   {"NaN", false},    {"1e999", false},  {"-1e999", true},
+                                           {"1,5", false},    {"12\r", false}})
+        EXPECT_EQ(koPrep::isNumber(c.text), c.number) << '"' << c.text << '"';
+    EXPECT_FALSE(koPrep::isNumber(std::string("1\0" "2", 3)));
 }
 
 TEST(CellRule, SplitsAtEveryCommaAndRemovesQuotesAndCarriageReturns) {
@@ -125,16 +126,45 @@ TEST(NumericalAggregator, DataTypeIsF64BeyondTheFloatRange) {
     EXPECT_STREQ(edge.getMetadata(document.GetAllocator())["data-type"].GetString(), "f64");
 }
 
-TEST(NumericalAggregator, RefusesCellsThatAreNeitherFiniteNumbersNorPlaceHolders) {
+TEST(NumericalAggregator, RefusesCellsThatAreNeitherNumbersNorPlaceHolders) {
     koPrep::tNumericalAggregator column("x", &placeHolders);
     column.addValue(" 5");
     column.addValue("NaN");
     column.addValue("nan");
+    column.addValue("-inf");
     EXPECT_EQ(column.missingCount, 2u);
     EXPECT_EXIT_MESSAGE(column.addValue("5 "), "Can't parse value: 5 ");
     EXPECT_EXIT_MESSAGE(column.addValue("inf"), "Can't parse value: inf");
-    EXPECT_EXIT_MESSAGE(column.addValue("-inf"), "Can't parse value: -inf");
+    EXPECT_EXIT_MESSAGE(column.addValue("1e999"), "Can't parse value: 1e999");
     EXPECT_EXIT_MESSAGE(column.addValue("a\x1b"), "Can't parse value: a\\x1b");
+}
+
+// Minus infinity counts as a distinct number text, while the bounds and statistics are those of
+// the finite numbers (JSON holds no infinity); with no finite number, the lowest double stands in.
+TEST(NumericalAggregator, BoundsAndStatisticsOverTheFiniteNumbers) {
+    rapidjson::Document document;
+    auto& allocator = document.GetAllocator();
+    koPrep::tNumericalAggregator column("x", &placeHolders);
+    column.addValue("-inf");
+    column.addValue("-1e999");
+    for (int i = 0; i < 80; ++i)
+        column.addValue(std::to_string(i + 1));
+    EXPECT_EQ(toJson(column.getMetadata(allocator)),
+              R"({"type":"numerical","name":"x","data-type":"f32","bounds":{"min":1.0,"max":80.0}})");
+    rapidjson::Value stats = column.getFeatureStats(allocator);
+    EXPECT_EQ(toJson(stats["stats"]), R"({"min":1.0,"max":80.0,"mean":40.5})");
+    for (const auto& quantile : stats["distribution"].GetArray())
+        EXPECT_TRUE(quantile.GetDouble() >= 1.0 && quantile.GetDouble() <= 80.0);
+
+    koPrep::tNumericalAggregator infinite("x", &placeHolders);
+    for (int i = 0; i < 82; ++i)
+        infinite.addValue("-1e" + std::to_string(400 + i));
+    EXPECT_EQ(toJson(infinite.getMetadata(allocator)),
+              R"({"type":"numerical","name":"x","data-type":"f64","bounds":{"min":-1.7976931348623157e308,"max":-1.7976931348623157e308}})");
+    stats = infinite.getFeatureStats(allocator);
+    EXPECT_EQ(toJson(stats["stats"]),
+              R"({"min":-1.7976931348623157e308,"max":-1.7976931348623157e308,"mean":-1.7976931348623157e308})");
+    EXPECT_EQ(stats["distribution"][49].GetDouble(), std::numeric_limits<double>::lowest());
 }
 
 TEST(NumericalAggregator, AllMissingColumnIsAnEmptyNominalAttribute) {

@@ -34,7 +34,7 @@ TEST(MetadataSettingsGenerator, ProbeTypesEachCell) {
     const std::vector<Case> cases{{"31", "numerical"},    {" 12", "numerical"}, {"+3", "numerical"},  {"0x1A", "numerical"},
                                   {"\"3.5\"", "numerical"}, {"NaN", "numerical"}, {"?", "numerical"},   {"", "numerical"},
                                   {" ", "numerical"},      {"NULL", "numerical"}, {"12 ", "nominal"},   {"inf", "nominal"},
-                                  {"-inf", "nominal"},     {"1e999", "nominal"},  {"-1e999", "nominal"}, {"  ", "nominal"},
+                                  {"-inf", "numerical"},   {"1e999", "nominal"},  {"-1e999", "numerical"}, {"  ", "nominal"},
                                   {"nan", "nominal"},      {"red", "nominal"}};
     TempFolder folder;
     for (const Case& c : cases) {

@@ -65,14 +65,14 @@ TEST(SimpleCSVSanitiser, NumericalStrategies) {
         std::string bounds;
     };
     const std::vector<Case> cases{
-        {0, "1,red,yes\n9,missing-colour,yes\n 7,red,yes\n", R"({"min":1.0,"max":9.0})"},
-        {1, "1,red,yes\n2.500000,blue,no\n9,missing-colour,yes\n2.500000,red,no\n2.500000,red,no\n 7,red,yes\n2.500000,red,yes\n",
+        {0, "1,red,yes\n9,missing-colour,yes\n-inf,red,no\n 7,red,yes\n", R"({"min":1.0,"max":9.0})"},
+        {1, "1,red,yes\n2.500000,blue,no\n9,missing-colour,yes\n2.500000,red,no\n-inf,red,no\n 7,red,yes\n2.500000,red,yes\n",
          R"({"min":1.0,"max":9.0})"},
-        {2, "1,red,yes\n4.000000,blue,no\n9,missing-colour,yes\n4.000000,red,no\n4.000000,red,no\n 7,red,yes\n4.000000,red,yes\n",
+        {2, "1,red,yes\n4.000000,blue,no\n9,missing-colour,yes\n4.000000,red,no\n-inf,red,no\n 7,red,yes\n4.000000,red,yes\n",
          R"({"min":1.0,"max":9.0})"},
-        {3, "1,red,yes\n10.000000,blue,no\n9,missing-colour,yes\n10.000000,red,no\n10.000000,red,no\n 7,red,yes\n10.000000,red,yes\n",
+        {3, "1,red,yes\n10.000000,blue,no\n9,missing-colour,yes\n10.000000,red,no\n-inf,red,no\n 7,red,yes\n10.000000,red,yes\n",
          R"({"min":1.0,"max":10.0})"},
-        {4, "1,red,yes\n0.000000,blue,no\n9,missing-colour,yes\n0.000000,red,no\n0.000000,red,no\n 7,red,yes\n0.000000,red,yes\n",
+        {4, "1,red,yes\n0.000000,blue,no\n9,missing-colour,yes\n0.000000,red,no\n-inf,red,no\n 7,red,yes\n0.000000,red,yes\n",
          R"({"min":0.0,"max":9.0})"}};
     for (const Case& c : cases) {
         SanitiserFiles files;
@@ -100,7 +100,7 @@ TEST(SimpleCSVSanitiser, NominalStrategies) {
         SanitiserFiles files;
         files.run(c.code, koPrep::numericalMean);
         EXPECT_EQ(readFile("data/clean-d.csv"), "x,colour,y\n1,red,yes\n2.500000,blue,no\n" + c.third +
-                                                    "2.500000,red,no\n2.500000,red,no\n 7,red,yes\n2.500000,red,yes\n")
+                                                    "2.500000,red,no\n-inf,red,no\n 7,red,yes\n2.500000,red,yes\n")
             << c.code;
         rapidjson::Document metadata = koML::loadJson("m/clean-metadata.json");
         EXPECT_EQ(metadata["attributes"][1]["values"].Size(), c.code == 3 ? 3u : 2u);
@@ -174,17 +174,14 @@ TEST(SimpleCSVSanitiser, RefusesBeforeWritingAnything) {
 TEST(SimpleCSVSanitiser, MetadataAndStatisticsFailures) {
     const std::string oneAttribute =
         R"({"attributes":[{"type":"nominal","name":"colour","ordered":false,"data-type":"bool","values":["blue","red"]}],"features":[]})";
-    {
-        SanitiserFiles files(oneAttribute);
-        EXPECT_EXIT_MESSAGE(files.run(3, 1), "At least two features must be considered to produce a valid dataset");
-        EXPECT_FALSE(fs::exists("data/clean-d.csv"));
-    }
     std::string twoAttributes = metadataText;
     twoAttributes.replace(twoAttributes.find(R"(,{"type":"nominal","name":"y")"), std::string::npos, R"(],"features":[]})");
-    {
-        SanitiserFiles files(twoAttributes);
-        files.run(3, 1); // two attributes are enough
-        EXPECT_EQ(readFile("data/clean-d.csv").substr(0, 20), "x,colour\n1,red\n2.500");
+    // Three attributes are the least; the refusal leaves neither a cleaned copy nor a metadata file.
+    for (const std::string& fewer : {oneAttribute, twoAttributes}) {
+        SanitiserFiles files(fewer);
+        EXPECT_EXIT_MESSAGE(files.run(3, 1), "At least two features must be considered to produce a valid dataset");
+        EXPECT_FALSE(fs::exists("data/clean-d.csv"));
+        EXPECT_FALSE(fs::exists("m/clean-metadata.json"));
     }
     std::string stranger = metadataText;
     stranger.replace(stranger.find("\"name\":\"y\""), 10, "\"name\":\"z\"");

@@ -2,6 +2,7 @@
 
 #include "classifiers/ForestFrame.h"
 #include "core/MachineMemory.h"
+#include "core/Startup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -69,9 +70,11 @@ std::unique_ptr<Classifier<T>> MctsForest<T, N, V>::getClassifier(const LabeledD
     // The constructor made the tree grower; a caller that swapped in another kind ends here with a
     // message (std::bad_cast) rather than a wrong bound.
     const auto& searchGrower = dynamic_cast<const MctsTreeGrower<T>&>(*this->treeGrower);
-    const std::uint64_t wanted = std::min<std::uint64_t>(N, this->settings.numberOfTrees);
+    // As many searches at once as the arena has threads: N, or one per core on a smaller machine.
+    const unsigned threads = Basics::arenaConcurrency(N);
+    const std::uint64_t wanted = std::min<std::uint64_t>(threads, this->settings.numberOfTrees);
     const std::uint64_t perTree = searchGrower.searchTreeBound(*data.data, data.size());
-    const std::uint64_t available = memoryForSearches(N);
+    const std::uint64_t available = memoryForSearches(threads);
     const std::uint64_t atOnce = treesAtOnce(available, perTree, wanted);
     const tThrottledGrower<T> throttled(searchGrower, atOnce);
     if (atOnce < wanted) {

@@ -89,7 +89,11 @@ void writeSubModel(const tModelWrite& enclosing, const Classifier<bool>& classif
 template <class T, unsigned N, bool V>
 bool ClassifierToJson<T, N, V>::exec(tClassifierToJsonInput<T> input) const {
     const fs::path& target = *input.modelFolder;
-    // What can be refused without writing is refused before anything is printed or made.
+    if constexpr (V)
+        std::cout << "Saving classifier to: " << koTerminal::colourBlue << target.string() << koTerminal::colourReset
+                  << std::endl;
+    // What can be refused without writing is refused before anything is made: an earlier model at
+    // the target stays as it was.
     const auto& kind = savableKind<T>(input.classifier);
     std::vector<std::string> labels;
     try {
@@ -97,9 +101,6 @@ bool ClassifierToJson<T, N, V>::exec(tClassifierToJsonInput<T> input) const {
     } catch (const tModelStoreFailure& e) {
         koTerminal::exitProgram(e.message);
     }
-    if constexpr (V)
-        std::cout << "Saving classifier to: " << koTerminal::colourBlue << target.string() << koTerminal::colourReset
-                  << std::endl;
     saveModelFolder(target, [&](const fs::path& folder, const fs::path& shownFolder) {
         writeModel<T>({folder, shownFolder, *input.metadataFile, dataTypeName(dataTypeIdOf<T>), labels, N, V}, kind,
                       *input.classifier);

@@ -30,9 +30,10 @@ struct tClassifierToJsonInput {
 // The folder is written beside the target and swapped in when complete; only an absent path, an
 // empty folder or a model folder is replaced (see ModelFolderStage). Any failure leaves the
 // previous model intact and ends the program with a message; a classifier of no registered kind
-// ends it with "ClassifierToJson: Unknown classifier." before anything is touched, and a forest without trees with "ClassifierToJson: a
-// forest without trees cannot be saved.". N is the task-arena concurrency of the tree
-// files; V prints "Saving classifier to: " + the folder and progress bars.
+// (at the top or as a sub-model) ends it with "ClassifierToJson: Unknown classifier." before
+// anything is made, and a forest without trees with "ClassifierToJson: a forest without trees
+// cannot be saved.". N is the task-arena concurrency of the tree files; V prints "Saving
+// classifier to: " + the folder first, and progress bars.
 template <class T, unsigned N, bool V>
 class ClassifierToJson {
 public:

@@ -84,16 +84,19 @@ fs::path resolveModelPath(const fs::path& folder, std::string_view written, cons
                           std::string_view member) {
     // The text ends at its first NUL, as the file names of the system's calls do.
     const std::string_view relative = written.substr(0, written.find('\0'));
-    // Leading separators are appended below the folder, never taken as the root.
-    const std::size_t first = std::min(relative.find_first_not_of('/'), relative.size());
-    bool sound = first < relative.size();
-    for (std::size_t start = first; sound && start <= relative.size();) {
+    // Leading separators are appended below the folder, never taken as the root. Empty and "."
+    // segments stay where they are ("./a.json", "a//b.json"); what counts is that some segment
+    // names an entry of the folder and none climbs out of it.
+    bool namesEntry = false;
+    bool climbs = false;
+    for (std::size_t start = 0; start <= relative.size();) {
         const std::size_t end = std::min(relative.find('/', start), relative.size());
         const std::string_view segment = relative.substr(start, end - start);
-        sound = !segment.empty() && segment != "." && segment != "..";
+        climbs = climbs || segment == "..";
+        namesEntry = namesEntry || (!segment.empty() && segment != ".");
         start = end + 1;
     }
-    if (!sound)
+    if (!namesEntry || climbs)
         koTerminal::exitProgram(koTerminal::escapeControl(file) + ": \"" + std::string(member) +
                                 "\" must be a relative path inside the model folder: " +
                                 koTerminal::escapeControl(relative));

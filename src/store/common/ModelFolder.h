@@ -61,9 +61,9 @@ struct tModelStoreFailure {
 // below `folder`. The text counts up to its first NUL character. It is appended to the folder as
 // text, with a '/' between them unless the folder ends with one or the text begins with one, so a
 // text that begins with '/' still names something below the folder ("m" and "/a.json" give
-// "m/a.json"). After its leading separators the text must be non-empty segments, none of them "."
-// or "..", so that it always names something strictly inside the folder. Anything else ends the
-// program with
+// "m/a.json"). Empty and "." segments are kept as written ("./a.json", "a//b.json"), but the text
+// must hold some other segment and no ".." one, so that it always names something strictly inside
+// the folder. Anything else ("", "/", ".", "./", "../a.json", "a/../b.json") ends the program with
 //   file + ": \"" + member + "\" must be a relative path inside the model folder: " + relative
 // A path that symbolic links lead out of the folder ends it with
 //   file + ": \"" + member + "\" leads out of the model folder through a symbolic link: " + relative

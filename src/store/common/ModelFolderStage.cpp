@@ -1,6 +1,7 @@
 #include "store/common/ModelFolderStage.h"
 
 #include "core/FileSystem.h"
+#include "core/Temporaries.h"
 #include "core/Terminal.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "store/common/TreeStore.h"
 
-#include "core/FileSystem.h"
+#include "core/AtomicFile.h"
 #include "core/Parallel.h"
 #include "core/ProgressBar.h"
 #include "store/common/ModelFolderStage.h"

@@ -1,5 +1,5 @@
 // Properties that hold for every random draw of every classification tree grower, checked over many
-// grown trees: one table of the registered tree types, which every new tree-grower family joins.
+// grown trees: every tree type the start-up list registers (support/LearnerTypes.h).
 
 #include "classifiers/ClassifierGrower.h"
 #include "trees/ClassificationTree.h"
@@ -8,6 +8,7 @@
 #include "growers/common/SplitScore.h"
 #include "growers/common/Problem.h"
 #include "learners/GrowerFactory.h"
+#include "support/LearnerTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,27 +20,10 @@ using namespace greedyTest;
 
 namespace {
 
-// What a grower stores with each split: the information gain (node entropy minus the weighted class
-// entropy of the children), the share of class 1, or the distribution-normalised gain (the node's
-// entropy with shares w * (1 / W) minus the distribution-normalised split score).
-enum class tStored { gain, classOneShare, distributionGain };
-
-// One classification tree grower under test: its registered name, what its splits store, and
-// whether it grows two-class trees only.
-struct tGrowerCase {
-    const char* name;
-    tStored stored;
-    bool boolOnly;
-};
-
-const tGrowerCase growerCases[] = {
-    {"GreedyNarrow1D", tStored::gain, false},
-    {"BinGN1D", tStored::classOneShare, true},
-    {"SimpleTreeGrower", tStored::gain, false},
-    {"RdGreedy1D", tStored::gain, false},
-    {"GreedyNarrowH1D", tStored::gain, false},
-    {"DistTreeGrower", tStored::distributionGain, false},
-};
+// One tree grower under test: its registered name, what its splits store, and whether it grows
+// two-class trees only.
+using learnerTypes::tSplitScore;
+using tGrowerCase = learnerTypes::tTreeType;
 
 // A value at or next to one of the 512 bin edges over [min, max] (edge k = k * ((max - min) / 512)
 // + min in the value's type; every edge of 256 bins over the same bounds is one of them), or one
@@ -165,7 +149,7 @@ void checkTree(const koML::tPartitionNode<T>& root, const koML::LabeledDataSet<T
         EXPECT_GT(expected.size(), settings.desiredLeafSize);
         const float total = expected.total();
         std::vector<float> all(expected.classWeights(), expected.classWeights() + expected.classCount());
-        const bool distribution = grower.stored == tStored::distributionGain;
+        const bool distribution = grower.score == tSplitScore::distributionGain;
         const float entropy = distribution ? koML::entropyOfWeightsByReciprocal(all.data(), all.size(), total)
                                            : entropyOf(all, total);
         EXPECT_GT(entropy, 0.0f);
@@ -192,7 +176,7 @@ void checkTree(const koML::tPartitionNode<T>& root, const koML::LabeledDataSet<T
             score = koML::distSplitScore(first.data(), firstWeight, second.data(), secondWeight, exponents.data(),
                                          first.size(), total);
         }
-        if (grower.stored == tStored::classOneShare) EXPECT_EQ(split.score, expected.classWeight(1) / total);
+        if (grower.score == tSplitScore::classOneShare) EXPECT_EQ(split.score, expected.classWeight(1) / total);
         else EXPECT_NEAR(split.score, entropy - score, 1e-5f);
 
         pending.push_back({split.second.get(), std::move(secondRows), current.depth + 1});
@@ -256,8 +240,10 @@ void growManyTrees(const tGrowerCase& grower, std::uint32_t seed) {
 
 template <class T>
 void growManyTreesWithEveryGrower(std::uint32_t seed) {
+    const std::vector<tGrowerCase> growerCases = learnerTypes::treeTypes();
+    ASSERT_FALSE(growerCases.empty());
     for (const tGrowerCase& grower : growerCases) {
-        if (grower.boolOnly && !std::is_same_v<T, bool>) continue;
+        if (grower.twoClass && !std::is_same_v<T, bool>) continue;
         SCOPED_TRACE(grower.name);
         growManyTrees<T>(grower, seed);
     }
@@ -281,8 +267,8 @@ void growForests() {
     problem.input<float>(numerical<float>("noise", 0.0f, 1.0f), noise);
     problem.output<unsigned char>(3, labels);
     auto view = problem.view<unsigned char>();
-    for (const tGrowerCase& grower : growerCases) {
-        if (grower.boolOnly) continue;
+    for (const tGrowerCase& grower : learnerTypes::treeTypes()) {
+        if (grower.twoClass) continue;
         SCOPED_TRACE(grower.name);
         auto trees = koML::makeTreeGrower<unsigned char>(grower.name, koML::tTreeSettings{16, 1, 1.0f});
         auto forest = koML::makeForestGrower<unsigned char, N, false>("ClassicForest", koML::tForestSettings{24, 1.0f, 0.0f},
@@ -302,12 +288,6 @@ TEST(TreeGrowerProperties, UnsignedCharLabels) { growManyTreesWithEveryGrower<un
 TEST(TreeGrowerProperties, UnsignedShortLabels) { growManyTreesWithEveryGrower<unsigned short>(3); }
 TEST(TreeGrowerProperties, UnsignedIntLabels) { growManyTreesWithEveryGrower<unsigned int>(4); }
 TEST(TreeGrowerProperties, UnsignedLongLongLabels) { growManyTreesWithEveryGrower<unsigned long long>(5); }
-
-TEST(TreeGrowerProperties, EveryTreeTypeIsInTheTable) {
-    std::vector<std::string> names;
-    for (const tGrowerCase& grower : growerCases) names.push_back(grower.name);
-    EXPECT_EQ(koML::treeGrowerTable<bool>().names(), names);
-}
 
 TEST(TreeGrowerForests, ConcurrencyOne) { growForests<1u>(); }
 TEST(TreeGrowerForests, ConcurrencySixteen) { growForests<16u>(); }

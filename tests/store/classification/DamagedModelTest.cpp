@@ -85,7 +85,7 @@ TEST_F(DamagedModel, ForestSummaries) {
         // A leading '/' stays below the model folder.
         {[](auto& d) { d["trees"][0]["path"] = text("/etc/hostname", d); },
          "Could not open file: " + forest.string() + "/etc/hostname, errno:2"},
-        {[](auto& d) { d["trees"][1]["path"] = text("tree-store/./x.json", d); }, pathRule + "tree-store/./x.json"},
+        {[](auto& d) { d["trees"][1]["path"] = text("./tree-store/../x.json", d); }, pathRule + "./tree-store/../x.json"},
         {[](auto& d) { d["trees"].Clear(); }, file + ": a forest needs at least one tree, and \"trees\" is empty."},
         {[](auto& d) { d["trees"][0]["weight"] = text("1", d); }, file + ": member \"weight\" is missing or not a number."},
         {[](auto& d) { d["trees"][0].SetArray(); }, file + ": member \"trees[0]\" is missing or not an object."},

@@ -32,8 +32,8 @@ TEST(ModelFolder, RandomNamesAreSixteenCharactersOfTheNameAlphabet) {
     EXPECT_EQ(seen.size(), 62u) << "every character of the alphabet is drawn";
 }
 
-// A path is joined below the folder as text, a leading '/' included, and taken up to its first
-// NUL; whatever it says, it names something strictly inside the folder.
+// A path is joined below the folder as text, a leading '/' and "." or empty segments included, and
+// taken up to its first NUL; whatever it says, it names something strictly inside the folder.
 TEST(ModelFolder, PathsFromModelFilesStayInsideTheFolder) {
     const std::string file = "m/summary.json";
     struct tJoin {
@@ -48,6 +48,11 @@ TEST(ModelFolder, PathsFromModelFilesStayInsideTheFolder) {
         {"m", "/a.json", "m/a.json"},
         {"m/", "/a.json", "m//a.json"},
         {"m", "//tree-store/a.json", "m//tree-store/a.json"},
+        // Empty and "." segments are kept as written.
+        {"m", "./tree-store/a.json", "m/./tree-store/a.json"},
+        {"m", "tree-store//a.json", "m/tree-store//a.json"},
+        {"m", "tree-store/./a.json", "m/tree-store/./a.json"},
+        {"m", "classifier-store/b/", "m/classifier-store/b/"},
         {"m", std::string("a.json\0/../../etc/passwd", 23), "m/a.json"},
     };
     for (const tJoin& j : joins)
@@ -61,10 +66,10 @@ TEST(ModelFolder, PathsFromModelFilesStayInsideTheFolder) {
                         {"../x.json", "../x.json"},
                         {"/../x.json", "/../x.json"},
                         {"tree-store/../../x.json", "tree-store/../../x.json"},
-                        {"tree-store/./a.json", "tree-store/./a.json"},
+                        {"./../x.json", "./../x.json"},
                         {".", "."},
-                        {"a//b.json", "a//b.json"},
-                        {"tree-store/", "tree-store/"},
+                        {"./", "./"},
+                        {"/./.", "/./."},
                         {std::string("\0a.json", 7), ""},
                         {std::string("..\0/a.json", 9), ".."}};
     for (const tBad& b : bad)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace koML {
+
+// The whole file as text. Ends the program with "Could not open file: " + path when it cannot be
+// opened and "Could not read file: " + path when reading fails part-way, so a file is never taken
+// for its first part. A folder is refused as refuseFolder says.
+std::string readWholeFile(const std::filesystem::path& path);
+
+// Ends the program with "Could not open file: " + path + ": it is a folder, not a file." when the
+// path names a folder: opening one for reading succeeds, and its empty read would otherwise be
+// taken for an empty file.
+void refuseFolder(const std::filesystem::path& path);
+
+// The text without a UTF-8 byte-order mark at its start (editors on Windows write one), so that
+// the first header name or JSON token reads as written.
+std::string_view withoutByteOrderMark(std::string_view text);
+// The same in place: removes a byte-order mark at the start of the text.
+void eraseByteOrderMark(std::string& text);
+
+} // namespace koML
