@@ -75,13 +75,15 @@ struct tLineFailure {
     std::string badCell;
     const Feature* feature = nullptr; // the column of the bad cell
     std::size_t lineCells = 0;        // the cell count of a line with too many
+    const char* refused = nullptr;    // why the value check refuses the bad cell (nullptr: no parse)
 };
 
 // The kept columns of a file and how its cells map onto them.
 struct tCsvColumns {
-    std::vector<bool> keep;        // per header cell
-    std::vector<Feature*> targets; // per kept cell, in header order
-    std::size_t needed = 0;        // the cells a line must hold: up to the last kept one
+    std::vector<bool> keep;               // per header cell
+    std::vector<Feature*> targets;        // per kept cell, in header order
+    std::vector<tValueRefusal> refusals;  // per kept cell: its value check, or nullptr
+    std::size_t needed = 0;               // the cells a line must hold: up to the last kept one
 };
 
 // The cell count of a line whose cells beyond the header's hold something, or 0. `from` runs from
@@ -123,11 +125,13 @@ std::optional<tLineFailure> readLine(char* text, std::size_t length, std::uint64
             Feature& feature = *columns.targets[kept];
             const std::string_view cellText(text + begin, end - begin);
             const DataValue value = feature.attribute->parse(cellText);
-            if (isEmptyValue(value)) {
+            const tValueRefusal refusal = columns.refusals[kept];
+            const char* refused = refusal != nullptr && !isEmptyValue(value) ? refusal(value) : nullptr;
+            if (isEmptyValue(value) || refused != nullptr) {
                 if (comma == nullptr && cell + 1 < columns.needed) return tLineFailure{row, tKind::tooFewCells, {}};
                 if (comma != nullptr)
                     if (std::optional<tLineFailure> failure = overlong(end + 1, cell + 1)) return failure;
-                return tLineFailure{row, tKind::badCell, std::string(cellText), &feature};
+                return tLineFailure{row, tKind::badCell, std::string(cellText), &feature, 0, refused};
             }
             feature.set(row, value);
             ++kept;
@@ -142,8 +146,8 @@ std::optional<tLineFailure> readLine(char* text, std::size_t length, std::uint64
 }
 
 // The second line of the message of a cell that does not parse: where it stands and why its
-// attribute refuses it. A nominal attribute takes only the values its metadata lists, which a
-// new measurement of a column described as nominal often is not.
+// attribute (or the reader's value check) refuses it. A nominal attribute takes only the values
+// its metadata lists, which a new measurement of a column described as nominal often is not.
 std::string whereValueFailed(const tLineFailure& failure, const std::filesystem::path& path) {
     const Attribute& attribute = asAttribute(*failure.feature->attribute);
     const std::string reason =
@@ -153,7 +157,7 @@ std::string whereValueFailed(const tLineFailure& failure, const std::filesystem:
             : "the value does not read as a number of the data type " + std::string(dataTypeName(attribute.dataType)) +
                   ".";
     return "File " + escapeControl(path.string()) + ", line " + std::to_string(failure.row + 2) + ", feature \"" +
-           escapeControl(failure.feature->name) + "\": " + reason;
+           escapeControl(failure.feature->name) + "\": " + (failure.refused != nullptr ? failure.refused : reason);
 }
 
 // Rows read by one task: a multiple of 64, so that no two tasks write bits of one word of a
@@ -218,9 +222,10 @@ std::uint64_t DataSet::rowCount() const { return columns.empty() ? 0 : columns.f
 bool isCarriageReturnOrQuote(char c) { return c == '\r' || c == '"'; }
 
 std::unique_ptr<DataSet> loadDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
-                                     const std::string& type, const std::filesystem::path& path) {
+                                     const std::string& type, const std::filesystem::path& path,
+                                     const tValueCheck* check) {
     if (type != "CSV") koTerminal::exitProgram("Unknown data type: " + escapeControl(type));
-    return readCsvDataSet(metadata, columns, path);
+    return readCsvDataSet(metadata, columns, path, check);
 }
 
 std::unique_ptr<DataSet> loadDataSet(const tDataSource& source) {
@@ -228,7 +233,7 @@ std::unique_ptr<DataSet> loadDataSet(const tDataSource& source) {
 }
 
 std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
-                                        const std::filesystem::path& path) {
+                                        const std::filesystem::path& path, const tValueCheck* check) {
     std::string text = readWholeFile(path);
     eraseByteOrderMark(text);
     const std::size_t headerEnd = text.find('\n');
@@ -268,6 +273,8 @@ std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::se
         made[k] = std::make_unique<Feature>(std::move(keptCells[k].first), keptCells[k].second, rows);
     });
     for (std::unique_ptr<Feature>& feature : made) kept.targets.push_back(&dataSet->addColumn(std::move(feature)));
+    for (const Feature* feature : kept.targets)
+        kept.refusals.push_back(check != nullptr && feature->name == check->column ? check->refusal : nullptr);
     for (std::size_t cell = 0; cell < kept.keep.size(); ++cell)
         if (kept.keep[cell]) kept.needed = cell + 1;
 

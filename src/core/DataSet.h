@@ -89,21 +89,32 @@ struct tDataSource {
     const std::filesystem::path* path;
 };
 
+// A further test that the reader makes of every parsed value of the columns of one name: why the
+// value cannot be used (a sentence), or nullptr. It is called from several threads at once.
+using tValueRefusal = const char* (*)(const DataValue& value);
+struct tValueCheck {
+    std::string column;
+    tValueRefusal refusal;
+};
+
 // Checks the data set type (exactly "CSV", else "Unknown data type: " + type) and reads the file
 // with readCsvDataSet.
 std::unique_ptr<DataSet> loadDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
-                                     const std::string& type, const std::filesystem::path& path);
+                                     const std::string& type, const std::filesystem::path& path,
+                                     const tValueCheck* check = nullptr);
 std::unique_ptr<DataSet> loadDataSet(const tDataSource& source);
 
 // Reads a CSV file whose first line is the header. Header cells are split at ',' and cleaned of
 // every '\r' and '"'; only the header names in `columns` are kept, each bound to the attribute the
 // metadata's feature map gives it. Every data line is one row; kept cells are handed exactly as
-// split (nothing trimmed or removed) to the attribute's parse. Failures end the program:
+// split (nothing trimmed or removed) to the attribute's parse; the values of the columns that
+// `check` names must also pass its test. Failures end the program:
 //   "Could not open file: " + path
 //   "Could not find at least two lines: " + path
 //   "Unknown feature's attribute: " + cleaned header name
 //   "Bound does not fit the data type of attribute: " + name, and how to write it (refuseUnfitBound)
-//   "Could not parse data value: " + cell text
+//   "Could not parse data value: " + cell text, and a second line naming the file, the line and
+//       the feature, then why: the attribute's reading or the refusal of `check`
 //   "Too few cells in line " + line number + ": " + path   (a line, an empty one included, that
 //       ends before a kept column; line numbers count from 1, the header being line 1)
 //   "Too many cells in line " + line number + ": " + path, and a second line (koML::tooManyCells):
@@ -112,7 +123,7 @@ std::unique_ptr<DataSet> loadDataSet(const tDataSource& source);
 // header's that are empty (trailing commas) are ignored. Texts from the file are escaped
 // (koTerminal::escapeControl).
 std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
-                                        const std::filesystem::path& path);
+                                        const std::filesystem::path& path, const tValueCheck* check = nullptr);
 
 // One row as values, one per feature in list order (capacity reserved to the list's length).
 std::vector<DataValue> readInstance(const std::vector<const Feature*>& features, std::size_t row);

@@ -8,10 +8,12 @@
 #include "learning/ClassificationTrainTest.h"
 #include "learning/RegressionCrossValidation.h"
 #include "learning/RegressionTrainTest.h"
+#include "regression/ValuedDataSet.h"
 #include "store/common/ModelFolderStage.h"
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace koML {
@@ -91,7 +93,21 @@ struct tRunSettings {
     const rapidjson::Value* learner;
     std::string mode;
     const rapidjson::Value* validation;
+    std::optional<tValueCheck> outputCheck; // of the output column's cells, as the data is read
 };
+
+// Regression targets that the statistics of the trees cannot summarise in single precision (NaN,
+// infinities, magnitudes beyond 1e19) would give a model with figures no model file can hold:
+// they are refused as the data is read, before anything is learnt.
+std::optional<tValueCheck> outputCheckOf(const std::string& mode, const std::string& outputName) {
+    if (mode != "regression") return std::nullopt;
+    return tValueCheck{outputName, &regressionTargetRefusal};
+}
+
+std::unique_ptr<DataSet> loadRunData(const tRunSettings& run, const tDataFileSettings& file) {
+    return loadDataSet(*run.metadata, run.columns, file.type, file.path,
+                       run.outputCheck ? &*run.outputCheck : nullptr);
+}
 
 bool isKnownMode(const std::string& mode) { return mode == "classification" || mode == "regression"; }
 
@@ -101,10 +117,8 @@ tLearningResult trainAndTest(const tRunSettings& run, const std::optional<std::f
         readDataFileSettings(json::objectMember(*run.settings, "training-dataset", run.file), run.file, run.folder);
     const tDataFileSettings testingFile =
         readDataFileSettings(json::objectMember(*run.validation, "testing-dataset", run.file), run.file, run.folder);
-    const std::unique_ptr<DataSet> trainingData =
-        loadDataSet(*run.metadata, run.columns, trainingFile.type, trainingFile.path);
-    const std::unique_ptr<DataSet> testingData =
-        loadDataSet(*run.metadata, run.columns, testingFile.type, testingFile.path);
+    const std::unique_ptr<DataSet> trainingData = loadRunData(run, trainingFile);
+    const std::unique_ptr<DataSet> testingData = loadRunData(run, testingFile);
     if (verbose) {
         printValidationMethod(" testing sample.");
         printRowsLoaded(*trainingData, " training instances have been loaded from: ", trainingFile.path);
@@ -126,7 +140,7 @@ tLearningResult crossValidate(const tRunSettings& run, const std::optional<std::
                               bool computeAuc, bool verbose) {
     const tDataFileSettings dataFile =
         readDataFileSettings(json::objectMember(*run.settings, "training-dataset", run.file), run.file, run.folder);
-    const std::unique_ptr<DataSet> data = loadDataSet(*run.metadata, run.columns, dataFile.type, dataFile.path);
+    const std::unique_ptr<DataSet> data = loadRunData(run, dataFile);
     if (verbose) {
         printValidationMethod(" cross validation");
         printRowsLoaded(*data, " training instances have been loaded from: ", dataFile.path);
@@ -167,6 +181,7 @@ tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
     run.columns = loadedFeatures(settings, *metadata, run.file);
     run.learner = &json::objectMember(settings, "learner-settings", run.file);
     run.mode = json::stringMember(*run.learner, "mode", run.file);
+    run.outputCheck = outputCheckOf(run.mode, run.outputName);
     run.validation = &json::objectMember(settings, "validation-settings", run.file);
     const std::string validationType = json::stringMember(*run.validation, "type", run.file);
     if (validationType == "TT") return trainAndTest(run, modelFolder, computeAuc, verbose);

@@ -94,7 +94,9 @@ tErrorEvaluation summarise(const std::vector<tScoredRow>& rows, float totalWeigh
         result.r2Adjusted = nan;
         return result;
     }
-    const float q = result.mse / totalSquares;
+    // The quotient of the two means in double, rounded once: an MSE beyond the float range (errors
+    // near 2e19 between targets of +-1e19) is infinite as a figure, but R² still has its value.
+    const float q = static_cast<float>(squaredErrors / squaredDeviations);
     result.r2 = 1.0f - q;
     const float freedom = totalWeight - 1.0f - static_cast<float>(featureCount);
     result.r2Adjusted = freedom > 0.0f ? 1.0f - ((totalWeight - 1.0f) / freedom) * q : nan;

@@ -17,7 +17,8 @@ struct tErrorEvaluatorInput {
 // features). Per row: ŷ the prediction and y the target, both as float; e = (ŷ - y) * w.
 //   mse   = mean of e²; mae = mean of |e| (means over the rows, not over the weights)
 //   r2    = 1 - mse / sst, with sst the mean of ((y - ȳ) * w)² and ȳ the weighted mean of all the
-//           targets (computed in a pass after the predictions); NaN when sst is 0 or there are no rows
+//           targets (computed in a pass after the predictions); NaN when sst is 0 or there are no rows;
+//           the quotient is taken in double, so it is finite also where mse is beyond the float range
 //   r2Adjusted = 1 - ((W - 1) / (W - 1 - k)) * (mse / sst); NaN when W - 1 - k is not above 0
 //   rmsle = sqrt(mean of ln((y + 1) / (ŷ + 1))²), unweighted; NaN when some y or ŷ is at or below -1
 // No rows give (0, 0, NaN, NaN, 0). The figures depend only on the rows and their order.

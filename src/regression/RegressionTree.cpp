@@ -3,7 +3,6 @@
 #include "core/Instances.h"
 #include "trees/TreeRelease.h"
 
-#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -27,7 +26,7 @@ template <class R>
 tRegressionLeaf<R> leafOf(const ValuedDataSet<R>& view) {
     tRegressionLeaf<R> leaf;
     leaf.predictedValue = static_cast<R>(view.mean);
-    leaf.confidenceScore = view.totalWeight < 2.0f ? 0.0f : std::sqrt(view.m2 / (view.totalWeight - 1.0f));
+    leaf.confidenceScore = view.totalWeight < 2.0f ? 0.0f : view.sampleDeviation();
     return leaf;
 }
 

@@ -20,3 +20,18 @@ tovan_command_test(regression-save-to-data-folder FIXTURE ${regression_predict_f
   EXPECT "Cannot save the model to generated-settings: it is a folder that holds other things than a model"
   ABSENT "Timer(" "Saving regressor"
   ARGS learn -o generated-settings generated-settings/settings.json)
+
+# Targets of +-1e19, whose squared deviations add up beyond the float range, learnt and saved with
+# either forest, validation and output type, and read back by predict (fixtures/regression-overflow).
+# Case: name|output type|forest|validation|desired leaf size|out-of-bag share.
+foreach(case "tt-f32|f32|SimpleRegForest|TT|64|0.0" "tt-f64-splits|f64|SimpleRegForest|TT|1|0.0"
+             "cv-f32|f32|SimpleRegForest|CV|64|0.0" "oob-tt-f64-one-leaf|f64|SimpleOOBRegForest|TT|64|0.0"
+             "oob-cv-f32-splits|f32|SimpleOOBRegForest|CV|1|0.5")
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 name)
+  list(SUBLIST parts 1 5 arguments)
+  add_test(NAME command.regression-far-targets-${name}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/regression-overflow/learn-far-targets.sh $<TARGET_FILE:tovan>
+                   ${PROJECT_BINARY_DIR} ${arguments})
+  set_tests_properties(command.regression-far-targets-${name} PROPERTIES TIMEOUT 180)
+endforeach()

@@ -500,6 +500,32 @@ learn)
     expect "edge.csv v holding -inf, $tree, predicted" 0 "Predictions have been saved to: edge-out.csv" \
       predict -o edge-out.csv edge-model edge.csv
   done
+  # Regression targets (the output "x" of regression-tt.json): NaN, the infinities and magnitudes
+  # beyond 1e19 are refused as the data is read, training or testing file, f32 or f64, naming the
+  # file, the line and the column; 1e19 is learnt and saved. 1e39 is an infinity in f32 and finite
+  # in f64. "inf" and "1e999" never read as numbers. CV: the same file read for cross-validation.
+  # regressionTargetCase <cell> <file> <type> <validation> <status>
+  regressionTargetCase() {
+    local cell="$1" file="$2" type="$3" validation="$4" status="$5" text=""
+    fresh; setCell "$file" x "$cell"
+    [ "$type" = f64 ] && perl -0pi -e 's/("name": "x",\s*"data-type": )"f32"/$1"f64"/' metadata.json
+    [ "$validation" = CV ] &&
+      perl -0pi -e 's/"type": "TT",\s*"testing-dataset": \{[^}]*\}/"type": "CV", "number-of-runs": 1, "number-of-partitions": 2/' regression-tt.json
+    [ "$status" -eq 1 ] && text="File $file, line 2, feature \"x\": a regression target must be a finite number of magnitude at most 1e19."
+    case "$cell" in inf | 1e999) text="File $file, line 2, feature \"x\": the value does not read as a number of the data type $type." ;; esac
+    expect "$file regression target $cell, $type, $validation" "$status" "$text" learn -o new-model regression-tt.json
+    [ "$status" -eq 1 ] && ! grep -qF "Could not parse data value: $cell" <<<"$lastOutput" &&
+      { echo "FAILED: the refusal of $cell does not name the cell"; fail=1; }
+    [ "$status" -eq 1 ] && [ -e new-model ] && { echo "FAILED: a refused run left a model folder"; fail=1; }
+    [ "$status" -eq 0 ] && [ ! -e new-model/summary.json ] && { echo "FAILED: target $cell left no model"; fail=1; }
+    return 0
+  }
+  for target in "nan data.csv f32 TT 1" "-inf data.csv f32 TT 1" "-1e999 data.csv f32 TT 1" "inf data.csv f32 TT 1" \
+      "1e999 test.csv f32 TT 1" "1e39 data.csv f32 TT 1" "1.0000001e19 data.csv f32 TT 1" "-2e19 test.csv f32 TT 1" \
+      "nan data.csv f32 CV 1" "1e39 data.csv f64 TT 1" "-1e300 test.csv f64 TT 1" "1e19 data.csv f32 TT 0" \
+      "-1e19 data.csv f64 TT 0" "1e19 test.csv f64 TT 0"; do
+    regressionTargetCase $target
+  done
   ;;
 predict)
   # The model reads "x" only: the unknown value in "species" is never parsed, and the line cut in

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -33,12 +34,14 @@ struct tCase {
 
 void expectFigure(float actual, float expected, const char* what, const char* figure) {
     if (std::isnan(expected)) EXPECT_TRUE(std::isnan(actual)) << what << ": " << figure << " = " << actual;
+    else if (std::isinf(expected)) EXPECT_EQ(actual, expected) << what << ": " << figure;
     else EXPECT_NEAR(actual, expected, 1e-6f) << what << ": " << figure;
 }
 
 TEST(EvaluateErrors, WorkedFiguresWithRSquaredAboutTheOverallMean) {
     const float nan = std::nanf("");
     const float ln2 = std::log(2.0f);
+    const float inf = std::numeric_limits<float>::infinity();
     // The prediction column is an input feature itself, so k is 1 + the extra features.
     const tCase cases[] = {
         {"exact", {1, 3}, {1, 3}, 1, 0, {0, 0, 1, nan, 0}}, // W - 1 - k = 0: adjusted undefined
@@ -53,6 +56,8 @@ TEST(EvaluateErrors, WorkedFiguresWithRSquaredAboutTheOverallMean) {
         {"constant targets", {5, 5, 5}, {4, 5, 6}, 1, 0, {2.0f / 3, 2.0f / 3, nan, nan, 0.13784482f}},
         {"target -1", {-1, 3}, {0, 3}, 1, 0, {0.5f, 0.5f, 0.875f, nan, nan}},
         {"prediction below -1", {1, 3}, {-2, 3}, 1, 0, {4.5f, 1.5f, -3.5f, nan, nan}},
+        // Errors of 2e19: the MSE 4e38 is beyond the float range, R² = 1 - 4e38 / 1e38 is not.
+        {"errors beyond the float range", {1e19f, -1e19f}, {-1e19f, 1e19f}, 1, 0, {inf, 2e19f, -3, nan, nan}},
     };
     for (const tCase& c : cases) {
         RegressionProblem<float> problem(c.targets);

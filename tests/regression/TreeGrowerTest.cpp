@@ -125,7 +125,8 @@ TEST(RdGreedyReg1D, AnOrderedIntegerFeatureAtASplittableNodeEndsTheRun) {
 // overflows float), at the float and double limits, the infinities and NaN, and weights 0 to 2,
 // down to unlimited depths: each child holds a row, and the stored score is the node's sample
 // variance minus the score of the two sides that the condition makes. The feature at +-3e38 is
-// split too.
+// split too. Every other round the targets spread over +-1e19, the largest that learn accepts,
+// whose squares add up beyond the float range: scores and leaf deviations stay finite.
 TEST(RdGreedyReg1D, EverySplitOfExtremeValuesPartsTheRows) {
     koML::testing::seedThreadRandom(5);
     std::mt19937 random(5);
@@ -138,6 +139,7 @@ TEST(RdGreedyReg1D, EverySplitOfExtremeValuesPartsTheRows) {
     std::size_t splits = 0;
     std::size_t farSplits = 0; // on the feature at +-3e38
     for (int round = 0; round < 10; ++round) {
+        const bool farTargets = round % 2 == 1;
         const std::size_t n = 2 + random() % 300;
         std::vector<float> y(n), far(n), plain(n);
         std::vector<double> limits(n);
@@ -145,6 +147,7 @@ TEST(RdGreedyReg1D, EverySplitOfExtremeValuesPartsTheRows) {
         for (std::size_t r = 0; r < n; ++r) {
             const std::size_t pick = random() % 8;
             y[r] = 10.0f * static_cast<float>(pick) + uniform(random);
+            if (farTargets) y[r] = (y[r] - 40.0f) * 2.5e17f;
             far[r] = uniform(random) < 0.05f ? std::numeric_limits<float>::quiet_NaN() : farValues[pick];
             limits[r] = uniform(random) < 0.05f ? std::numeric_limits<double>::quiet_NaN() : limitValues[(pick + random() % 2) % 5];
             plain[r] = uniform(random);
@@ -167,7 +170,9 @@ TEST(RdGreedyReg1D, EverySplitOfExtremeValuesPartsTheRows) {
             auto [node, rows] = std::move(pending.back());
             pending.pop_back();
             if (node->index() == 2) {
-                EXPECT_EQ(std::get<2>(*node)->rows.size(), rows.size());
+                const koML::ValuedDataSet<float>& leaf = *std::get<2>(*node);
+                EXPECT_EQ(leaf.rows.size(), rows.size());
+                EXPECT_TRUE(leaf.totalWeight < 2.0f || std::isfinite(leaf.sampleDeviation())) << "round " << round;
                 continue;
             }
             ++splits;
@@ -184,6 +189,7 @@ TEST(RdGreedyReg1D, EverySplitOfExtremeValuesPartsTheRows) {
                 (toSecond ? second : first).add(static_cast<double>(y[row.row]), row.weight);
             }
             ASSERT_FALSE(firstRows.empty() || secondRows.empty()) << "round " << round;
+            EXPECT_TRUE(std::isfinite(split.score)) << "round " << round;
             EXPECT_FLOAT_EQ(split.score,
                             whole.sampleVariance() - koML::regressionSplitScore(first, second, whole.totalWeight));
             pending.push_back({split.second.get(), std::move(secondRows)});

@@ -52,6 +52,19 @@ TEST(ValuedDataSet, DoubleTargetsEnterTheStatisticsRoundedToFloat) {
     EXPECT_EQ(std::get<2>(*koML::toRegressionTree<double>(*partition)).predictedValue, static_cast<double>(0.1f));
 }
 
+// The six targets +-1e19: their squared deviations add up to 6e38, beyond the float range, while
+// the sample variance 1.2e38 and the leaf's deviation sqrt(1.2e38) are floats. The float mean
+// keeps a rounding residue far below the targets' own spacing (2^40).
+TEST(ValuedDataSet, SquaredDeviationsBeyondTheFloatRangeLeaveFiniteFigures) {
+    RegressionProblem<float> problem({1e19f, 1e19f, 1e19f, -1e19f, -1e19f, -1e19f});
+    const koML::ValuedDataSet<float> view = problem.view();
+    EXPECT_NEAR(view.m2, 6e38, 1e32);
+    EXPECT_FLOAT_EQ(view.sampleVariance(), 1.2e38f);
+    const koML::tRegressionLeaf<float> leaf = leafOver(view);
+    EXPECT_FLOAT_EQ(leaf.confidenceScore, 1.0954451e19f);
+    EXPECT_LT(std::fabs(leaf.predictedValue), 1.1e12f);
+}
+
 TEST(ValuedDataSet, RowsOfWeightZeroFirstLeaveNoNaN) {
     RegressionProblem<float> problem({3, 5});
     koML::ValuedDataSet<float> view(&problem.io);

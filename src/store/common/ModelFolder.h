@@ -86,7 +86,8 @@ void refuseSpecialFile(const std::filesystem::path& path);
 // Reads a model file (summary or tree file) like loadJson, with the same messages (and refusing a
 // special file first, refuseSpecialFile), but parses
 // numbers at full precision so that every stored double reads back exactly. A number with more
-// than 20 significant digits (never written by the model writers) ends the program with
+// than 20 significant digits (from its first non-zero digit to its last; never written by the
+// model writers) ends the program with
 //   path + ": a number has more significant digits than a model file holds: " + number
 rapidjson::Document loadModelJson(const std::filesystem::path& path);
 

@@ -99,7 +99,9 @@ TEST(ModelFolder, SpecialFilesAreRefusedBeforeTheyAreOpened) {
 }
 
 // A mantissa of 21 or more significant digits would wrap the full-precision parser's 64-bit
-// significand; numbers up to 20 digits, and digits inside strings, read as usual.
+// significand; numbers up to 20 digits, and digits inside strings, read as usual. Zeros after the
+// last non-zero digit are not significant: the writers put 1.0954450840206705e19 down as
+// 10954450840206705000.0.
 TEST(ModelFolder, OverlongNumbersAreRefusedBeforeParsing) {
     tovanTest::TempFolder folder;
     const fs::path file = folder / "tree.json";
@@ -108,10 +110,13 @@ TEST(ModelFolder, OverlongNumbersAreRefusedBeforeParsing) {
         EXPECT_EXIT_MESSAGE(loadModelJson(file),
                             file.string() + ": a number has more significant digits than a model file holds: " + number);
     }
-    tovanTest::writeFile(file, R"({"a":"184467440737095516158","b":18446744073709551615,"c":0.0001844674407370955161})");
+    tovanTest::writeFile(file, R"({"a":"184467440737095516158","b":18446744073709551615,"c":0.0001844674407370955161,)"
+                               R"("d":10954450840206705000.0,"e":-1844674407370955161500000.0})");
     const rapidjson::Document document = loadModelJson(file);
     EXPECT_EQ(document["b"].GetUint64(), 18446744073709551615ull);
     EXPECT_DOUBLE_EQ(document["c"].GetDouble(), 0.0001844674407370955161);
+    EXPECT_EQ(document["d"].GetDouble(), 1.0954450840206705e19);
+    EXPECT_EQ(document["e"].GetDouble(), -1.8446744073709551615e24);
 }
 
 // Every file and folder below a folder, with the contents of the files.
