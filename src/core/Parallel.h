@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ArenaPool.h"
 #include "core/Startup.h"
 
 #include <tbb/blocked_range.h>
@@ -125,10 +126,10 @@ private:
     const char& joinToken;
 };
 
-// Runs body(i) for i in [0, n) in a fresh task arena of concurrency N, or of one thread per core
-// where the process may use fewer (one slot reserved for the calling thread, which takes part),
-// grain 1, automatic partitioner. Exceptions thrown by the body reach the caller after the running
-// items end.
+// Runs body(i) for i in [0, n) in a task arena of its own for the loop's duration (lent from the
+// pool of idle arenas) of concurrency N, or of one thread per core where the process may use fewer
+// (one slot reserved for the calling thread, which takes part), grain 1, automatic partitioner.
+// Exceptions thrown by the body reach the caller after the running items end.
 template <unsigned N, class Body>
 void parallelIndices(std::size_t n, Body&& body) {
     static_assert(N >= 1, "concurrency must be at least 1");
@@ -142,12 +143,10 @@ void parallelIndices(std::size_t n, Body&& body) {
         }
     } join{joinToken};
     const tRangeBody<std::remove_reference_t<Body>> rangeBody(body, joinToken);
-    tbb::task_arena arena(static_cast<int>(arenaConcurrency(N)), 1);
-    arena.initialize();
-    arena.execute([&] {
+    tLentArena arena(arenaConcurrency(N));
+    arena.arena().execute([&] {
         tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 1), rangeBody, tbb::auto_partitioner());
     });
-    arena.terminate();
 }
 } // namespace detail
 

@@ -1,5 +1,6 @@
 #include "core/Startup.h"
 
+#include "core/ArenaPool.h"
 #include "core/Terminal.h"
 
 #include <optional>
@@ -48,6 +49,8 @@ struct ProcessSetup::Impl {
     // end, so under a lower one (oneTBB's default, were this limit lifted first) the wait could never
     // return.
     ~Impl() {
+        // The idle arenas would hold their workers' references: ended first.
+        releasePooledArenas();
         // Returns false when the workers cannot be waited for (another thread still uses oneTBB);
         // the process then ends as it would have without the wait.
         (void)tbb::finalize(scheduler, std::nothrow);

@@ -145,6 +145,32 @@ TEST(Parallel, RepeatRunsCountTimes) {
     EXPECT_TRUE((Basics::Repeat<1u, decltype(grow)&>(grow, 0).exec(argument).empty()));
 }
 
+// Loops borrow their arenas from a shared pool: loops started at once from several threads, and
+// loops nested in a loop's items, must each run exactly their own items.
+TEST(Parallel, ConcurrentAndNestedLoopsRunTheirOwnItems) {
+    auto inner = Basics::makeLambda([](int x) { return x + 1; });
+    auto outer = Basics::makeLambda([&](int x) {
+        std::vector<int> items(8, x);
+        int sum = 0;
+        for (int r : Basics::Batch<4u, decltype(inner)&>(inner).exec(items)) sum += r;
+        return sum;
+    });
+    std::vector<int> failures(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round) {
+                std::vector<int> items(16);
+                for (int i = 0; i < 16; ++i) items[i] = 100 * t + i;
+                const auto sums = Basics::Batch<16u, decltype(outer)&>(outer).exec(items);
+                for (int i = 0; i < 16; ++i)
+                    if (sums[i] != 8 * (100 * t + i + 1)) ++failures[t];
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
 TEST(Parallel, ExitInAWorkerReachesTheCaller) {
     auto failing = Basics::makeLambda([](int x) {
         if (x == 37) koTerminal::exitProgram("item 37 failed");
