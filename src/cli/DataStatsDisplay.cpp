@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <locale>
-#include <sstream>
 #include <vector>
 
 #include "core/Json.h"
@@ -34,14 +32,6 @@ constexpr const char* kScaleLead = "        ";
 
 void writeLine(const std::string& line) {
     std::cout << line << std::endl;
-}
-
-// The figure as a default-formatted output stream writes it, whatever state std::cout is in.
-std::string defaultFormat(double value) {
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text << value;
-    return text.str();
 }
 
 void checkInRange(float value, float min, float max) {
@@ -154,10 +144,10 @@ void drawNominalFeature(const rapidjson::Value& feature, const std::string& file
     writeDownwards(kNominalLead, names);
     writeLine("");
     writeLine("Least common value: " + escapeControl(json::stringMember(least, "value", file)) +
-              ", occurrence: " + defaultFormat(min));
+              ", occurrence: " + koML::figureText(min));
     writeLine("Most common value: " + escapeControl(json::stringMember(most, "value", file)) +
-              ", occurrence: " + defaultFormat(max));
-    writeLine("Average occurence: " + defaultFormat(mean));
+              ", occurrence: " + koML::figureText(max));
+    writeLine("Average occurence: " + koML::figureText(mean));
     writeMissingValues(feature, file);
 }
 
@@ -209,9 +199,9 @@ void drawNumericalFeature(const rapidjson::Value& feature, const std::string& fi
     writeDownwards(kScaleLead, scaleTexts());
     writeLine("");
     // Nearest integers, halves away from zero, in single precision (the sign of -0 stays).
-    writeLine("Min: " + defaultFormat(std::round(min)));
-    writeLine("Max: " + defaultFormat(std::round(max)));
-    writeLine("Average: " + defaultFormat(std::round(mean)));
+    writeLine("Min: " + koML::figureText(std::round(min)));
+    writeLine("Max: " + koML::figureText(std::round(max)));
+    writeLine("Average: " + koML::figureText(std::round(mean)));
     writeMissingValues(feature, file);
 }
 

@@ -46,9 +46,7 @@ enum tAxisIndex : std::size_t {
 // 0.5 stays 0.5, 0.3 becomes the float just below 0.3, 0.001 becomes 0.
 double hundredths(double value, const std::string& file, const std::string& name) {
     const auto beyondRange = [&] {
-        std::ostringstream text;
-        text << value;
-        json::valueError(file, name, text.str(), "it lies beyond the single-precision range");
+        json::valueError(file, name, figureText(value), "it lies beyond the single-precision range");
     };
     if (!withinFloatRange(value)) beyondRange();
     const float scaled = static_cast<float>(value) * 100.0f;

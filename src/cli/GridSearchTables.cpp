@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
-#include <locale>
-#include <sstream>
 #include <type_traits>
 
 #include "core/AtomicFile.h"
@@ -153,12 +151,7 @@ tErrorEvaluation readEvaluation(const std::vector<std::string>& record, tErrorEv
 
 } // namespace
 
-std::string tableFigure(float value) {
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text << static_cast<double>(value);
-    return text.str();
-}
+std::string tableFigure(float value) { return figureText(value); }
 
 tGridEvaluations emptyEvaluations(const std::string& mode) {
     if (mode == "classification") return std::vector<tClassificationEvaluation>{};

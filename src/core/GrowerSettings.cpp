@@ -6,21 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iomanip>
-#include <sstream>
 
 namespace koML {
 
 namespace {
 
-// A figure as the messages show it: a setting with six significant digits, as a stream writes it
-// by default (a float read from 0.7 shows as 0.7); a count of rows derived from settings with three.
-std::string figureText(double value, int digits = 6) {
-    std::ostringstream text;
-    text << std::setprecision(digits) << value;
-    return text.str();
-}
-
+// A count of rows derived from settings, with three significant digits.
 std::string averageRowsText(double rows) { return figureText(rows, 3); }
 
 std::string countText(std::uint64_t count, std::string_view one, std::string_view many) {
@@ -71,19 +62,19 @@ std::string_view shareOf(std::string_view name) {
 
 double nonNegativeProportion(double written, const std::string& context, std::string_view name) {
     if (std::isnan(written))
-        koTerminal::exitProgram(memberText(context, name) + " is NaN: a share of " + std::string(shareOf(name)) +
-                                " must be a number. Give 0 or more.");
+        json::valueError(context, name, "NaN",
+                         "a share of " + std::string(shareOf(name)) + " must be a number. Give 0 or more");
     if (written < 0.0)
-        koTerminal::exitProgram(memberText(context, name) + " is negative (" + figureText(written) +
-                                "): a share of " + std::string(shareOf(name)) + " cannot be below 0. Give 0 or more.");
+        json::valueError(context, name, "negative (" + figureText(written) + ")",
+                         "a share of " + std::string(shareOf(name)) + " cannot be below 0. Give 0 or more");
     return written;
 }
 
 void refuseTreelessForest(std::uint64_t numberOfTrees) {
     if (numberOfTrees > 0) return;
-    koTerminal::exitProgram(memberText(forestSettingsContext, "number-of-trees") +
-                            " is 0: a forest without trees has nothing to predict with. Give 1 or more (an absent "
-                            "member reads as 0).");
+    json::valueError(forestSettingsContext, "number-of-trees", "0",
+                     "a forest without trees has nothing to predict with. Give 1 or more (an absent member reads as "
+                     "0)");
 }
 
 void refuseForestBeyondMemory(std::uint64_t numberOfTrees, std::uint64_t leastTreeBytes, std::uint64_t usable) {
@@ -91,10 +82,9 @@ void refuseForestBeyondMemory(std::uint64_t numberOfTrees, std::uint64_t leastTr
     // More trees than the usable bytes can hold: the product is at least the usable figure.
     const long double least = static_cast<long double>(numberOfTrees) * static_cast<long double>(leastTreeBytes);
     const std::uint64_t leastMebibytes = static_cast<std::uint64_t>(std::min(least / (1024.0L * 1024.0L), 1.8e19L));
-    koTerminal::exitProgram(memberText(forestSettingsContext, "number-of-trees") + " is " +
-                            std::to_string(numberOfTrees) + ": even trees of a single leaf would take " +
-                            std::to_string(leastMebibytes) + " MiB, more than the " + mebibytesText(usable) +
-                            " of memory this process can use.");
+    json::valueError(forestSettingsContext, "number-of-trees", std::to_string(numberOfTrees),
+                     "even trees of a single leaf would take " + std::to_string(leastMebibytes) +
+                         " MiB, more than the " + mebibytesText(usable) + " of memory this process can use");
 }
 
 void refuseWeightlessLeaves(const std::string& forestType, const tWrittenForestProportions& written,
@@ -106,26 +96,24 @@ void refuseWeightlessLeaves(const std::string& forestType, const tWrittenForestP
         // The trees may grow on no row (they are then one leaf); their leaves take their weights
         // from the out-of-bag share alone.
         if (!takesNoRow(outOfBag, trainingRows)) return;
-        koTerminal::exitProgram(memberText(forestSettingsContext, "oob-proportion") + " is " +
-                                proportionText(written.outOfBag) + ": each tree of " + forestName +
-                                " takes the weights of its leaves from the rows of its out-of-bag share, and this "
-                                "share would hold " + takenRows(written.outOfBag, trainingRows) +
-                                ", so the leaves would have no weight. Give a share above 0 (1 or more takes every "
-                                "row).");
+        json::valueError(forestSettingsContext, "oob-proportion", proportionText(written.outOfBag),
+                         "each tree of " + forestName +
+                             " takes the weights of its leaves from the rows of its out-of-bag share, and this share "
+                             "would hold " + takenRows(written.outOfBag, trainingRows) +
+                             ", so the leaves would have no weight. Give a share above 0 (1 or more takes every row)");
     }
     if (takesNoRow(sampling, trainingRows)) {
-        koTerminal::exitProgram(memberText(forestSettingsContext, "sampling-proportion") + " is " +
-                                proportionText(written.sampling) + ": each tree of " + forestName + " would draw " +
-                                takenRows(written.sampling, trainingRows) +
-                                ", so the trees would have no row to grow on. Give a proportion above 0 (1 or more "
-                                "keeps every row).");
+        json::valueError(forestSettingsContext, "sampling-proportion", proportionText(written.sampling),
+                         "each tree of " + forestName + " would draw " + takenRows(written.sampling, trainingRows) +
+                             ", so the trees would have no row to grow on. Give a proportion above 0 (1 or more "
+                             "keeps every row)");
     }
     if (traits.leafRows != tLeafRows::sampleOutsideOutOfBag) return;
     if (outOfBag >= 1.0f) {
-        koTerminal::exitProgram(memberText(forestSettingsContext, "oob-proportion") + " is " +
-                                proportionText(written.outOfBag) + ": each tree of " + forestName +
-                                " grows on the rows outside its out-of-bag share, and this share leaves it none. "
-                                "Give a share below 1.");
+        json::valueError(forestSettingsContext, "oob-proportion", proportionText(written.outOfBag),
+                         "each tree of " + forestName +
+                             " grows on the rows outside its out-of-bag share, and this share leaves it none. Give a "
+                             "share below 1");
     }
     // A forest samples the rows outside the out-of-bag share (at most all of them) or keeps each
     // row with the probability (1 - oob) * sampling; the larger of the two readings refuses no

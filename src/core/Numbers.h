@@ -1,6 +1,7 @@
 #pragma once
 
 #include <limits>
+#include <string>
 
 namespace koML {
 
@@ -27,5 +28,10 @@ inline float saturatedFloat(double value) {
     if (value < -largest) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
 }
+
+// A number as messages and tables show it: as an output stream in the classic locale writes it
+// with `digits` significant digits (by default 6, the stream's own default: a float read from 0.7
+// shows as 0.7).
+std::string figureText(double value, int digits = 6);
 
 } // namespace koML

@@ -9,8 +9,7 @@
 #include "core/Terminal.h"
 #include "forests/calibrated_cascade/LeafCalibration.h"
 #include "core/Instances.h"
-
-#include <sstream>
+#include "core/Numbers.h"
 
 namespace koML {
 
@@ -18,13 +17,10 @@ template <class T, unsigned N, bool V>
 std::unique_ptr<Classifier<T>> CalibratedFG<T, N, V>::getClassifier(const LabeledDataSet<T>& data) {
     // With no calibration rows every leaf would stay empty: every prediction label 0 with a NaN
     // confidence. The learner settings refuse such a share before any work; this guards other callers.
-    if (!(this->settings.oobProportion > 0.0f)) {
-        std::ostringstream share;
-        share << this->settings.oobProportion;
+    if (!(this->settings.oobProportion > 0.0f))
         koTerminal::exitProgram("learner-settings/grower-settings/forest-settings: member \"oob-proportion\" is " +
-                                share.str() + ": \"CalibratedFG\" calibrates each tree's leaves on that share of the "
-                                "training rows, so it must be above 0.");
-    }
+                                figureText(this->settings.oobProportion) + ": \"CalibratedFG\" calibrates each "
+                                "tree's leaves on that share of the training rows, so it must be above 0.");
     requireTrees(this->settings.numberOfTrees);
     const float samplingProportion = this->settings.samplingProportion;
     tForestMemoryWatch memory;
