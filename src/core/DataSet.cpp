@@ -75,7 +75,7 @@ struct tLineFailure {
     std::string badCell;
     const Feature* feature = nullptr; // the column of the bad cell
     std::size_t lineCells = 0;        // the cell count of a line with too many
-    const char* refused = nullptr;    // why the value check refuses the bad cell (nullptr: no parse)
+    const char* refused = nullptr;    // the rule of the value check that refuses the bad cell (nullptr: no parse)
 };
 
 // The kept columns of a file and how its cells map onto them.
@@ -145,10 +145,21 @@ std::optional<tLineFailure> readLine(char* text, std::size_t length, std::uint64
     return std::nullopt;
 }
 
-// The second line of the message of a cell that does not parse: where it stands and why its
-// attribute (or the reader's value check) refuses it. A nominal attribute takes only the values
-// its metadata lists, which a new measurement of a column described as nominal often is not.
-std::string whereValueFailed(const tLineFailure& failure, const std::filesystem::path& path) {
+// Where a bad cell stands, for the messages: "File <path>, line <n>, feature "<name>"".
+std::string cellPlace(const tLineFailure& failure, const std::filesystem::path& path) {
+    return "File " + escapeControl(path.string()) + ", line " + std::to_string(failure.row + 2) + ", feature \"" +
+           escapeControl(failure.feature->name) + "\"";
+}
+
+// The message of a bad cell. A cell that does not parse: "Could not parse data value: <cell>", then
+// where it stands and why its attribute refuses it (a nominal attribute takes only the values its
+// metadata lists, which a new measurement of a column described as nominal often is not). A cell
+// that parses but that the reader's value check refuses: the check's rule and the cell, then where
+// it stands.
+std::string badCellMessage(const tLineFailure& failure, const std::filesystem::path& path) {
+    if (failure.refused != nullptr)
+        return std::string(failure.refused) + ": " + escapeControl(failure.badCell) + "\n" + cellPlace(failure, path) +
+               ".";
     const Attribute& attribute = asAttribute(*failure.feature->attribute);
     const std::string reason =
         attribute.isNominal()
@@ -156,8 +167,8 @@ std::string whereValueFailed(const tLineFailure& failure, const std::filesystem:
                   "\" in the metadata."
             : "the value does not read as a number of the data type " + std::string(dataTypeName(attribute.dataType)) +
                   ".";
-    return "File " + escapeControl(path.string()) + ", line " + std::to_string(failure.row + 2) + ", feature \"" +
-           escapeControl(failure.feature->name) + "\": " + (failure.refused != nullptr ? failure.refused : reason);
+    return "Could not parse data value: " + escapeControl(failure.badCell) + "\n" + cellPlace(failure, path) + ": " +
+           reason;
 }
 
 // Rows read by one task: a multiple of 64, so that no two tasks write bits of one word of a
@@ -188,8 +199,7 @@ void readDataLines(std::string& text, const std::vector<std::size_t>& starts, co
         if (failure->kind == tLineFailure::tKind::tooFewCells) tooFewCells(lineNumber, path);
         if (failure->kind == tLineFailure::tKind::tooManyCells)
             tooManyCells(lineNumber, path, columns.keep.size(), failure->lineCells);
-        koTerminal::exitProgram("Could not parse data value: " + escapeControl(failure->badCell) + "\n" +
-                                whereValueFailed(*failure, path));
+        koTerminal::exitProgram(badCellMessage(*failure, path));
     }
 }
 

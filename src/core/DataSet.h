@@ -89,8 +89,9 @@ struct tDataSource {
     const std::filesystem::path* path;
 };
 
-// A further test that the reader makes of every parsed value of the columns of one name: why the
-// value cannot be used (a sentence), or nullptr. It is called from several threads at once.
+// A further test that the reader makes of every parsed value of the columns of one name: the rule
+// that the value breaks (a clause starting with a capital letter, without a full stop), or nullptr.
+// It is called from several threads at once.
 using tValueRefusal = const char* (*)(const DataValue& value);
 struct tValueCheck {
     std::string column;
@@ -114,7 +115,9 @@ std::unique_ptr<DataSet> loadDataSet(const tDataSource& source);
 //   "Unknown feature's attribute: " + cleaned header name
 //   "Bound does not fit the data type of attribute: " + name, and how to write it (refuseUnfitBound)
 //   "Could not parse data value: " + cell text, and a second line naming the file, the line and
-//       the feature, then why: the attribute's reading or the refusal of `check`
+//       the feature, then why the attribute's reading fails
+//   the rule of `check` + ": " + cell text, and a second line naming the file, the line and the
+//       feature, for a value that parses but that `check` refuses
 //   "Too few cells in line " + line number + ": " + path   (a line, an empty one included, that
 //       ends before a kept column; line numbers count from 1, the header being line 1)
 //   "Too many cells in line " + line number + ": " + path, and a second line (koML::tooManyCells):

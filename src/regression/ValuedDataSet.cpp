@@ -37,7 +37,7 @@ const char* regressionTargetRefusal(const DataValue& value) {
     else if (const double* d = std::get_if<double>(&value)) target = *d;
     // NaN fails the comparison too.
     if (std::fabs(target) <= largestRegressionTarget) return nullptr;
-    return "a regression target must be a finite number of magnitude at most 1e19.";
+    return "Regression targets must be finite and of magnitude at most 1e19";
 }
 
 TOVAN_INSTANTIATE_CLASS_EACH_TARGET_TYPE(ValuedDataSet)

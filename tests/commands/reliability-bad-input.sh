@@ -38,8 +38,9 @@ rm -f prepare.log
 
 # ---- one case
 fresh() { rm -rf "$work/case"; cp -r "$base" "$work/case"; cd "$work/case"; }
-# The last line of an output that holds something, without its time stamp.
-lastLine() { grep -v '^[[:space:]]*$' <<<"$1" | tail -n 1 | sed 's/^\[[0-9:]*\] //'; }
+# The last n lines of an output that hold something, without their time stamps.
+lastLines() { grep -v '^[[:space:]]*$' <<<"$2" | tail -n "$1" | sed 's/^\[[0-9:]*\] //'; }
+lastLine() { lastLines 1 "$1"; }
 # expect <input description> <status> <text> <tovan arguments...>
 # A message starts on a line of its own, also when a progress bar was being drawn.
 expect() {
@@ -511,11 +512,17 @@ learn)
     [ "$type" = f64 ] && perl -0pi -e 's/("name": "x",\s*"data-type": )"f32"/$1"f64"/' metadata.json
     [ "$validation" = CV ] &&
       perl -0pi -e 's/"type": "TT",\s*"testing-dataset": \{[^}]*\}/"type": "CV", "number-of-runs": 1, "number-of-partitions": 2/' regression-tt.json
-    [ "$status" -eq 1 ] && text="File $file, line 2, feature \"x\": a regression target must be a finite number of magnitude at most 1e19."
-    case "$cell" in inf | 1e999) text="File $file, line 2, feature \"x\": the value does not read as a number of the data type $type." ;; esac
+    local first="Regression targets must be finite and of magnitude at most 1e19: $cell"
+    [ "$status" -eq 1 ] && text="File $file, line 2, feature \"x\"."
+    case "$cell" in inf | 1e999)
+      first="Could not parse data value: $cell"
+      text="File $file, line 2, feature \"x\": the value does not read as a number of the data type $type." ;;
+    esac
     expect "$file regression target $cell, $type, $validation" "$status" "$text" learn -o new-model regression-tt.json
-    [ "$status" -eq 1 ] && ! grep -qF "Could not parse data value: $cell" <<<"$lastOutput" &&
-      { echo "FAILED: the refusal of $cell does not name the cell"; fail=1; }
+    # The message's first line says what is wrong with the cell: a target out of range parses as
+    # a number, so no parse failure is claimed for it.
+    [ "$status" -eq 1 ] && [ "$(lastLines 2 "$lastOutput" | head -n 1)" != "$first" ] &&
+      { echo "FAILED: the refusal of $cell does not begin with: $first"; fail=1; }
     [ "$status" -eq 1 ] && [ -e new-model ] && { echo "FAILED: a refused run left a model folder"; fail=1; }
     [ "$status" -eq 0 ] && [ ! -e new-model/summary.json ] && { echo "FAILED: target $cell left no model"; fail=1; }
     return 0
