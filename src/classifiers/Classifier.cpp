@@ -57,4 +57,9 @@ tClassWeights getLeafAggregate(const tFeatureTable& features, const tInstance& i
     return tClassWeights(leaf.classWeights.get(), leaf.classCount);
 }
 
+bool anyLacksTotalWeight(const std::vector<std::unique_ptr<Classifier<bool>>>& classifiers) {
+    return std::any_of(classifiers.begin(), classifiers.end(),
+                       [](const std::unique_ptr<Classifier<bool>>& sub) { return sub && sub->lacksTotalWeight(); });
+}
+
 } // namespace koML

@@ -48,9 +48,33 @@ public:
     // that have one; its walk gives exactly what getDistribution gives. nullptr otherwise.
     virtual const tCompiledForest* compiledForest() const { return nullptr; }
 
+    // Whether the class weights of every instance sum to 0 for want of tree weight: the tree weights
+    // of a weighted forest, or of one of its sub-models, sum to 0 (treeWeightsSumToZero). Prediction
+    // divides the class weights by their sum, so such a classifier predicts nothing.
+    virtual bool lacksTotalWeight() const { return false; }
+
 protected:
     explicit Classifier(std::unique_ptr<tFeatureTable>&& features) : features(std::move(features)) {}
 };
+
+// Whether the weights of a forest's trees sum to 0: all 0, or cancelling out. The float weights are
+// summed in double, as the model store sums them when it reads a forest back, so that learn and the
+// store judge a forest alike. weightOf(entry) gives an entry's weight.
+template <class Range, class WeightOf>
+bool treeWeightsSumToZero(const Range& entries, WeightOf weightOf) {
+    double sum = 0.0;
+    for (const auto& entry : entries) sum += static_cast<double>(weightOf(entry));
+    return sum == 0.0;
+}
+
+// Whether one of the sub-classifiers of a reduction lacks total weight (an absent one does not).
+bool anyLacksTotalWeight(const std::vector<std::unique_ptr<Classifier<bool>>>& classifiers);
+
+// Why a forest whose tree weights sum to 0 is refused, by learn once it has grown the forest and by
+// the model store when it reads one (the weights are the "weight" members of the summary's "trees").
+inline constexpr const char* noTotalWeightReason =
+    "the \"weight\" values of \"trees\" sum to 0 (an absent \"weight\" counts as 0); a forest of no total weight "
+    "predicts nothing.";
 
 // The label of class index `index` as a value of T: for bool true exactly when it is not 0.
 template <class T>

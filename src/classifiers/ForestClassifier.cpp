@@ -45,6 +45,11 @@ tClassWeights ForestClassifier<T>::getDistribution(const tInstance& instance) co
 }
 
 template <class T>
+bool ForestClassifier<T>::lacksTotalWeight() const {
+    return !trees.empty() && treeWeightsSumToZero(trees, [](const tWeightedClassificationTree& tree) { return tree.weight; });
+}
+
+template <class T>
 std::unique_ptr<Classifier<T>> makeForestClassifier(std::unique_ptr<tFeatureTable>&& features,
                                                     std::vector<tWeightedClassificationTree>&& trees) {
     return std::make_unique<ForestClassifier<T>>(std::move(features), std::move(trees));

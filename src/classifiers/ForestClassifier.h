@@ -27,6 +27,8 @@ public:
     // allocates nothing per row.
     void sumLeaves(const tInstance& instance, tClassWeights& weights) const;
     const tCompiledForest* compiledForest() const override { return compiled.get(); }
+    // Judged on the trees (a forest held in compiled form alone was judged when it was read).
+    bool lacksTotalWeight() const override;
 
     std::vector<tWeightedClassificationTree> trees;
     // Built from the trees when the forest is made (nullptr when they hold something it does not

@@ -21,6 +21,11 @@ tClassWeights OvoForestClassifier<T>::getDistribution(const tInstance& instance)
 }
 
 template <class T>
+bool OvoForestClassifier<T>::lacksTotalWeight() const {
+    return anyLacksTotalWeight(classifiers);
+}
+
+template <class T>
 std::unique_ptr<Classifier<T>> makeOvoForestClassifier(std::unique_ptr<tFeatureTable>&& features,
                                                        tPairwiseClassifiers&& pairs) {
     return std::make_unique<OvoForestClassifier<T>>(std::move(features), std::move(pairs));

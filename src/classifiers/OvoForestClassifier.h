@@ -27,6 +27,8 @@ public:
         : Classifier<T>(std::move(features)), dimension(pairs.dimension), classifiers(std::move(pairs.classifiers)) {}
 
     tClassWeights getDistribution(const tInstance& instance) const override;
+    // Any sub-classifier without total weight leaves its classes without a sound weight.
+    bool lacksTotalWeight() const override;
 
     std::uint64_t dimension;
     std::vector<std::unique_ptr<Classifier<bool>>> classifiers;

@@ -16,6 +16,11 @@ tClassWeights OvrForestClassifier<T>::getDistribution(const tInstance& instance)
 }
 
 template <class T>
+bool OvrForestClassifier<T>::lacksTotalWeight() const {
+    return anyLacksTotalWeight(classifiers);
+}
+
+template <class T>
 std::unique_ptr<Classifier<T>> makeOvrForestClassifier(std::unique_ptr<tFeatureTable>&& features,
                                                        std::vector<std::unique_ptr<Classifier<bool>>>&& classifiers) {
     return std::make_unique<OvrForestClassifier<T>>(std::move(features), std::move(classifiers));

@@ -21,6 +21,8 @@ public:
         : Classifier<T>(std::move(features)), classifiers(std::move(classifiers)) {}
 
     tClassWeights getDistribution(const tInstance& instance) const override;
+    // Any sub-classifier without total weight leaves its classes without a sound weight.
+    bool lacksTotalWeight() const override;
 
     std::vector<std::unique_ptr<Classifier<bool>>> classifiers;
 };

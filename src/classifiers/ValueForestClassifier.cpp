@@ -76,6 +76,11 @@ tClassWeights ValueForestClassifier<T>::getDistribution(const tInstance& instanc
     return scores;
 }
 
+template <class T>
+bool ValueForestClassifier<T>::lacksTotalWeight() const {
+    return treeWeightsSumToZero(trees, [](const tWeightedValueTree<T>& tree) { return tree.weight; });
+}
+
 TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(ValueForestClassifier)
 
 } // namespace koML

@@ -4,6 +4,7 @@
 #include "learners/OvoLearner.h"
 #include "learners/OvrLearner.h"
 #include "core/Instances.h"
+#include "core/Terminal.h"
 
 #include <type_traits>
 
@@ -17,8 +18,10 @@ std::unique_ptr<Classifier<T>> learnPlainClassifier(const tGrowerSettings& setti
     return classifier;
 }
 
+namespace {
+
 template <class T, unsigned N, bool V>
-std::unique_ptr<Classifier<T>> learnClassifier(const tClassificationLearner& settings, const LabeledDataSet<T>& data) {
+std::unique_ptr<Classifier<T>> learnReducedOrPlain(const tClassificationLearner& settings, const LabeledDataSet<T>& data) {
     // A two-class problem is always learned directly, whatever the strategy says.
     if constexpr (std::is_same_v<T, bool>) {
         return learnPlainClassifier<T, N, V>(settings.grower, data);
@@ -30,6 +33,18 @@ std::unique_ptr<Classifier<T>> learnClassifier(const tClassificationLearner& set
         }
         return learnPlainClassifier<T, N, V>(settings.grower, data);
     }
+}
+
+} // namespace
+
+template <class T, unsigned N, bool V>
+std::unique_ptr<Classifier<T>> learnClassifier(const tClassificationLearner& settings, const LabeledDataSet<T>& data) {
+    std::unique_ptr<Classifier<T>> classifier = learnReducedOrPlain<T, N, V>(settings, data);
+    // Tree weights can sum to 0 (boosting rounds whose weighted error is exactly one half all
+    // weigh 0): such a forest predicts nothing, and the model store would refuse to read it back.
+    if (classifier->lacksTotalWeight())
+        koTerminal::exitProgram(koTerminal::escapeControl(settings.grower.forestType) + ": " + noTotalWeightReason);
+    return classifier;
 }
 
 TOVAN_INSTANTIATE_FUNCTION_EACH_LABEL_TYPE_AND_RUN_MODE(learnClassifier)

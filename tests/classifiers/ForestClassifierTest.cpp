@@ -1,5 +1,7 @@
 #include "ClassifierTestSupport.h"
 #include "classifiers/ForestClassifier.h"
+#include "classifiers/OvoForestClassifier.h"
+#include "classifiers/OvrForestClassifier.h"
 #include "classifiers/TreeClassifier.h"
 #include "support/ExitTest.h"
 
@@ -94,6 +96,38 @@ TYPED_TEST(ForestArithmetic, TreeClassifierWithoutItsRootClassifiesNothing) {
     tree.reset();
     // The moved tree is intact after the classifier is gone.
     EXPECT_EQ(std::get<2>(*kept).classWeights[1], 3.0f);
+}
+
+// Tree weights that sum to 0 (all 0, or cancelling out) leave a forest without total weight, and so
+// does one such sub-forest of a one-vs-rest or one-vs-one model; a negative total is a total.
+TEST(TotalWeight, ForestsAndReductionsWithoutTotalWeight) {
+    const tOneFeature feature;
+    const auto boolForest = [&](const std::vector<float>& weights) {
+        std::vector<tWeightedClassificationTree> list;
+        for (float weight : weights) list.push_back({leaf({1, 1}), weight});
+        return koML::makeForestClassifier<bool>(feature.table(), std::move(list));
+    };
+    const struct {
+        std::vector<float> weights;
+        bool lacking;
+    } cases[] = {{{0, 0, 0}, true}, {{2, -1, -1}, true}, {{-0.0f}, true}, {{-1, -1}, false}, {{1, 0}, false},
+                 {{1e-30f}, false}};
+    for (const auto& c : cases) {
+        const std::string what = ::testing::PrintToString(c.weights);
+        EXPECT_EQ(boolForest(c.weights)->lacksTotalWeight(), c.lacking) << what;
+        std::vector<std::unique_ptr<koML::Classifier<bool>>> subs;
+        subs.push_back(boolForest({1}));
+        subs.push_back(boolForest(c.weights));
+        subs.push_back(nullptr); // a missing sub-model has nothing to lack
+        EXPECT_EQ(koML::makeOvrForestClassifier<unsigned char>(feature.table(), std::move(subs))->lacksTotalWeight(),
+                  c.lacking) << what;
+        std::vector<std::unique_ptr<koML::Classifier<bool>>> pairs;
+        pairs.push_back(boolForest(c.weights));
+        EXPECT_EQ(koML::makeOvoForestClassifier<unsigned char>(feature.table(),
+                                                               koML::tPairwiseClassifiers{2, std::move(pairs)})
+                      ->lacksTotalWeight(),
+                  c.lacking) << what;
+    }
 }
 
 } // namespace

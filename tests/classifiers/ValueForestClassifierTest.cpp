@@ -123,6 +123,13 @@ TEST(ValueForestClassifier, TheTreesVoteByWeight) {
     EXPECT_THROW(voters<unsigned char>(one, 2, {{2, 1}})->getDistribution(x), std::out_of_range);
 }
 
+TEST(ValueForestClassifier, VotesOfNoTotalWeightLackTotalWeight) {
+    const tOneFeature one;
+    EXPECT_TRUE(voters<unsigned char>(one, 3, {{0, 0.0f}, {2, 0.0f}})->lacksTotalWeight());
+    EXPECT_TRUE(voters<unsigned char>(one, 3, {{0, 1.5f}, {1, -1.5f}})->lacksTotalWeight());
+    EXPECT_FALSE(voters<unsigned char>(one, 3, {{0, 1.5f}, {1, 0.0f}})->lacksTotalWeight());
+}
+
 TEST(ValueForestClassifier, ThresholdsAndValueSetsSendTheirMembersToTheSecondChild) {
     const tOneFeature one;
     auto colour = koML::makeNominalAttribute[koML::dataTypeU8]("colour", {"red", "green", "blue"}, false);

@@ -43,11 +43,8 @@ void writeWeightedTrees(const tModelWrite& write, const std::vector<Tree>& trees
 // sound prediction and is refused as one without trees is, naming the summary.
 inline std::vector<tTreeFile> readWeightedTreeEntries(const tModelRead& read) {
     std::vector<tTreeFile> files = readTreeEntries(read.folder, read.summary, read.file);
-    double sum = 0.0;
-    for (const tTreeFile& file : files) sum += file.weight;
-    if (sum == 0.0)
-        damagedModelFile(read.file, "the \"weight\" values of \"trees\" sum to 0 (an absent \"weight\" counts as 0); "
-                                    "a forest of no total weight predicts nothing.");
+    if (treeWeightsSumToZero(files, [](const tTreeFile& file) { return file.weight; }))
+        damagedModelFile(read.file, noTotalWeightReason);
     return files;
 }
 
