@@ -170,6 +170,27 @@ void refuseOverwritingInputs(const fs::path& gridFile, const std::vector<fs::pat
     }
 }
 
+// Judges every point's learner settings on every data-set settings file, in the order the search
+// runs them, before the first point runs: settings that cannot produce a sound run (a point of no
+// trees, say) would otherwise end a long search at their point, after every point before it.
+void refuseUnsoundPoints(const LearnerGrid& grid, std::uint64_t points,
+                         const std::vector<fs::path>& datasetSettingsFiles) {
+    // A data-set settings file that does not load is reported by the first point that reads it.
+    std::vector<std::optional<rapidjson::Document>> datasets(datasetSettingsFiles.size());
+    for (std::size_t d = 0; d < datasets.size(); ++d)
+        koTerminal::runTrial([&] { datasets[d].emplace(loadFixedShapeJson(datasetSettingsFiles[d])); });
+    for (std::uint64_t k = 1; k <= points; ++k) {
+        const rapidjson::Document learner = grid.settings(k);
+        for (std::size_t d = 0; d < datasets.size(); ++d) {
+            if (!datasets[d]) continue;
+            rapidjson::Document settings;
+            settings.CopyFrom(*datasets[d], settings.GetAllocator());
+            replaceLearnerSettings(settings, learner);
+            refuseUnsoundSettings(settings, testSettingsPath(datasetSettingsFiles[d]));
+        }
+    }
+}
+
 } // namespace
 
 LearnerGrid::LearnerGrid(const rapidjson::Value& grid, const std::string& file) {
@@ -241,6 +262,7 @@ tGridSearchResult gridSearch(const fs::path& gridFile, const std::vector<fs::pat
     const LearnerGrid grid(document, gridFile.string());
     const std::uint64_t points = grid.size();
     refuseOverwritingInputs(gridFile, datasetSettingsFiles, output, points);
+    refuseUnsoundPoints(grid, points, datasetSettingsFiles);
 
     std::vector<std::string> datasetTexts;
     for (const fs::path& file : datasetSettingsFiles) datasetTexts.push_back(file.string());

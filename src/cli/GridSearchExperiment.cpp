@@ -37,14 +37,6 @@ std::string quotedPath(const fs::path& path) {
     return quoted + "\"";
 }
 
-// The data-set settings with their learner settings replaced; a document without the member
-// stays as it was loaded.
-void replaceLearnerSettings(rapidjson::Document& settings, const rapidjson::Value& learner) {
-    if (!settings.IsObject()) return;
-    if (settings.HasMember("learner-settings"))
-        settings["learner-settings"].CopyFrom(learner, settings.GetAllocator());
-}
-
 // Appends the run's evaluation of the mode's kind. A run of another kind (its settings file had
 // learner settings of its own) cannot be tabled with the others.
 void appendEvaluation(tGridEvaluations& evaluations, const tLearningResult& learned, const fs::path& settingsFile) {
@@ -74,6 +66,12 @@ std::chrono::microseconds clockReading() {
 }
 
 } // namespace
+
+void replaceLearnerSettings(rapidjson::Document& settings, const rapidjson::Value& learner) {
+    if (!settings.IsObject()) return;
+    if (settings.HasMember("learner-settings"))
+        settings["learner-settings"].CopyFrom(learner, settings.GetAllocator());
+}
 
 fs::path testSettingsPath(const fs::path& datasetSettingsFile) {
     return joinSettingsPath(settingsFolder(datasetSettingsFile), "testSettings.json");

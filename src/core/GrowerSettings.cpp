@@ -62,17 +62,17 @@ std::string_view shareOf(std::string_view name) {
 
 double nonNegativeProportion(double written, const std::string& context, std::string_view name) {
     if (std::isnan(written))
-        json::valueError(context, name, "NaN",
+        json::valueRefusal(context, name, "NaN",
                          "a share of " + std::string(shareOf(name)) + " must be a number. Give 0 or more");
     if (written < 0.0)
-        json::valueError(context, name, "negative (" + figureText(written) + ")",
+        json::valueRefusal(context, name, "negative (" + figureText(written) + ")",
                          "a share of " + std::string(shareOf(name)) + " cannot be below 0. Give 0 or more");
     return written;
 }
 
 void refuseTreelessForest(std::uint64_t numberOfTrees) {
     if (numberOfTrees > 0) return;
-    json::valueError(forestSettingsContext, "number-of-trees", "0",
+    json::valueRefusal(forestSettingsContext, "number-of-trees", "0",
                      "a forest without trees has nothing to predict with. Give 1 or more (an absent member reads as "
                      "0)");
 }
@@ -82,7 +82,7 @@ void refuseForestBeyondMemory(std::uint64_t numberOfTrees, std::uint64_t leastTr
     // More trees than the usable bytes can hold: the product is at least the usable figure.
     const long double least = static_cast<long double>(numberOfTrees) * static_cast<long double>(leastTreeBytes);
     const std::uint64_t leastMebibytes = static_cast<std::uint64_t>(std::min(least / (1024.0L * 1024.0L), 1.8e19L));
-    json::valueError(forestSettingsContext, "number-of-trees", std::to_string(numberOfTrees),
+    json::valueRefusal(forestSettingsContext, "number-of-trees", std::to_string(numberOfTrees),
                      "even trees of a single leaf would take " + std::to_string(leastMebibytes) +
                          " MiB, more than the " + mebibytesText(usable) + " of memory this process can use");
 }
@@ -96,21 +96,21 @@ void refuseWeightlessLeaves(const std::string& forestType, const tWrittenForestP
         // The trees may grow on no row (they are then one leaf); their leaves take their weights
         // from the out-of-bag share alone.
         if (!takesNoRow(outOfBag, trainingRows)) return;
-        json::valueError(forestSettingsContext, "oob-proportion", proportionText(written.outOfBag),
+        json::valueRefusal(forestSettingsContext, "oob-proportion", proportionText(written.outOfBag),
                          "each tree of " + forestName +
                              " takes the weights of its leaves from the rows of its out-of-bag share, and this share "
                              "would hold " + takenRows(written.outOfBag, trainingRows) +
                              ", so the leaves would have no weight. Give a share above 0 (1 or more takes every row)");
     }
     if (takesNoRow(sampling, trainingRows)) {
-        json::valueError(forestSettingsContext, "sampling-proportion", proportionText(written.sampling),
+        json::valueRefusal(forestSettingsContext, "sampling-proportion", proportionText(written.sampling),
                          "each tree of " + forestName + " would draw " + takenRows(written.sampling, trainingRows) +
                              ", so the trees would have no row to grow on. Give a proportion above 0 (1 or more "
                              "keeps every row)");
     }
     if (traits.leafRows != tLeafRows::sampleOutsideOutOfBag) return;
     if (outOfBag >= 1.0f) {
-        json::valueError(forestSettingsContext, "oob-proportion", proportionText(written.outOfBag),
+        json::valueRefusal(forestSettingsContext, "oob-proportion", proportionText(written.outOfBag),
                          "each tree of " + forestName +
                              " grows on the rows outside its out-of-bag share, and this share leaves it none. Give a "
                              "share below 1");
@@ -121,7 +121,7 @@ void refuseWeightlessLeaves(const std::string& forestType, const tWrittenForestP
     const double rows = trainingRows ? static_cast<double>(*trainingRows) : 0.0;
     const double growing = rows * std::min(1.0, (1.0 - static_cast<double>(outOfBag)) * static_cast<double>(sampling));
     if (trainingRows && growing < 1.0) {
-        koTerminal::exitProgram(memberText(forestSettingsContext, "oob-proportion") + " " +
+        koTerminal::refuse(memberText(forestSettingsContext, "oob-proportion") + " " +
                                 proportionText(written.outOfBag) + " with \"sampling-proportion\" " +
                                 proportionText(written.sampling) + " leaves each tree of " + forestName +
                                 " on average " + averageRowsText(growing) + " of the " +

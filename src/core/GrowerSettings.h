@@ -51,7 +51,8 @@ inline const std::string forestSettingsContext = "learner-settings/grower-settin
 
 // The refusals that classification and regression share (house rule: settings that cannot produce
 // a sound run are refused before any work). Each ends the program with a message naming the member
-// and its value:
+// and its value, through koTerminal::refuse (so also when the learn drivers judge the settings in a
+// trial before they read the data):
 // - a proportion that is negative or NaN (returned as written otherwise);
 // - a forest of no trees;
 // - a number of trees whose forest cannot fit in `usable` bytes even with trees of `leastTreeBytes`;

@@ -22,6 +22,9 @@ namespace {
 std::string memberText(const std::string& file, std::string_view name) {
     return koTerminal::escapeControl(file) + ": member \"" + koTerminal::escapeControl(name) + "\" ";
 }
+std::string valueText(const std::string& file, std::string_view name, std::string_view value, std::string_view why) {
+    return memberText(file, name) + "is " + std::string(value) + ": " + std::string(why) + ".";
+}
 } // namespace
 
 void memberError(const std::string& file, std::string_view name, std::string_view kind) {
@@ -30,7 +33,11 @@ void memberError(const std::string& file, std::string_view name, std::string_vie
 }
 
 void valueError(const std::string& file, std::string_view name, std::string_view value, std::string_view why) {
-    koTerminal::exitProgram(memberText(file, name) + "is " + std::string(value) + ": " + std::string(why) + ".");
+    koTerminal::exitProgram(valueText(file, name, value, why));
+}
+
+void valueRefusal(const std::string& file, std::string_view name, std::string_view value, std::string_view why) {
+    koTerminal::refuse(valueText(file, name, value, why));
 }
 
 const Value* findMember(const Value& object, std::string_view name) {

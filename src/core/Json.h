@@ -58,6 +58,10 @@ std::uint64_t asUint64(const Value& value, std::string_view what, const std::str
 //   file + ": member \"" + name + "\" is " + value + ": " + why + "."
 [[noreturn]] void valueError(const std::string& file, std::string_view name, std::string_view value,
                              std::string_view why);
+// The same message for settings that can never produce a sound run: through koTerminal::refuse,
+// so that it ends the program also during a trial.
+[[noreturn]] void valueRefusal(const std::string& file, std::string_view name, std::string_view value,
+                               std::string_view why);
 
 // How deep arrays and objects nest in the value: 0 for a scalar, 1 for a container of scalars.
 // Walked with an explicit stack, in time linear in the value.

@@ -47,6 +47,8 @@ struct tValidatedJsonInput {
 // the violation (where the document fails or which rule it breaks).
 rapidjson::Document loadValidatedJson(const tValidatedJsonInput& input);
 rapidjson::Document loadValidatedJson(const std::filesystem::path& path, std::string_view schemaName);
+// The validation of loadValidatedJson for a document in memory that a file at `path` would hold.
+void validateJson(const rapidjson::Value& document, const std::filesystem::path& path, std::string_view schemaName);
 
 // Arguments of the writers: the document (owned by the record) and the target path.
 struct tJsonOutput {

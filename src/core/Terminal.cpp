@@ -11,12 +11,18 @@
 #include <iostream>
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 
 namespace koTerminal {
 
 namespace {
 
 std::atomic<bool> exitThrowsFlag{false};
+
+// How many trials run on this thread (runTrial): exitProgram leaves the innermost one.
+thread_local int trialDepth = 0;
+// Thrown by exitProgram during a trial; caught by runTrial alone.
+struct tTrialExit {};
 
 // Guarded by the console lock.
 bool lineUnfinished = false;
@@ -62,7 +68,33 @@ std::recursive_mutex& consoleMutex() {
 
 void setLineUnfinished(bool unfinished) { lineUnfinished = unfinished; }
 
+bool runTrial(void (*checks)(void*), void* context) {
+    struct tDepth {
+        tDepth() { ++trialDepth; }
+        ~tDepth() { --trialDepth; }
+    } depth;
+    try {
+        checks(context);
+        return true;
+    } catch (const tTrialExit&) {
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void refuse(std::string message) {
+    // The trials of this thread are over: the process ends (or, in the test mode, the exception
+    // passes them), and a trial caught on the way out counts its depth back.
+    struct tOutsideTrials {
+        int saved = std::exchange(trialDepth, 0);
+        ~tOutsideTrials() { trialDepth = saved; }
+    } outside;
+    exitProgram(std::move(message));
+}
+
 void exitProgram(std::optional<std::string> message) {
+    if (trialDepth > 0) throw tTrialExit{};
     const int status = message ? 1 : 0;
     if (exitThrowsFlag.load()) throw ExitException{std::move(message), status};
     // The first thread to fail prints its message and ends the process; any other thread that

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace koTerminal {
 
@@ -18,6 +19,22 @@ namespace koTerminal {
 // static destructor races a worker that is still running. Texts taken from data (cells, names,
 // paths) must be passed through escapeControl() before they become part of a message.
 [[noreturn]] void exitProgram(std::optional<std::string> message = std::nullopt);
+
+// A trial: checks run ahead of their place in a run, for the refusals among them. While `checks`
+// run on this thread, exitProgram on this thread ends nothing: it leaves the checks, and runTrial
+// returns false; so does any std::exception they raise. The run makes the same checks again at
+// their own place and reports a fault there, after what the run prints before it. refuse() ends
+// the program even during a trial. Returns true when the checks ran through. Trials may nest.
+bool runTrial(void (*checks)(void*), void* context);
+template <class Checks>
+bool runTrial(Checks&& checks) {
+    return runTrial([](void* context) { (*static_cast<std::remove_reference_t<Checks>*>(context))(); },
+                    static_cast<void*>(&checks));
+}
+
+// exitProgram for a refusal that stands wherever it is met: settings that can never produce a
+// sound run are refused before any work, also when a trial meets them.
+[[noreturn]] void refuse(std::string message);
 
 // The message of an exception that nothing caught: "Out of memory." for an exhausted memory,
 // "Out of memory: a thread could not be started (" + what + ")." when oneTBB could not start a

@@ -68,7 +68,7 @@ struct tClassificationRules {
     }
     void featuresCounted(std::uint64_t featureCount) const {
         // Without input features no tree can split and the keywords would divide by zero.
-        if (featureCount == 0) koTerminal::exitProgram("The learning problem has no input features.");
+        if (featureCount == 0) koTerminal::refuse("The learning problem has no input features.");
     }
     tForestTraits traits(const std::string& forestType) const { return *forestTraitsTable().find(forestType); }
     // A tree is at least its record in the forest and a leaf.

@@ -4,10 +4,12 @@
 #include "core/JsonFile.h"
 #include "core/Metadata.h"
 #include "core/Terminal.h"
+#include "learners/LearnerSettings.h"
 #include "learning/ClassificationCrossValidation.h"
 #include "learning/ClassificationTrainTest.h"
 #include "learning/RegressionCrossValidation.h"
 #include "learning/RegressionTrainTest.h"
+#include "regression/RegressionLearner.h"
 #include "regression/ValuedDataSet.h"
 #include "store/common/ModelFolderStage.h"
 
@@ -87,12 +89,13 @@ struct tRunSettings {
     std::string file; // the settings path as text, for messages
     std::filesystem::path folder;
     std::filesystem::path metadataFile;
-    const tMetadata* metadata;
+    std::unique_ptr<tMetadata> metadata;
     std::string outputName;
     std::set<std::string> columns;
     const rapidjson::Value* learner;
     std::string mode;
     const rapidjson::Value* validation;
+    std::string validationType;
     std::optional<tValueCheck> outputCheck; // of the output column's cells, as the data is read
 };
 
@@ -111,12 +114,57 @@ std::unique_ptr<DataSet> loadRunData(const tRunSettings& run, const tDataFileSet
 
 bool isKnownMode(const std::string& mode) { return mode == "classification" || mode == "regression"; }
 
+// Reads what a run needs before it loads data from a settings document that has passed the schema,
+// in the order learn reads it; verbose prints where the settings and the metadata were read from.
+tRunSettings readRunSettings(const rapidjson::Value& settings, const std::filesystem::path& settingsFile,
+                             bool verbose) {
+    tRunSettings run;
+    run.settings = &settings;
+    run.folder = settingsFolder(settingsFile);
+    run.file = settingsFile.string();
+    run.metadataFile = joinSettingsPath(run.folder, json::stringMember(settings, "metadata-file", run.file));
+    run.metadata = readMetadata(run.metadataFile);
+    if (verbose) {
+        printPathLine("Settings has been read from: ", settingsFile);
+        printPathLine("Metadata has been read from: ", run.metadataFile);
+    }
+    run.outputName = json::stringMember(settings, "output-feature", run.file);
+    run.columns = loadedFeatures(settings, *run.metadata, run.file);
+    run.learner = &json::objectMember(settings, "learner-settings", run.file);
+    run.mode = json::stringMember(*run.learner, "mode", run.file);
+    run.outputCheck = outputCheckOf(run.mode, run.outputName);
+    run.validation = &json::objectMember(settings, "validation-settings", run.file);
+    run.validationType = json::stringMember(*run.validation, "type", run.file);
+    return run;
+}
+
+// Refuses learner settings that cannot produce a sound run (no trees, a proportion that is negative
+// or NaN or leaves the trees no row, no input feature, ...) before the work that they would end:
+// they are judged in a trial, against the problem as far as it is known (the training rows once
+// the data is read). A fault of the settings that the run reports first at its own place (an
+// unknown mode, validation type or output feature, an output of the wrong type, an unknown tree or
+// forest type, a member of the wrong kind) stops the judgement: it is reported there.
+void refuseUnsoundLearner(const tRunSettings& run, std::optional<std::uint64_t> trainingRows) {
+    if (run.validationType != "TT" && run.validationType != "CV") return;
+    if (run.columns.count(run.outputName) == 0) return;
+    const Attribute& output = asAttribute(*run.metadata->featureMap.at(run.outputName));
+    const tGrowerProblem problem(run.columns.size() - 1, trainingRows);
+    koTerminal::runTrial([&] {
+        if (run.mode == "classification" && output.isNominal() && output.dataType >= dataTypeBool &&
+            output.dataType <= dataTypeU64)
+            readClassificationLearner(*run.learner, problem, output.dataType == dataTypeBool);
+        if (run.mode == "regression" && (output.dataType == dataTypeF32 || output.dataType == dataTypeF64))
+            readRegressionLearner(*run.learner, problem);
+    });
+}
+
 tLearningResult trainAndTest(const tRunSettings& run, const std::optional<std::filesystem::path>& modelFolder,
                              bool computeAuc, bool verbose) {
     const tDataFileSettings trainingFile =
         readDataFileSettings(json::objectMember(*run.settings, "training-dataset", run.file), run.file, run.folder);
     const tDataFileSettings testingFile =
         readDataFileSettings(json::objectMember(*run.validation, "testing-dataset", run.file), run.file, run.folder);
+    refuseUnsoundLearner(run, std::nullopt);
     const std::unique_ptr<DataSet> trainingData = loadRunData(run, trainingFile);
     const std::unique_ptr<DataSet> testingData = loadRunData(run, testingFile);
     if (verbose) {
@@ -130,6 +178,7 @@ tLearningResult trainAndTest(const tRunSettings& run, const std::optional<std::f
     if (outputType != testing.output->data.dataType()) {
         koTerminal::exitProgram(std::string("Label feature from testing and training do not match"));
     }
+    refuseUnsoundLearner(run, training.output->data.rowCount());
     const tTrainTestInput input{&run.metadataFile, run.learner, &training, &testing, modelFolder};
     if (run.mode == "classification") return classificationTrainTestTable[outputType](input, computeAuc, verbose);
     if (run.mode == "regression") return regressionTrainTestTable[outputType](input, verbose);
@@ -140,6 +189,7 @@ tLearningResult crossValidate(const tRunSettings& run, const std::optional<std::
                               bool computeAuc, bool verbose) {
     const tDataFileSettings dataFile =
         readDataFileSettings(json::objectMember(*run.settings, "training-dataset", run.file), run.file, run.folder);
+    refuseUnsoundLearner(run, std::nullopt);
     const std::unique_ptr<DataSet> data = loadRunData(run, dataFile);
     if (verbose) {
         printValidationMethod(" cross validation");
@@ -151,6 +201,7 @@ tLearningResult crossValidate(const tRunSettings& run, const std::optional<std::
     const tCrossValidationInput input{&run.metadataFile, run.learner, &features, runs, partitions, modelFolder};
     if (!isKnownMode(run.mode)) unknownLearningMode(run.mode);
     checkCrossValidationInput(input);
+    refuseUnsoundLearner(run, features.output->data.rowCount());
     const tDataTypeId outputType = features.output->data.dataType();
     if (run.mode == "classification") {
         return classificationCrossValidationTable[outputType](input, computeAuc, verbose);
@@ -163,30 +214,22 @@ tLearningResult crossValidate(const tRunSettings& run, const std::optional<std::
 tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
                                   const std::optional<std::filesystem::path>& modelFolder, bool computeAuc,
                                   bool verbose) {
-    tRunSettings run;
-    run.folder = settingsFolder(settingsFile);
-    run.file = settingsFile.string();
     const rapidjson::Document settings = loadValidatedJson(settingsFile, "settings-schema.json");
     // A model folder that may not be replaced is refused now rather than after the learning.
     if (modelFolder) checkModelFolderTarget(*modelFolder);
-    run.settings = &settings;
-    run.metadataFile = joinSettingsPath(run.folder, json::stringMember(settings, "metadata-file", run.file));
-    const std::unique_ptr<tMetadata> metadata = readMetadata(run.metadataFile);
-    run.metadata = metadata.get();
-    if (verbose) {
-        printPathLine("Settings has been read from: ", settingsFile);
-        printPathLine("Metadata has been read from: ", run.metadataFile);
-    }
-    run.outputName = json::stringMember(settings, "output-feature", run.file);
-    run.columns = loadedFeatures(settings, *metadata, run.file);
-    run.learner = &json::objectMember(settings, "learner-settings", run.file);
-    run.mode = json::stringMember(*run.learner, "mode", run.file);
-    run.outputCheck = outputCheckOf(run.mode, run.outputName);
-    run.validation = &json::objectMember(settings, "validation-settings", run.file);
-    const std::string validationType = json::stringMember(*run.validation, "type", run.file);
-    if (validationType == "TT") return trainAndTest(run, modelFolder, computeAuc, verbose);
-    if (validationType == "CV") return crossValidate(run, modelFolder, computeAuc, verbose);
-    koTerminal::exitProgram("Unknown validation method:" + escapeControl(validationType));
+    const tRunSettings run = readRunSettings(settings, settingsFile, verbose);
+    if (run.validationType == "TT") return trainAndTest(run, modelFolder, computeAuc, verbose);
+    if (run.validationType == "CV") return crossValidate(run, modelFolder, computeAuc, verbose);
+    koTerminal::exitProgram("Unknown validation method:" + escapeControl(run.validationType));
+}
+
+void refuseUnsoundSettings(const rapidjson::Value& settings, const std::filesystem::path& settingsFile) {
+    std::optional<tRunSettings> run;
+    koTerminal::runTrial([&] {
+        validateJson(settings, settingsFile, "settings-schema.json");
+        run.emplace(readRunSettings(settings, settingsFile, false));
+    });
+    if (run) refuseUnsoundLearner(*run, std::nullopt);
 }
 
 tInputOutputFeatures selectOutputFeature(const DataSet& data, const std::string& outputName) {

@@ -2,6 +2,7 @@
 
 #include "core/DataSet.h"
 #include "core/DataType.h"
+#include "core/JsonFwd.h"
 #include "core/LabeledDataSet.h"
 #include "core/LearningInputs.h"
 #include "core/LearningResult.h"
@@ -24,6 +25,14 @@ namespace koML {
 tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
                                   const std::optional<std::filesystem::path>& modelFolder, bool computeAuc,
                                   bool verbose);
+
+// The learn run that a settings document would start, as learnFromSettings reads it from
+// `settingsFile`: refuses, before the run, learner settings that cannot produce a sound run (a
+// forest without trees, a negative or NaN proportion, a sampling proportion or out-of-bag share
+// that leaves every tree without rows, a problem without input features), with the message the run
+// would give. Any other fault of the settings, the metadata or the data is left for the run to
+// report at its own place. Prints nothing.
+void refuseUnsoundSettings(const rapidjson::Value& settings, const std::filesystem::path& settingsFile);
 
 // The output column named `outputName` and, as inputs, every other column of the data set in
 // ascending byte order of the names (the feature order of every model grown from them). A name

@@ -58,7 +58,7 @@ struct tRegressionRules {
                                     koTerminal::escapeControl(settings.forestType));
     }
     void featuresCounted(std::uint64_t featureCount) const {
-        if (featureCount == 0) koTerminal::exitProgram("The data set has no input features.");
+        if (featureCount == 0) koTerminal::refuse("The data set has no input features.");
     }
     tForestTraits traits(const std::string& forestType) const {
         return *regressionForestTraitsTable().find(forestType);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Learner settings that cannot produce a sound run, on the shipped iris example (20 trees) and the
-# servo regression example: each is refused before anything is grown, with a message naming the
-# member and its value, and `learn -o` leaves no model behind. Absent members read as 0 first (an
-# absent "sampling-proportion" is refused like 0; absent "max-depth" and "desired-leaf-size" run),
-# and an unknown tree type is reported before an absent member. Settings whose model is plain but
+# servo regression example: each is refused before any data is read (or, where the refusal needs
+# the number of training rows, right after), with a message naming the member and its value, and
+# `learn -o` leaves no model behind; a grid search refuses such a point before its first point runs.
+# Absent members read as 0 first (an absent "sampling-proportion" is refused like 0; absent
+# "max-depth" and "desired-leaf-size" run), and an unknown tree type is reported before an absent
+# member. Settings whose model is plain but
 # sound are built: a feature proportion that selects no feature grows trees of one leaf, and
 # "CalibratedFG" with an out-of-bag share of 1 refills one-leaf trees from every training row.
 # Usage: unsound-settings.sh <tovan> <build-dir> <examples-dir>
@@ -26,18 +28,23 @@ settings() {
   for e in "$@"; do expressions+=(-e "$e"); done
   sed "${expressions[@]}" "$base" > "$out"
 }
-# refused <settings> <text>...: learn -o ends with status 1 and every text, grows nothing and
-# leaves no model.
-refused() {
-  local file="$1"; shift
+# refusedAfter <stage> <settings> <text>...: learn -o ends with status 1 and every text, grows
+# nothing and leaves no model. The refusal comes before any data is read (stage "settings"), once
+# the data is read but before anything grows ("data": it needs the number of training rows), or
+# where the learner is made (stage "growing").
+refusedAfter() {
+  local stage="$1" file="$2"; shift 2
   rm -rf model
   run 1 learn -o model "$file"
   for text in "$@"; do expect "$text"; done
+  [ "$stage" = settings ] && absent "instances have been loaded"
+  [ "$stage" = growing ] || absent "Timer("
   absent "Accuracy"
   absent "Average MSE"
   absent "Saving"
   check "no model after $file" test ! -e model
 }
+refused() { refusedAfter settings "$@"; }
 
 # built <settings> <data> <text>...: learn -o ends with status 0 and every text, and the saved model
 # predicts on <data>.
@@ -66,7 +73,7 @@ done
 settings iris.json absent.json '/"sampling-proportion"/d'
 refused absent.json "$forest\"sampling-proportion\" is 0: each tree of \"ClassicForest\" would draw no row (an absent member reads as 0), $noRow"
 settings iris.json tiny.json 's/"sampling-proportion": 1.0/"sampling-proportion": 1e-9/'
-refused tiny.json "$forest\"sampling-proportion\" is 1e-09: each tree of \"ClassicForest\" would draw on average 1.2e-07 of the 120 training rows, $noRow"
+refusedAfter data tiny.json "$forest\"sampling-proportion\" is 1e-09: each tree of \"ClassicForest\" would draw on average 1.2e-07 of the 120 training rows, $noRow"
 settings iris.json underflow.json 's/"sampling-proportion": 1.0/"sampling-proportion": 1e-300/'
 refused underflow.json "$forest\"sampling-proportion\" is 1e-300 (0 in single precision): each tree of \"ClassicForest\" would draw no row, $noRow"
 
@@ -105,6 +112,11 @@ done
 settings iris.json negative.json 's/"feature-proportion": "sqrt"/"feature-proportion": -1e-300/'
 refused negative.json "$tree\"feature-proportion\" is negative (-1e-300): a share of the input features cannot be below 0."
 
+# A problem without input features (every input ignored).
+settings iris.json no-inputs.json \
+  's/"ignored-features": \[\]/"ignored-features": ["Sepal.Length", "Sepal.Width", "Petal.Length", "Petal.Width"]/'
+refused no-inputs.json "The learning problem has no input features."
+
 # Tree counts whose smallest forest cannot fit in any machine's memory.
 for count in 1000000000000 18446744073709551615; do
   settings iris.json trees.json "s/\"number-of-trees\": 20/\"number-of-trees\": $count/"
@@ -114,7 +126,7 @@ done
 
 # An unknown tree type is reported before an absent member, which reads as 0.
 settings iris.json unknown.json 's/"GreedyNarrow1D"/"NoTree"/' '/"number-of-trees"/d' '/"sampling-proportion"/d'
-refused unknown.json "Unknown tree grower settings: NoTree"
+refusedAfter growing unknown.json "Unknown tree grower settings: NoTree"
 absent "number-of-trees"
 absent "sampling-proportion"
 # Absent "max-depth" and "desired-leaf-size" read as 0: trees of one leaf, a sound run.
@@ -142,4 +154,63 @@ for share in 1 2; do
     "s/\"oob-proportion\": 0.05/\"oob-proportion\": $share/"
   refused servo-oob.json "$forest\"oob-proportion\" is $share: each tree of \"SimpleOOBRegForest\" grows on the rows outside its out-of-bag share"
 done
+
+# A grid search judges every point on every data-set settings file before the first point runs: a
+# point that cannot work after a sound one ends the search before the first point's folder exists.
+gridCase() { # <data-set settings> <grid members> <text>
+  rm -rf points
+  echo "{$2, \"reduction-strategy\": [\"none\"], \"max-depth\": [8], \"desired-leaf-size\": [1]}" > grid.json
+  run 1 gridsearch -o points grid.json "$1"
+  expect "$3"
+  absent "Running experiment"
+  absent "Timer("
+  check "no point ran before the refusal of $2" test ! -e points/batch1
+}
+gridCase iris.json '"mode": "classification", "forest-type": ["ClassicForest"], "number-of-trees": [5, 0],
+  "sampling-proportion": [1], "oob-proportion": [0.05], "tree-type": ["GreedyNarrow1D"], "feature-proportion": ["sqrt"]' \
+  "$forest\"number-of-trees\" is 0: a forest without trees has nothing to predict with."
+gridCase servo.json '"mode": "regression", "forest-type": ["SimpleOOBRegForest"], "number-of-trees": [5],
+  "sampling-proportion": [1], "oob-proportion": [0.05, 1], "tree-type": ["RdGreedyReg1D"], "feature-proportion": [1]' \
+  "$forest\"oob-proportion\" is 1: each tree of \"SimpleOOBRegForest\" grows on the rows outside its out-of-bag share"
+
+# A forest whose tree weights sum to 0: "AdaBoostForest" of one-leaf trees on two setosa and two
+# versicolor rows (an output of type bool) misclassifies exactly half the weight in every round,
+# which weighs every tree 0. It is refused once grown, before it is evaluated or saved: in
+# train-and-test, in a sub-forest of one-vs-rest, and as the overall model after cross-validation,
+# whose leave-one-out folds (two rows of one class and one of the other) weigh their trees ln 2 and
+# are reported.
+{ head -n 1 iris.csv; sed -n '2,3p;52,53p' iris.csv; } > four.csv
+perl -0pe 's/"data-type": "u8"/"data-type": "bool"/; s/,\s*"virginica"//' iris-metadata.json > four-metadata.json
+settings iris.json boost.json 's/"ClassicForest"/"AdaBoostForest"/' 's/"number-of-trees": 20/"number-of-trees": 3/' \
+  's/"feature-proportion": "sqrt"/"feature-proportion": 0/' 's/iris-metadata.json/four-metadata.json/' \
+  's/iris-train.csv/four.csv/' 's/iris-test.csv/four.csv/'
+settings boost.json boost-ovr.json 's/four-metadata.json/iris-metadata.json/' \
+  's/"reduction-strategy": "none"/"reduction-strategy": "one-vs-rest"/'
+perl -0pe 's/"type": "TT",\s*"testing-dataset": \{[^}]*\}/"type": "CV", "number-of-runs": 1, "number-of-partitions": 4/' \
+  boost.json > boost-cv.json
+noWeight='AdaBoostForest: the "weight" values of "trees" sum to 0 (an absent "weight" counts as 0); a forest of no total weight predicts nothing.'
+# boostCase <status> <settings> <learn options>...: learn ends with the status, names the forest
+# without weight when it fails, and saves no model then.
+boostCase() {
+  local status="$1" file="$2"; shift 2
+  rm -rf model
+  run "$status" learn "$@" "$file"
+  if [ "$status" -eq 1 ]; then
+    expect "$noWeight"
+    absent "Saving"
+    check "no model after $file $*" test ! -e model
+  else
+    absent "$noWeight"
+  fi
+}
+for options in "" "-o model"; do
+  boostCase 1 boost.json $options
+  absent "Accuracy"
+  boostCase 1 boost-ovr.json $options
+  absent "Accuracy"
+done
+boostCase 0 boost-cv.json
+expect "Average accuracy"
+boostCase 1 boost-cv.json -o model
+expect "Average accuracy"
 exit "$fail"

@@ -95,9 +95,13 @@ TEST(LoadValidatedJson, SchemaFailuresAreOneLine) {
                                  R"({"attributes": [{"type": "numerical"}], "features": []})",
                                  R"({"attributes": [{"type": "numerical", "data-type": "f32", "name": 5}], "features": []})"}) {
         const auto file = schemas.files().write("invalid.json", document);
-        EXPECT_EXIT_MESSAGE(koML::loadValidatedJson(file, "metadata-schema.json"),
-                            "Input JSON (" + file.string() + ") is invalid according to the schema: metadata-schema.json")
-            << document;
+        const std::string message =
+            "Input JSON (" + file.string() + ") is invalid according to the schema: metadata-schema.json";
+        EXPECT_EXIT_MESSAGE(koML::loadValidatedJson(file, "metadata-schema.json"), message) << document;
+        // The same document in memory, as that file would hold it.
+        rapidjson::Document parsed;
+        parsed.Parse(document);
+        EXPECT_EXIT_MESSAGE(koML::validateJson(parsed, file, "metadata-schema.json"), message) << document;
     }
 }
 

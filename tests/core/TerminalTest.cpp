@@ -13,6 +13,7 @@
 #include <iostream>
 #include <pty.h>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -36,6 +37,31 @@ TEST(ExitProgram, TestModeCarriesMessageAndStatus) {
     outcome = tovanTest::runCatchingExit([] { koTerminal::exitProgram(""); });
     EXPECT_EQ(outcome.status, 1);
     EXPECT_FALSE(koTerminal::testing::exitThrows());
+}
+
+// A trial runs checks ahead of their place: a fault (an exit, a std::exception) only ends the trial,
+// nested trials included, while a refusal ends the program from inside any of them.
+TEST(Trial, FaultsEndTheTrialRefusalsEndTheProgram) {
+    bool ranThrough = false;
+    bool inner = true;
+    auto outcome = tovanTest::runCatchingExit([&] {
+        EXPECT_TRUE(koTerminal::runTrial([] {}));
+        EXPECT_FALSE(koTerminal::runTrial([] { throw std::runtime_error("bad"); }));
+        ranThrough = !koTerminal::runTrial([&] {
+            inner = koTerminal::runTrial([] { koTerminal::exitProgram("inner fault"); });
+            koTerminal::exitProgram("outer fault");
+        });
+    });
+    EXPECT_FALSE(outcome.exited);
+    EXPECT_TRUE(ranThrough);
+    EXPECT_FALSE(inner);
+    outcome = tovanTest::runCatchingExit(
+        [] { koTerminal::runTrial([] { koTerminal::runTrial([] { koTerminal::refuse("refused"); }); }); });
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.message, "refused");
+    // The trials that the refusal passed are over: an exit ends the program again.
+    EXPECT_EQ(tovanTest::exitMessage([] { koTerminal::exitProgram("after"); }), "after");
 }
 
 TEST(ExitProgramDeathTest, EndsTheProcessWithMessageOnStdout) {
