@@ -33,5 +33,8 @@ struct tCrossValidationInput {
 // Refuses, with a message, cross-validation settings that cannot give a sound run: no run, fewer
 // than two partitions, or more partitions than rows (a fold without hold-out rows has no accuracy).
 void checkCrossValidationInput(const tCrossValidationInput& input);
+// The first two, which hold whatever the data: refusals (koTerminal::refuse) that learn makes
+// before it reads the data.
+void refuseCrossValidationCounts(std::uint64_t numberOfRuns, std::uint64_t numberOfPartitions);
 
 } // namespace koML

@@ -138,18 +138,22 @@ tRunSettings readRunSettings(const rapidjson::Value& settings, const std::filesy
     return run;
 }
 
-// Refuses learner settings that cannot produce a sound run (no trees, a proportion that is negative
-// or NaN or leaves the trees no row, no input feature, ...) before the work that they would end:
-// they are judged in a trial, against the problem as far as it is known (the training rows once
-// the data is read). A fault of the settings that the run reports first at its own place (an
-// unknown mode, validation type or output feature, an output of the wrong type, an unknown tree or
-// forest type, a member of the wrong kind) stops the judgement: it is reported there.
-void refuseUnsoundLearner(const tRunSettings& run, std::optional<std::uint64_t> trainingRows) {
+// Refuses settings that cannot produce a sound run (no trees, a proportion that is negative or NaN
+// or leaves the trees no row, no input feature, no cross-validation run, ...) before the work that
+// they would end: they are judged in a trial, in the order the run meets them, against the problem
+// as far as it is known (the training rows once the data is read). A fault that the run reports
+// first at its own place (an unknown mode, validation type or output feature, an output of the
+// wrong type, an unknown tree or forest type, a member of the wrong kind) stops the judgement: it
+// is reported there.
+void refuseUnsoundRun(const tRunSettings& run, std::optional<std::uint64_t> trainingRows) {
     if (run.validationType != "TT" && run.validationType != "CV") return;
-    if (run.columns.count(run.outputName) == 0) return;
+    if (!isKnownMode(run.mode) || run.columns.count(run.outputName) == 0) return;
     const Attribute& output = asAttribute(*run.metadata->featureMap.at(run.outputName));
     const tGrowerProblem problem(run.columns.size() - 1, trainingRows);
     koTerminal::runTrial([&] {
+        if (run.validationType == "CV")
+            refuseCrossValidationCounts(json::uint64Member(*run.validation, "number-of-runs", run.file),
+                                        json::uint64Member(*run.validation, "number-of-partitions", run.file));
         if (run.mode == "classification" && output.isNominal() && output.dataType >= dataTypeBool &&
             output.dataType <= dataTypeU64)
             readClassificationLearner(*run.learner, problem, output.dataType == dataTypeBool);
@@ -164,7 +168,7 @@ tLearningResult trainAndTest(const tRunSettings& run, const std::optional<std::f
         readDataFileSettings(json::objectMember(*run.settings, "training-dataset", run.file), run.file, run.folder);
     const tDataFileSettings testingFile =
         readDataFileSettings(json::objectMember(*run.validation, "testing-dataset", run.file), run.file, run.folder);
-    refuseUnsoundLearner(run, std::nullopt);
+    refuseUnsoundRun(run, std::nullopt);
     const std::unique_ptr<DataSet> trainingData = loadRunData(run, trainingFile);
     const std::unique_ptr<DataSet> testingData = loadRunData(run, testingFile);
     if (verbose) {
@@ -178,7 +182,7 @@ tLearningResult trainAndTest(const tRunSettings& run, const std::optional<std::f
     if (outputType != testing.output->data.dataType()) {
         koTerminal::exitProgram(std::string("Label feature from testing and training do not match"));
     }
-    refuseUnsoundLearner(run, training.output->data.rowCount());
+    refuseUnsoundRun(run, training.output->data.rowCount());
     const tTrainTestInput input{&run.metadataFile, run.learner, &training, &testing, modelFolder};
     if (run.mode == "classification") return classificationTrainTestTable[outputType](input, computeAuc, verbose);
     if (run.mode == "regression") return regressionTrainTestTable[outputType](input, verbose);
@@ -189,7 +193,7 @@ tLearningResult crossValidate(const tRunSettings& run, const std::optional<std::
                               bool computeAuc, bool verbose) {
     const tDataFileSettings dataFile =
         readDataFileSettings(json::objectMember(*run.settings, "training-dataset", run.file), run.file, run.folder);
-    refuseUnsoundLearner(run, std::nullopt);
+    refuseUnsoundRun(run, std::nullopt);
     const std::unique_ptr<DataSet> data = loadRunData(run, dataFile);
     if (verbose) {
         printValidationMethod(" cross validation");
@@ -201,7 +205,7 @@ tLearningResult crossValidate(const tRunSettings& run, const std::optional<std::
     const tCrossValidationInput input{&run.metadataFile, run.learner, &features, runs, partitions, modelFolder};
     if (!isKnownMode(run.mode)) unknownLearningMode(run.mode);
     checkCrossValidationInput(input);
-    refuseUnsoundLearner(run, features.output->data.rowCount());
+    refuseUnsoundRun(run, features.output->data.rowCount());
     const tDataTypeId outputType = features.output->data.dataType();
     if (run.mode == "classification") {
         return classificationCrossValidationTable[outputType](input, computeAuc, verbose);
@@ -229,7 +233,7 @@ void refuseUnsoundSettings(const rapidjson::Value& settings, const std::filesyst
         validateJson(settings, settingsFile, "settings-schema.json");
         run.emplace(readRunSettings(settings, settingsFile, false));
     });
-    if (run) refuseUnsoundLearner(*run, std::nullopt);
+    if (run) refuseUnsoundRun(*run, std::nullopt);
 }
 
 tInputOutputFeatures selectOutputFeature(const DataSet& data, const std::string& outputName) {

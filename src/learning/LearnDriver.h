@@ -27,10 +27,10 @@ tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
                                   bool verbose);
 
 // The learn run that a settings document would start, as learnFromSettings reads it from
-// `settingsFile`: refuses, before the run, learner settings that cannot produce a sound run (a
-// forest without trees, a negative or NaN proportion, a sampling proportion or out-of-bag share
-// that leaves every tree without rows, a problem without input features), with the message the run
-// would give. Any other fault of the settings, the metadata or the data is left for the run to
+// `settingsFile`: refuses, before the run, settings that cannot produce a sound run (a forest
+// without trees, a negative or NaN proportion, a sampling proportion or out-of-bag share that
+// leaves every tree without rows, a problem without input features, no cross-validation run or
+// fewer than two partitions), with the message the run would give. Any other fault of the settings, the metadata or the data is left for the run to
 // report at its own place. Prints nothing.
 void refuseUnsoundSettings(const rapidjson::Value& settings, const std::filesystem::path& settingsFile);
 

@@ -66,7 +66,8 @@ add_test(NAME command.learn-on-one-and-two-cores
                  ${PROJECT_SOURCE_DIR}/examples/iris)
 set_tests_properties(command.learn-on-one-and-two-cores PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 
-# Refusals: status 1 and the message, before any learning.
+# Refusals: status 1 and the message, before any learning; the cross-validation counts that cannot
+# work whatever the data ("|before-data") before any data is read.
 foreach(case
     "i32-output.json|Output feature type must be nominal."
     "regression-u8.json|Output feature type must be numerical."
@@ -76,16 +77,20 @@ foreach(case
     "missing-data.json|Could not open file: absent.csv"
     "absent-settings.json|Could not open file: absent-settings.json"
     "tt-missing-input.json|Input feature missing from the testing data set: a"
-    "cv-zero-runs.json|Cross-validation needs at least one run"
-    "cv-one-partition.json|Cross-validation needs at least two partitions"
+    "cv-zero-runs.json|Cross-validation needs at least one run|before-data"
+    "cv-one-partition.json|Cross-validation needs at least two partitions|before-data"
     "cv-too-many-partitions.json|Cross-validation cannot cut 10 rows into 11 partitions.")
   string(REPLACE "|" ";" parts "${case}")
   list(GET parts 0 settings)
   list(GET parts 1 message)
+  set(absent "Timer(growing")
+  if("${case}" MATCHES "[|]before-data$")
+    list(APPEND absent "instances have been loaded")
+  endif()
   string(REPLACE ".json" "" name "${settings}")
   tovan_command_test(learn-refuses-${name} STATUS 1 FIXTURE ${learn_fixture}
     EXPECT "${message}"
-    ABSENT "Timer(growing"
+    ABSENT ${absent}
     ARGS learn ${settings})
 endforeach()
 
