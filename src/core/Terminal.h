@@ -17,7 +17,8 @@ namespace koTerminal {
 // written (koML::registerTemporary) are removed first. Without a message: writes nothing and ends with status 0
 // (an empty text is a message). Safe from any thread: the process ends with std::_Exit, so no
 // static destructor races a worker that is still running. Texts taken from data (cells, names,
-// paths) must be passed through escapeControl() before they become part of a message.
+// paths) must be passed through escapeControl() before they become part of a message. During a
+// trial on the calling thread (runTrial) it ends the trial instead.
 [[noreturn]] void exitProgram(std::optional<std::string> message = std::nullopt);
 
 // A trial: checks run ahead of their place in a run, for the refusals among them. While `checks`
