@@ -63,7 +63,10 @@ TYPED_TEST_SUITE(PsoTreeGrowerTest, tovanTest::LabelTypes);
 TYPED_TEST(PsoTreeGrowerTest, LeavesHoldTheRowsTheTreeRoutesToThem) {
     using T = TypeParam;
     const std::size_t classes = std::is_same_v<T, bool> ? 2 : 3;
-    std::size_t mostLeaves = 0; // some draw must give a tree of more than one split, or the test says little
+    // Trees of more than one split, or the test says little: no box separates the classes (three, or
+    // the middle band from both ends), so a child of the root holds two classes and many rows, and
+    // stays a leaf only if every one of the swarm's thousands of boxes fails to split it.
+    std::size_t mostLeaves = 0;
     for (std::uint64_t seed : {1u, 2u, 3u, 4u}) {
         koML::testing::seedThreadRandom(seed);
         tMixedProblem mixed(300, classes);

@@ -7,15 +7,16 @@
 #include "forests/swarm/BoxTree.h"
 #include "growers/common/Problem.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace swarmTest {
 
-// `rows` rows: x (f32 in [0, 10]) decides the class (x < 3: 0, x < 6: 1, else 2); beside it c
-// (nominal, 4 values), n (i32 in [-5, 5]) and b (bool), which carry no signal. Values come from
-// the calling thread's random state of the test module.
+// `rows` rows: x (f32 in [0, 10]) decides the class (x < 3: 0, x < 6: 1, else 2; with two classes
+// 1 for 3 <= x < 6, else 0); beside it c (nominal, 4 values), n (i32 in [-5, 5]) and b (bool), which
+// carry no signal. Values come from the calling thread's random state of the test module.
 struct tMixedProblem {
     greedyTest::tProblem problem;
     std::vector<unsigned char> labels;
@@ -30,7 +31,10 @@ struct tMixedProblem {
             c[r] = static_cast<unsigned char>(koML::randomInt(0, 3));
             n[r] = static_cast<int>(koML::randomInt(0, 10)) - 5;
             b[r] = koML::randomFloat() < 0.5f;
-            labels.push_back(static_cast<unsigned char>(std::min<std::size_t>(classes - 1, static_cast<std::size_t>(x[r] / 3.0f))));
+            const auto band = static_cast<std::size_t>(x[r] / 3.0f);
+            // Two classes: the middle band against both ends, which no box separates (a box holds x
+            // at or above a threshold; c, n and b carry no signal), so one split leaves a child impure.
+            labels.push_back(static_cast<unsigned char>(classes == 2 ? band == 1 : std::min(classes - 1, band)));
         }
         problem.input<unsigned char>(greedyTest::nominal<unsigned char>("c", 4), c);
         problem.input<float>(greedyTest::numerical<float>("x", 0.0f, 10.0f), x);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -184,7 +185,8 @@ TEST(RdUnordSplitter, DrawsPickTheSubset) {
 }
 
 // The set {1, 3} over the rows (code, class) (0, 0), (1, 1), (2, 0), (3, 0): first side {2, 0},
-// second {1, 1}, score 0.5; and every call draws exactly one value per code, in code order,
+// second {1, 1}, score 0.5, as for every set of two codes (3 draws in 8 give one: 60 seeds all miss
+// with odds below 10^-12); and every call draws exactly one value per code, in code order,
 // whatever the rows: the draws of two calls over four codes are those of one call over eight.
 TEST(RdUnordSplitter, SidesScoreAndOneDrawPerCode) {
     tProblem problem(4);
@@ -204,7 +206,7 @@ TEST(RdUnordSplitter, SidesScoreAndOneDrawPerCode) {
         if (!first || !both) continue;
         const std::vector<bool> eight = setOf(*both);
         EXPECT_EQ(setOf(*first), std::vector<bool>(eight.begin(), eight.begin() + 4)) << seed;
-        if (setOf(*first) == std::vector<bool>{false, true, false, true}) {
+        if (std::ranges::count(setOf(*first), true) == 2) { // {2, 0} against {1, 1}
             EXPECT_EQ(first->score, 0.5f);
             scored = true;
         }
