@@ -46,7 +46,8 @@ tClassWeights ForestClassifier<T>::getDistribution(const tInstance& instance) co
 
 template <class T>
 bool ForestClassifier<T>::lacksTotalWeight() const {
-    return !trees.empty() && treeWeightsSumToZero(trees, [](const tWeightedClassificationTree& tree) { return tree.weight; });
+    return !trees.empty() &&
+           treeWeightsSumToZero(trees, [](const tWeightedClassificationTree& tree) { return tree.weight; });
 }
 
 template <class T>

@@ -21,7 +21,8 @@ std::unique_ptr<Classifier<T>> learnPlainClassifier(const tGrowerSettings& setti
 namespace {
 
 template <class T, unsigned N, bool V>
-std::unique_ptr<Classifier<T>> learnReducedOrPlain(const tClassificationLearner& settings, const LabeledDataSet<T>& data) {
+std::unique_ptr<Classifier<T>> learnReducedOrPlain(const tClassificationLearner& settings,
+                                                   const LabeledDataSet<T>& data) {
     // A two-class problem is always learned directly, whatever the strategy says.
     if constexpr (std::is_same_v<T, bool>) {
         return learnPlainClassifier<T, N, V>(settings.grower, data);

@@ -168,7 +168,6 @@ tLearningResult trainAndTest(const tRunSettings& run, const std::optional<std::f
         readDataFileSettings(json::objectMember(*run.settings, "training-dataset", run.file), run.file, run.folder);
     const tDataFileSettings testingFile =
         readDataFileSettings(json::objectMember(*run.validation, "testing-dataset", run.file), run.file, run.folder);
-    refuseUnsoundRun(run, std::nullopt);
     const std::unique_ptr<DataSet> trainingData = loadRunData(run, trainingFile);
     const std::unique_ptr<DataSet> testingData = loadRunData(run, testingFile);
     if (verbose) {
@@ -193,7 +192,6 @@ tLearningResult crossValidate(const tRunSettings& run, const std::optional<std::
                               bool computeAuc, bool verbose) {
     const tDataFileSettings dataFile =
         readDataFileSettings(json::objectMember(*run.settings, "training-dataset", run.file), run.file, run.folder);
-    refuseUnsoundRun(run, std::nullopt);
     const std::unique_ptr<DataSet> data = loadRunData(run, dataFile);
     if (verbose) {
         printValidationMethod(" cross validation");
@@ -222,6 +220,8 @@ tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
     // A model folder that may not be replaced is refused now rather than after the learning.
     if (modelFolder) checkModelFolderTarget(*modelFolder);
     const tRunSettings run = readRunSettings(settings, settingsFile, verbose);
+    // Before the data is read; once more by the drivers below, with the training rows.
+    refuseUnsoundRun(run, std::nullopt);
     if (run.validationType == "TT") return trainAndTest(run, modelFolder, computeAuc, verbose);
     if (run.validationType == "CV") return crossValidate(run, modelFolder, computeAuc, verbose);
     koTerminal::exitProgram("Unknown validation method:" + escapeControl(run.validationType));

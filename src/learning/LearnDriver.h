@@ -30,8 +30,9 @@ tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
 // `settingsFile`: refuses, before the run, settings that cannot produce a sound run (a forest
 // without trees, a negative or NaN proportion, a sampling proportion or out-of-bag share that
 // leaves every tree without rows, a problem without input features, no cross-validation run or
-// fewer than two partitions), with the message the run would give. Any other fault of the settings, the metadata or the data is left for the run to
-// report at its own place. Prints nothing.
+// fewer than two partitions), with the message the run would give. Any other fault of the
+// settings, the metadata or the data is left for the run to report at its own place. Prints
+// nothing.
 void refuseUnsoundSettings(const rapidjson::Value& settings, const std::filesystem::path& settingsFile);
 
 // The output column named `outputName` and, as inputs, every other column of the data set in

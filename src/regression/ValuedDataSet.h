@@ -69,7 +69,8 @@ inline constexpr double largestRegressionTarget = 1e19;
 
 // The check learn makes of every cell of a regression output column as it reads the data: the rule
 // that a value which cannot be a target (NaN, an infinity, a magnitude beyond
-// largestRegressionTarget) breaks, or nullptr. Values of other types than float and double are left to the output type's own check.
+// largestRegressionTarget) breaks, or nullptr. Values of other types than float and double are
+// left to the output type's own check.
 const char* regressionTargetRefusal(const DataValue& value);
 
 TOVAN_EXTERN_CLASS_EACH_TARGET_TYPE(ValuedDataSet)
