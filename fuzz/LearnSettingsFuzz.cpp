@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "core/Json.h"
+#include "core/JsonParse.h"
 #include "core/Random.h"
 #include "learning/LearnDriver.h"
 
@@ -63,8 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = tovanFuzz::asText(data, size);
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (!document.HasParseError() && !withinWorkBounds(document)) return -1;
+    if (!koML::json::parse(text, document).IsError() && !withinWorkBounds(document)) return -1;
 
     const std::filesystem::path settings = tovanFuzz::workFolder() / "settings.json";
     tovanFuzz::writeFile(settings, text);

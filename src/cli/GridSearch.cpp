@@ -10,6 +10,7 @@
 #include "cli/GridSearchExperiment.h"
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
+#include "core/JsonParse.h"
 #include "core/Numbers.h"
 #include "core/ProgressBar.h"
 #include "core/Terminal.h"
@@ -84,18 +85,15 @@ rapidjson::Value toJson(const LearnerGrid::tValue& value, rapidjson::Document::A
 }
 
 // True when the file holds JSON equal to the settings; a missing or unreadable file does not. The
-// numbers are read back exactly (full precision): the proportions are written as the double images
-// of floats, such as 0.29999998211860659, which the default parser may read one unit in the last
-// place off, and the point would run again.
+// numbers read back exactly: the proportions are written as the double images of floats, such as
+// 0.29999998211860659, and a value one unit in the last place off would run the point again.
 bool holdsSettings(const fs::path& file, const rapidjson::Value& settings) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::ostringstream text;
     text << in.rdbuf();
-    const std::string stored = text.str();
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(stored.data(), stored.size());
-    return !document.HasParseError() && document == settings;
+    return !json::parse(text.str(), document).IsError() && document == settings;
 }
 
 bool isFile(const fs::path& path) {

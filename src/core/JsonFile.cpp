@@ -1,6 +1,7 @@
 #include "core/JsonFile.h"
 
 #include "core/FileReading.h"
+#include "core/JsonParse.h"
 #include "core/RemoteSchemaDocumentProvider.h"
 #include "core/Terminal.h"
 
@@ -74,10 +75,9 @@ std::string readJsonText(const std::filesystem::path& path) {
 rapidjson::Document loadJson(const std::filesystem::path& path) {
     const std::string text = readJsonText(path);
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (document.HasParseError())
-        koTerminal::exitProgram(pathText(path) + " is not a valid JSON: " +
-                                rapidjson::GetParseError_En(document.GetParseError()));
+    const rapidjson::ParseResult parsed = json::parse(text, document);
+    if (parsed.IsError())
+        koTerminal::exitProgram(pathText(path) + " is not a valid JSON: " + rapidjson::GetParseError_En(parsed.Code()));
     return document;
 }
 

@@ -16,6 +16,16 @@ add_test(NAME command.predict-exact-file
            diff out.csv stumps-predictions.csv]]
                  $<TARGET_FILE:tovan> ${stumps_fixture} ${PROJECT_BINARY_DIR})
 set_tests_properties(command.predict-exact-file PROPERTIES TIMEOUT 60)
+# The same model with its zero leaf weights written as 0e38 and 0.000e400 (valid JSON for 0)
+# predicts the same file.
+add_test(NAME command.predict-zeros-with-large-exponents
+         COMMAND bash -c [[
+           work="$(mktemp -d)" && trap 'rm -rf "$work"' EXIT && cp -r "$2/json-schemata" "$1"/. "$work/" &&
+           cd "$work/two-stumps/tree-store" && sed -i 's/\[0\.0,/[0e38,/; s/,0\.0\]/,0.000e400]/' *.json &&
+           grep -q 0e38 stump-at-5.json && grep -q 0.000e400 stump-at-7.json && cd "$work" &&
+           "$0" predict -e -o out.csv two-stumps stumps-data.csv > /dev/null && diff out.csv stumps-predictions.csv]]
+                 $<TARGET_FILE:tovan> ${stumps_fixture} ${PROJECT_BINARY_DIR})
+set_tests_properties(command.predict-zeros-with-large-exponents PROPERTIES TIMEOUT 60)
 
 tovan_command_test(predict-missing-model STATUS 1 FIXTURE ${stumps_fixture}
   EXPECT "Could not open file: nowhere/metadata.json"

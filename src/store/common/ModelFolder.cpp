@@ -131,66 +131,9 @@ void refuseSpecialFile(const fs::path& path) {
                             ", not a regular file.");
 }
 
-namespace {
-
-// The first number of a JSON text (outside strings) that has more than 20 significant digits in
-// its mantissa, or nothing. RapidJSON's full-precision parser rounds such a mantissa in a 64-bit
-// word that can wrap to zero (and then normalises zero, which is undefined); the model writers
-// never write more than 17 significant digits, so only a damaged file holds one. Significant
-// digits run from the first non-zero digit to the last, as the parser trims the zeros on either
-// side first: the writers put numbers from 1e19 to 1e21 down in full, 17 digits, zeros and ".0".
-// A character that may stand in a JSON number.
-constexpr bool isNumberCharacter(char c) {
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
-}
-
-std::optional<std::string_view> overlongNumber(std::string_view text) {
-    constexpr int mostSignificantDigits = 20;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-            continue;
-        }
-        if (c != '-' && (c < '0' || c > '9')) continue;
-        const std::size_t start = i;
-        int significant = 0;
-        int zerosAfter = 0; // zeros since the last non-zero digit: significant only if one follows
-        bool exponent = false;
-        for (; i < text.size() && isNumberCharacter(text[i]); ++i) {
-            const char d = text[i];
-            if (d == 'e' || d == 'E') exponent = true;
-            else if (exponent || d < '0' || d > '9') continue;
-            else if (d != '0') significant += std::exchange(zerosAfter, 0) + 1;
-            else if (significant > 0) ++zerosAfter;
-        }
-        if (significant > mostSignificantDigits) return text.substr(start, i - start);
-        --i;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 rapidjson::Document loadModelJson(const fs::path& path) {
     refuseSpecialFile(path);
-    const std::string text = readJsonText(path);
-    if (const auto number = overlongNumber(text)) {
-        koTerminal::exitProgram(pathText(path) + ": a number has more significant digits than a model file holds: " +
-                                koTerminal::escapeControl(std::string(*number)));
-    }
-    rapidjson::Document document;
-    document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (document.HasParseError())
-        koTerminal::exitProgram(pathText(path) + " is not a valid JSON: " +
-                                rapidjson::GetParseError_En(document.GetParseError()));
-    return document;
+    return loadJson(path);
 }
 
 rapidjson::Document loadModelSummary(const fs::path& folder) {

@@ -83,12 +83,9 @@ std::filesystem::path modelFolderFile(const std::filesystem::path& folder, std::
 // A missing file or a folder is left to the reader, which names it.
 void refuseSpecialFile(const std::filesystem::path& path);
 
-// Reads a model file (summary or tree file) like loadJson, with the same messages (and refusing a
-// special file first, refuseSpecialFile), but parses
-// numbers at full precision so that every stored double reads back exactly. A number with more
-// than 20 significant digits (from its first non-zero digit to its last; never written by the
-// model writers) ends the program with
-//   path + ": a number has more significant digits than a model file holds: " + number
+// Reads a model file (summary or tree file) with loadJson, its messages and its exact numbers
+// (every stored double reads back as it was written), refusing a special file first
+// (refuseSpecialFile).
 rapidjson::Document loadModelJson(const std::filesystem::path& path);
 
 // The "summary.json" of a model folder, read with loadModelJson. A summary has a fixed shape, so

@@ -98,25 +98,24 @@ TEST(ModelFolder, SpecialFilesAreRefusedBeforeTheyAreOpened) {
     refuseSpecialFile(folder.path());
 }
 
-// A mantissa of 21 or more significant digits would wrap the full-precision parser's 64-bit
-// significand; numbers up to 20 digits, and digits inside strings, read as usual. Zeros after the
-// last non-zero digit are not significant: the writers put 1.0954450840206705e19 down as
-// 10954450840206705000.0.
-TEST(ModelFolder, OverlongNumbersAreRefusedBeforeParsing) {
+// Model files read every number as its correctly rounded value: long mantissas (the writers put
+// 1.0954450840206705e19 down as 10954450840206705000.0) and zeros with large exponents, which
+// the JSON library's own full-precision conversion misreads.
+TEST(ModelFolder, NumbersReadAsTheirCorrectlyRoundedValues) {
     tovanTest::TempFolder folder;
     const fs::path file = folder / "tree.json";
-    for (const std::string number : {"1844674407370955161585.3", "-0.000184467440737095516158", "184467440737095516158e-3"}) {
-        tovanTest::writeFile(file, R"({"a":")" + number + R"(","b":)" + number + "}");
-        EXPECT_EXIT_MESSAGE(loadModelJson(file),
-                            file.string() + ": a number has more significant digits than a model file holds: " + number);
-    }
     tovanTest::writeFile(file, R"({"a":"184467440737095516158","b":18446744073709551615,"c":0.0001844674407370955161,)"
-                               R"("d":10954450840206705000.0,"e":-1844674407370955161500000.0})");
+                               R"("d":10954450840206705000.0,"e":-1844674407370955161500000.0,)"
+                               R"("f":1844674407370955161585.3,"g":0e38,"h":0.000e45})");
     const rapidjson::Document document = loadModelJson(file);
+    EXPECT_STREQ(document["a"].GetString(), "184467440737095516158");
     EXPECT_EQ(document["b"].GetUint64(), 18446744073709551615ull);
-    EXPECT_DOUBLE_EQ(document["c"].GetDouble(), 0.0001844674407370955161);
+    EXPECT_EQ(document["c"].GetDouble(), 0.0001844674407370955161);
     EXPECT_EQ(document["d"].GetDouble(), 1.0954450840206705e19);
     EXPECT_EQ(document["e"].GetDouble(), -1.8446744073709551615e24);
+    EXPECT_EQ(document["f"].GetDouble(), 1844674407370955161585.3);
+    EXPECT_EQ(document["g"].GetDouble(), 0.0);
+    EXPECT_EQ(document["h"].GetDouble(), 0.0);
 }
 
 // Every file and folder below a folder, with the contents of the files.

@@ -11,6 +11,7 @@
 #include "core/Attribute.h"
 #include "core/FeatureTable.h"
 #include "core/Json.h"
+#include "core/JsonParse.h"
 #include "core/Metadata.h"
 #include "store/classification/ClassificationTreeJson.h"
 #include "support/TempFolder.h"
@@ -27,10 +28,10 @@
 
 namespace storeTest {
 
-// A JSON text parsed as the model readers parse it.
+// A JSON text parsed as every reader parses it.
 inline rapidjson::Document parse(const std::string& json) {
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(json.c_str());
+    koML::json::parse(json, document);
     return document;
 }
 

@@ -1,6 +1,7 @@
 #include "store/regression/RegressionTreeJson.h"
 
 #include "RegressionStoreSupport.h"
+#include "core/JsonParse.h"
 #include "support/ExitTest.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ std::unique_ptr<tRegressionNode<R>> split(std::uint64_t feature, SplitCondition 
 
 rapidjson::Document parse(const std::string& text) {
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(text.c_str());
+    koML::json::parse(text, document);
     return document;
 }
 

@@ -1,0 +1,118 @@
+#include "core/JsonParse.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+rapidjson::Document parsed(const std::string& text) {
+    rapidjson::Document document;
+    const rapidjson::ParseResult result = koML::json::parse(text, document);
+    EXPECT_FALSE(result.IsError()) << text << ": " << rapidjson::GetParseError_En(result.Code());
+    return document;
+}
+
+// The one number of "[text]", which must be a double.
+double doubleOf(const std::string& text) {
+    const rapidjson::Document document = parsed("[" + text + "]");
+    if (!document.IsArray() || document.Size() != 1 || !document[0].IsDouble()) {
+        ADD_FAILURE() << text << " is not read as a double";
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return document[0].GetDouble();
+}
+
+std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+// Every double is its correctly rounded value, bit for bit: the compiler's reading of the same
+// literal is the reference. Zeros keep their sign whatever their exponent.
+TEST(JsonParse, DoublesAreCorrectlyRounded) {
+    const std::string hugeInteger = "1" + std::string(400, '0');
+    const std::string tinyFraction = "0." + std::string(399, '0') + "1";
+    const struct {
+        std::string text;
+        double expected;
+    } cases[] = {
+        {"0e38", 0.0},
+        {"0.0e39", 0.0},
+        {"0.000e45", 0.0},
+        {"0e400", 0.0},
+        {"0E+99999999999999999999", 0.0},
+        {"-0e400", -0.0},
+        {"-0.0", -0.0},
+        {"0.0e-400", 0.0},
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
+        {"4.9406564584124654e-324", 4.9406564584124654e-324}, // the smallest subnormal
+        {"5e-324", 5e-324},
+        {"2.4703282292062328e-324", 4.9406564584124654e-324}, // just above half of it: rounds up
+        {"2.4703282292062327e-324", 0.0},                     // just below: rounds to 0
+        {"2.2250738585072011e-308", 2.2250738585072011e-308},  // the largest subnormal's neighbourhood
+        {"1.7976931348623157e308", 1.7976931348623157e308},    // the largest finite double
+        {"1.7976931348623158e308", 1.7976931348623157e308},
+        {"0.29999998211860659", 0.29999998211860659},
+        {"9007199254740993.0", 9007199254740993.0}, // 2^53 + 1 rounds to even
+        {"1844674407370955161585.3", 1844674407370955161585.3},
+        {"-0.000184467440737095516158", -0.000184467440737095516158},
+        {"18446744073709551616", 18446744073709551616.0}, // 2^64: beyond 64 bits, a double
+        {"-9223372036854775809", -9223372036854775809.0}, // below -2^63: a double
+        {hugeInteger + "e-390", 1e10},
+        {tinyFraction + "e400", 1.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bitsOf(doubleOf(c.text)), bitsOf(c.expected)) << c.text;
+    }
+}
+
+// Integers written without fraction or exponent stay integers while they fit in 64 bits.
+TEST(JsonParse, IntegersKeepTheirKind) {
+    const rapidjson::Document document = parsed(
+        "[0, -0, 9007199254740993, 9223372036854775807, 9223372036854775808, 18446744073709551615,"
+        " -9223372036854775808, 1.0, 1e2]");
+    EXPECT_TRUE(document[0].IsInt() && document[0].GetInt() == 0);
+    EXPECT_TRUE(document[1].IsInt() && document[1].GetInt() == 0);
+    EXPECT_TRUE(document[2].IsInt64() && document[2].GetInt64() == 9007199254740993);
+    EXPECT_TRUE(document[3].IsInt64() && document[3].GetInt64() == std::numeric_limits<std::int64_t>::max());
+    EXPECT_TRUE(document[4].IsUint64() && !document[4].IsInt64() && document[4].GetUint64() == 9223372036854775808u);
+    EXPECT_TRUE(document[5].IsUint64() && document[5].GetUint64() == std::numeric_limits<std::uint64_t>::max());
+    EXPECT_TRUE(document[6].IsInt64() && document[6].GetInt64() == std::numeric_limits<std::int64_t>::min());
+    EXPECT_TRUE(document[7].IsDouble() && !document[7].IsInt());
+    EXPECT_TRUE(document[8].IsDouble() && document[8].GetDouble() == 100.0);
+}
+
+// Grammar faults and numbers beyond the largest double are refused with RapidJSON's codes, also
+// where a zero with a large exponent sends the text through a second reading; number-like text in
+// strings is never touched.
+TEST(JsonParse, ErrorsAndStrings) {
+    const struct {
+        const char* text;
+        rapidjson::ParseErrorCode code;
+    } errors[] = {
+        {"[1e309]", rapidjson::kParseErrorNumberTooBig},
+        {"[-1.7976931348623159e308]", rapidjson::kParseErrorNumberTooBig},
+        {"[0e400, 1e400]", rapidjson::kParseErrorNumberTooBig},
+        {"[0e400, 01.5]", rapidjson::kParseErrorArrayMissCommaOrSquareBracket},
+        {"[0e400, 1.]", rapidjson::kParseErrorNumberMissFraction},
+        {"[0e400, 1e]", rapidjson::kParseErrorNumberMissExponent},
+        {"[0e400, -]", rapidjson::kParseErrorValueInvalid},
+        {"[0e400] 1", rapidjson::kParseErrorDocumentRootNotSingular},
+        {"[1,]", rapidjson::kParseErrorValueInvalid},
+        {"", rapidjson::kParseErrorDocumentEmpty},
+    };
+    for (const auto& e : errors) {
+        rapidjson::Document document;
+        EXPECT_EQ(koML::json::parse(e.text, document).Code(), e.code) << e.text;
+        EXPECT_TRUE(document.IsNull()) << e.text;
+    }
+    const rapidjson::Document document = parsed(R"({"a\"0e400": "0e400", "b": [0e400, "\\", 2.5e-1]})");
+    EXPECT_STREQ(document["a\"0e400"].GetString(), "0e400");
+    EXPECT_EQ(bitsOf(document["b"][0].GetDouble()), bitsOf(0.0));
+    EXPECT_STREQ(document["b"][1].GetString(), "\\");
+    EXPECT_EQ(document["b"][2].GetDouble(), 0.25);
+}
+
+} // namespace
