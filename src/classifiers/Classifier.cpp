@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <variant>
 
 namespace koML {
@@ -57,9 +58,16 @@ tClassWeights getLeafAggregate(const tFeatureTable& features, const tInstance& i
     return tClassWeights(leaf.classWeights.get(), leaf.classCount);
 }
 
-bool anyLacksTotalWeight(const std::vector<std::unique_ptr<Classifier<bool>>>& classifiers) {
-    return std::any_of(classifiers.begin(), classifiers.end(),
-                       [](const std::unique_ptr<Classifier<bool>>& sub) { return sub && sub->lacksTotalWeight(); });
+std::string reductionWithoutWeight(const std::vector<std::unique_ptr<Classifier<bool>>>& classifiers,
+                                   std::string_view reduction) {
+    const bool noneHasWeight =
+        std::all_of(classifiers.begin(), classifiers.end(),
+                    [](const std::unique_ptr<Classifier<bool>>& sub) { return !sub || sub->lacksTotalWeight(); });
+    if (classifiers.empty() || !noneHasWeight) return {};
+    const std::string kind(reduction);
+    return "the \"weight\" values of \"trees\" sum to 0 in every " + kind +
+           " sub-model (an absent \"weight\" counts as 0); a " + kind +
+           " model none of whose sub-models has total weight predicts nothing.";
 }
 
 } // namespace koML

@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <valarray>
@@ -48,18 +50,22 @@ public:
     // that have one; its walk gives exactly what getDistribution gives. nullptr otherwise.
     virtual const tCompiledForest* compiledForest() const { return nullptr; }
 
-    // Whether the class weights of every instance sum to 0 for want of tree weight: the tree weights
-    // of a weighted forest, or of one of its sub-models, sum to 0 (treeWeightsSumToZero). Prediction
-    // divides the class weights by their sum, so such a classifier predicts nothing.
-    virtual bool lacksTotalWeight() const { return false; }
+    // Why the class weights of every instance sum to 0 for want of tree weight, or an empty text
+    // when the classifier has weight to predict with. Prediction divides the class weights by their
+    // sum, so such a classifier predicts nothing. A weighted forest lacks weight when its tree
+    // weights sum to 0 (treeWeightsSumToZero); a one-vs-rest or one-vs-one classifier adds its
+    // sub-classifiers' raw class weights, so it lacks weight only when none of them has any
+    // (reductionWithoutWeight). Learn refuses such a classifier once grown, and the model store
+    // when it reads one, both with this text.
+    virtual std::string whyNoTotalWeight() const { return {}; }
+    bool lacksTotalWeight() const { return !whyNoTotalWeight().empty(); }
 
 protected:
     explicit Classifier(std::unique_ptr<tFeatureTable>&& features) : features(std::move(features)) {}
 };
 
 // Whether the weights of a forest's trees sum to 0: all 0, or cancelling out. The float weights are
-// summed in double, as the model store sums them when it reads a forest back, so that learn and the
-// store judge a forest alike. weightOf(entry) gives an entry's weight.
+// summed in double. weightOf(entry) gives an entry's weight.
 template <class Range, class WeightOf>
 bool treeWeightsSumToZero(const Range& entries, WeightOf weightOf) {
     double sum = 0.0;
@@ -67,14 +73,18 @@ bool treeWeightsSumToZero(const Range& entries, WeightOf weightOf) {
     return sum == 0.0;
 }
 
-// Whether one of the sub-classifiers of a reduction lacks total weight (an absent one does not).
-bool anyLacksTotalWeight(const std::vector<std::unique_ptr<Classifier<bool>>>& classifiers);
-
-// Why a forest whose tree weights sum to 0 is refused, by learn once it has grown the forest and by
-// the model store when it reads one (the weights are the "weight" members of the summary's "trees").
+// Why a forest whose tree weights sum to 0 is refused (the weights are the "weight" members of the
+// summary's "trees").
 inline constexpr const char* noTotalWeightReason =
     "the \"weight\" values of \"trees\" sum to 0 (an absent \"weight\" counts as 0); a forest of no total weight "
     "predicts nothing.";
+
+// whyNoTotalWeight of a one-vs-rest or one-vs-one classifier (`reduction` names the kind): empty
+// while one of its sub-classifiers has total weight, since that one's class weights still decide.
+// An absent sub-classifier adds nothing and so has none. A reduction without sub-classifiers (too
+// few classes for one) is not judged here: it has no sub-model to lack weight.
+std::string reductionWithoutWeight(const std::vector<std::unique_ptr<Classifier<bool>>>& classifiers,
+                                   std::string_view reduction);
 
 // The label of class index `index` as a value of T: for bool true exactly when it is not 0.
 template <class T>

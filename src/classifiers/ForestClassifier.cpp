@@ -45,9 +45,15 @@ tClassWeights ForestClassifier<T>::getDistribution(const tInstance& instance) co
 }
 
 template <class T>
-bool ForestClassifier<T>::lacksTotalWeight() const {
-    return !trees.empty() &&
-           treeWeightsSumToZero(trees, [](const tWeightedClassificationTree& tree) { return tree.weight; });
+std::string ForestClassifier<T>::whyNoTotalWeight() const {
+    bool none = false;
+    if (!trees.empty())
+        none = treeWeightsSumToZero(trees, [](const tWeightedClassificationTree& tree) { return tree.weight; });
+    else if (compiled)
+        none = treeWeightsSumToZero(compiled->compiledTrees(), [](const tCompiledTree& tree) { return tree.weight; });
+    else
+        none = true; // trees moved out by a grower: nothing is left to weigh
+    return none ? noTotalWeightReason : std::string();
 }
 
 template <class T>

@@ -4,6 +4,7 @@
 #include "core/Instances.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace koML {
@@ -27,8 +28,8 @@ public:
     // allocates nothing per row.
     void sumLeaves(const tInstance& instance, tClassWeights& weights) const;
     const tCompiledForest* compiledForest() const override { return compiled.get(); }
-    // Judged on the trees (a forest held in compiled form alone was judged when it was read).
-    bool lacksTotalWeight() const override;
+    // Judged on the tree weights, those of the compiled form when the forest holds it alone.
+    std::string whyNoTotalWeight() const override;
 
     std::vector<tWeightedClassificationTree> trees;
     // Built from the trees when the forest is made (nullptr when they hold something it does not

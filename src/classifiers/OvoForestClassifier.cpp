@@ -21,8 +21,8 @@ tClassWeights OvoForestClassifier<T>::getDistribution(const tInstance& instance)
 }
 
 template <class T>
-bool OvoForestClassifier<T>::lacksTotalWeight() const {
-    return anyLacksTotalWeight(classifiers);
+std::string OvoForestClassifier<T>::whyNoTotalWeight() const {
+    return reductionWithoutWeight(classifiers, "one-vs-one");
 }
 
 template <class T>

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace koML {
@@ -27,8 +28,9 @@ public:
         : Classifier<T>(std::move(features)), dimension(pairs.dimension), classifiers(std::move(pairs.classifiers)) {}
 
     tClassWeights getDistribution(const tInstance& instance) const override;
-    // Any sub-classifier without total weight leaves its classes without a sound weight.
-    bool lacksTotalWeight() const override;
+    // Lacks weight only when none of the sub-classifiers has any (reductionWithoutWeight): one
+    // without weight adds zeros, and the others still decide.
+    std::string whyNoTotalWeight() const override;
 
     std::uint64_t dimension;
     std::vector<std::unique_ptr<Classifier<bool>>> classifiers;

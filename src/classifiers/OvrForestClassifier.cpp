@@ -16,8 +16,8 @@ tClassWeights OvrForestClassifier<T>::getDistribution(const tInstance& instance)
 }
 
 template <class T>
-bool OvrForestClassifier<T>::lacksTotalWeight() const {
-    return anyLacksTotalWeight(classifiers);
+std::string OvrForestClassifier<T>::whyNoTotalWeight() const {
+    return reductionWithoutWeight(classifiers, "one-vs-rest");
 }
 
 template <class T>

@@ -4,6 +4,7 @@
 #include "core/Instances.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace koML {
@@ -21,8 +22,9 @@ public:
         : Classifier<T>(std::move(features)), classifiers(std::move(classifiers)) {}
 
     tClassWeights getDistribution(const tInstance& instance) const override;
-    // Any sub-classifier without total weight leaves its classes without a sound weight.
-    bool lacksTotalWeight() const override;
+    // Lacks weight only when none of the sub-classifiers has any (reductionWithoutWeight): one
+    // without weight adds zeros, and the others still decide.
+    std::string whyNoTotalWeight() const override;
 
     std::vector<std::unique_ptr<Classifier<bool>>> classifiers;
 };

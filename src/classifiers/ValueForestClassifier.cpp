@@ -77,8 +77,9 @@ tClassWeights ValueForestClassifier<T>::getDistribution(const tInstance& instanc
 }
 
 template <class T>
-bool ValueForestClassifier<T>::lacksTotalWeight() const {
-    return treeWeightsSumToZero(trees, [](const tWeightedValueTree<T>& tree) { return tree.weight; });
+std::string ValueForestClassifier<T>::whyNoTotalWeight() const {
+    const bool none = treeWeightsSumToZero(trees, [](const tWeightedValueTree<T>& tree) { return tree.weight; });
+    return none ? noTotalWeightReason : std::string();
 }
 
 TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(ValueForestClassifier)

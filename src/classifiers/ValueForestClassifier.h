@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace koML {
@@ -28,7 +29,7 @@ public:
 
     tClassWeights getDistribution(const tInstance& instance) const override;
     const tCompiledForest* compiledForest() const override { return compiled.get(); }
-    bool lacksTotalWeight() const override;
+    std::string whyNoTotalWeight() const override;
 
     // The label of the leaf that the instance reaches from `node` (a loop: any depth is safe). An
     // empty node raises std::bad_variant_access, a split without a child std::invalid_argument.

@@ -6,6 +6,7 @@
 #include "core/Instances.h"
 #include "core/Terminal.h"
 
+#include <string>
 #include <type_traits>
 
 namespace koML {
@@ -42,9 +43,10 @@ template <class T, unsigned N, bool V>
 std::unique_ptr<Classifier<T>> learnClassifier(const tClassificationLearner& settings, const LabeledDataSet<T>& data) {
     std::unique_ptr<Classifier<T>> classifier = learnReducedOrPlain<T, N, V>(settings, data);
     // Tree weights can sum to 0 (boosting rounds whose weighted error is exactly one half all
-    // weigh 0): such a forest predicts nothing, and the model store would refuse to read it back.
-    if (classifier->lacksTotalWeight())
-        koTerminal::exitProgram(koTerminal::escapeControl(settings.grower.forestType) + ": " + noTotalWeightReason);
+    // weigh 0): such a forest, or a reduction none of whose forests has weight, predicts nothing,
+    // and the model store would refuse to read it back.
+    if (const std::string why = classifier->whyNoTotalWeight(); !why.empty())
+        koTerminal::exitProgram(koTerminal::escapeControl(settings.grower.forestType) + ": " + why);
     return classifier;
 }
 

@@ -144,6 +144,8 @@ public:
 
     std::size_t width() const { return leafWidth; }
     std::size_t treeCount() const { return trees.size(); }
+    // The compiled trees, each with its weight.
+    std::span<const tCompiledTree> compiledTrees() const { return trees; }
 
     // The class weights of the rows: `out` receives width() weights per row, row i at
     // i * width(). Exactly the sums of the pointer walk. A nominal code beyond its value set ends

@@ -98,14 +98,32 @@ TYPED_TEST(ForestArithmetic, TreeClassifierWithoutItsRootClassifiesNothing) {
     EXPECT_EQ(std::get<2>(*kept).classWeights[1], 3.0f);
 }
 
-// Tree weights that sum to 0 (all 0, or cancelling out) leave a forest without total weight, and so
-// does one such sub-forest of a one-vs-rest or one-vs-one model; a negative total is a total.
+// Tree weights that sum to 0 (all 0, or cancelling out) leave a forest without total weight, whether
+// it holds its trees or their compiled form alone; a negative total is a total. A one-vs-rest or
+// one-vs-one model adds its sub-models' raw class weights, so it lacks weight only when none of its
+// sub-models has any (an absent one has none), and one without sub-models is not judged.
 TEST(TotalWeight, ForestsAndReductionsWithoutTotalWeight) {
+    using tSubs = std::vector<std::unique_ptr<koML::Classifier<bool>>>;
     const tOneFeature feature;
-    const auto boolForest = [&](const std::vector<float>& weights) {
+    const auto weighted = [](const std::vector<float>& weights) {
         std::vector<tWeightedClassificationTree> list;
         for (float weight : weights) list.push_back({leaf({1, 1}), weight});
-        return koML::makeForestClassifier<bool>(feature.table(), std::move(list));
+        return list;
+    };
+    const auto boolForest = [&](const std::vector<float>& weights) {
+        return koML::makeForestClassifier<bool>(feature.table(), weighted(weights));
+    };
+    const auto subs = [](auto... forests) {
+        tSubs list;
+        (list.push_back(std::move(forests)), ...);
+        return list;
+    };
+    const auto ovr = [&](tSubs list) {
+        return koML::makeOvrForestClassifier<unsigned char>(feature.table(), std::move(list));
+    };
+    const auto ovo = [&](std::uint64_t dimension, tSubs list) {
+        return koML::makeOvoForestClassifier<unsigned char>(feature.table(),
+                                                            koML::tPairwiseClassifiers{dimension, std::move(list)});
     };
     const struct {
         std::vector<float> weights;
@@ -114,20 +132,32 @@ TEST(TotalWeight, ForestsAndReductionsWithoutTotalWeight) {
                  {{1e-30f}, false}};
     for (const auto& c : cases) {
         const std::string what = ::testing::PrintToString(c.weights);
-        EXPECT_EQ(boolForest(c.weights)->lacksTotalWeight(), c.lacking) << what;
-        std::vector<std::unique_ptr<koML::Classifier<bool>>> subs;
-        subs.push_back(boolForest({1}));
-        subs.push_back(boolForest(c.weights));
-        subs.push_back(nullptr); // a missing sub-model has nothing to lack
-        EXPECT_EQ(koML::makeOvrForestClassifier<unsigned char>(feature.table(), std::move(subs))->lacksTotalWeight(),
-                  c.lacking) << what;
-        std::vector<std::unique_ptr<koML::Classifier<bool>>> pairs;
-        pairs.push_back(boolForest(c.weights));
-        EXPECT_EQ(koML::makeOvoForestClassifier<unsigned char>(feature.table(),
-                                                               koML::tPairwiseClassifiers{2, std::move(pairs)})
-                      ->lacksTotalWeight(),
+        EXPECT_EQ(boolForest(c.weights)->whyNoTotalWeight(), c.lacking ? koML::noTotalWeightReason : "") << what;
+        const std::vector<tWeightedClassificationTree> trees = weighted(c.weights);
+        koML::ForestClassifier<bool> compiledAlone(feature.table(),
+                                                   koML::tCompiledForest::compile(*feature.table(), trees));
+        EXPECT_EQ(compiledAlone.lacksTotalWeight(), c.lacking) << what;
+
+        // One sub-model with weight decides, whatever the others hold.
+        EXPECT_FALSE(ovr(subs(boolForest({1}), boolForest(c.weights), nullptr))->lacksTotalWeight()) << what;
+        EXPECT_FALSE(ovo(3, subs(boolForest(c.weights), boolForest(c.weights), boolForest({1})))->lacksTotalWeight())
+            << what;
+        // With no other sub-model of weight the reduction stands or falls with this one.
+        EXPECT_EQ(ovr(subs(boolForest({0}), boolForest(c.weights), nullptr))->lacksTotalWeight(), c.lacking) << what;
+        EXPECT_EQ(ovo(2, subs(boolForest(c.weights)))->lacksTotalWeight(), c.lacking) << what;
+        // A reduction held as a sub-model is judged by the same rule.
+        tSubs inner = subs(boolForest({0}), boolForest(c.weights));
+        EXPECT_EQ(ovr(subs(koML::makeOvrForestClassifier<bool>(feature.table(), std::move(inner))))->lacksTotalWeight(),
                   c.lacking) << what;
     }
+    EXPECT_EQ(ovr(subs(boolForest({0}), nullptr))->whyNoTotalWeight(),
+              "the \"weight\" values of \"trees\" sum to 0 in every one-vs-rest sub-model (an absent \"weight\" counts "
+              "as 0); a one-vs-rest model none of whose sub-models has total weight predicts nothing.");
+    EXPECT_EQ(ovo(3, subs(boolForest({0}), boolForest({2, -2}), nullptr))->whyNoTotalWeight(),
+              "the \"weight\" values of \"trees\" sum to 0 in every one-vs-one sub-model (an absent \"weight\" counts "
+              "as 0); a one-vs-one model none of whose sub-models has total weight predicts nothing.");
+    EXPECT_FALSE(ovr(tSubs())->lacksTotalWeight());
+    EXPECT_FALSE(ovo(1, tSubs())->lacksTotalWeight());
 }
 
 } // namespace

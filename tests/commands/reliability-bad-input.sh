@@ -181,7 +181,8 @@ firstSubModel() { (cd "$base" && find "$1/classifier-store" -mindepth 1 -maxdept
 # weightCases <summary.json> <status> <tovan arguments...>: the forest of the summary with tree
 # weights that sum to 0 (all 0, all absent, cancelling out). A classification forest divides each
 # row's class weights by their sum, so it is refused on loading, naming the summary (status 1); a
-# regression forest takes the plain mean of its trees and reads as before (status 0).
+# regression forest takes the plain mean of its trees, and a sub-model of a one-vs-rest or
+# one-vs-one model adds zeros beside sub-models of weight: both read as before (status 0).
 weightCases() {
   local summary="$1" status="$2"; shift 2
   local text="" how=""
@@ -190,6 +191,19 @@ weightCases() {
   for weights in 0,0,0 -,-,- 2,-1,-1; do
     fresh; setWeights "$summary" "$weights"; expect "$summary tree weights $weights$how" "$status" "$text" "$@"
   done
+}
+# subModelWeightCases <reduction> <tovan arguments...>: the sub-models of <reduction>-model (one-vs-rest
+# or one-vs-one) with tree weights that sum to 0. A sub-model without weight adds zeros to its
+# classes and the others decide, so the model reads with its first sub-model so (each weightCases
+# pattern); with every sub-model so (one pattern each) it predicts nothing and is refused, naming
+# its summary.
+subModelWeightCases() {
+  local reduction="$1"; shift
+  weightCases "$(firstSubModel "$reduction-model")/summary.json" 0 "$@"
+  local patterns=(0,0,0 -,-,- 2,-1,-1) i=0
+  fresh
+  for summary in "$reduction-model"/classifier-store/*/summary.json; do setWeights "$summary" "${patterns[i++ % 3]}"; done
+  expect "$reduction-model every sub-model without tree weight" 1 "$reduction-model/summary.json: the \"weight\" values of \"trees\" sum to 0 in every $reduction sub-model (an absent \"weight\" counts as 0); a $reduction model none of whose sub-models has total weight predicts nothing." "$@"
 }
 
 # ---- data-file cases shared by the subcommands that read data. The expected statuses are given
@@ -547,7 +561,7 @@ predict)
   modelCases model predict -o out.csv model data.csv
   modelCases regression-model predict -o out.csv regression-model data.csv
   fresh; expect "empty model folder" 1 "" predict -o out.csv empty-model data.csv
-  # Tree weights that sum to 0, in forests and in the sub-models of one-vs-rest and one-vs-one.
+  # Tree weights that sum to 0, in forests, and in one or every sub-model of one-vs-rest and one-vs-one.
   prepareReductionModels
   for explain in "" -e; do
     weightCases model/summary.json 1 predict $explain -o out.csv model data.csv
@@ -555,7 +569,7 @@ predict)
   weightCases value-model/summary.json 1 predict -o out.csv value-model data.csv
   weightCases regression-model/summary.json 0 predict -o out.csv regression-model data.csv
   for reduction in one-vs-rest one-vs-one; do
-    weightCases "$(firstSubModel $reduction-model)/summary.json" 1 predict -o out.csv $reduction-model data.csv
+    subModelWeightCases $reduction predict -o out.csv $reduction-model data.csv
   done
   # A negative total is a total: each class weight over it is a share.
   fresh; setWeights model/summary.json -1,-1,-1
@@ -594,7 +608,7 @@ verify)
   modelCases model verify model
   prepareReductionModels
   weightCases model/summary.json 1 verify model
-  weightCases "$(firstSubModel one-vs-rest-model)/summary.json" 1 verify one-vs-rest-model
+  for reduction in one-vs-rest one-vs-one; do subModelWeightCases $reduction verify $reduction-model; done
   fresh; combModel model
   expect "forest whose rules would take 4.8e9 condition tests to combine" 1 \
     "Verification stopped at tree 2 of 3: combining it with the 40000 rules so far would take the verification past 1073741824 condition tests" verify model

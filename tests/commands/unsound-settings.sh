@@ -176,16 +176,13 @@ gridCase servo.json '"mode": "regression", "forest-type": ["SimpleOOBRegForest"]
 # A forest whose tree weights sum to 0: "AdaBoostForest" of one-leaf trees on two setosa and two
 # versicolor rows (an output of type bool) misclassifies exactly half the weight in every round,
 # which weighs every tree 0. It is refused once grown, before it is evaluated or saved: in
-# train-and-test, in a sub-forest of one-vs-rest, and as the overall model after cross-validation,
-# whose leave-one-out folds (two rows of one class and one of the other) weigh their trees ln 2 and
-# are reported.
+# train-and-test, and as the overall model after cross-validation, whose leave-one-out folds (two
+# rows of one class and one of the other) weigh their trees ln 2 and are reported.
 { head -n 1 iris.csv; sed -n '2,3p;52,53p' iris.csv; } > four.csv
 perl -0pe 's/"data-type": "u8"/"data-type": "bool"/; s/,\s*"virginica"//' iris-metadata.json > four-metadata.json
 settings iris.json boost.json 's/"ClassicForest"/"AdaBoostForest"/' 's/"number-of-trees": 20/"number-of-trees": 3/' \
   's/"feature-proportion": "sqrt"/"feature-proportion": 0/' 's/iris-metadata.json/four-metadata.json/' \
   's/iris-train.csv/four.csv/' 's/iris-test.csv/four.csv/'
-settings boost.json boost-ovr.json 's/four-metadata.json/iris-metadata.json/' \
-  's/"reduction-strategy": "none"/"reduction-strategy": "one-vs-rest"/'
 perl -0pe 's/"type": "TT",\s*"testing-dataset": \{[^}]*\}/"type": "CV", "number-of-runs": 1, "number-of-partitions": 4/' \
   boost.json > boost-cv.json
 noWeight='AdaBoostForest: the "weight" values of "trees" sum to 0 (an absent "weight" counts as 0); a forest of no total weight predicts nothing.'
@@ -206,11 +203,65 @@ boostCase() {
 for options in "" "-o model"; do
   boostCase 1 boost.json $options
   absent "Accuracy"
-  boostCase 1 boost-ovr.json $options
-  absent "Accuracy"
 done
 boostCase 0 boost-cv.json
 expect "Average accuracy"
 boostCase 1 boost-cv.json -o model
 expect "Average accuracy"
+
+# One-vs-rest and one-vs-one add their sub-models' raw class weights, so a sub-model whose tree
+# weights sum to 0 adds zeros and the others decide; only a reduction none of whose sub-models has
+# weight predicts nothing. Rows of one and the same measurements give one-leaf trees whatever is
+# drawn, and an "AdaBoostForest" sub-model (16 trees) weighs its trees 0 exactly when its two sides
+# weigh alike. Setosa, setosa, versicolor, virginica leave setosa against the rest (2:2) and the pair
+# virginica/versicolor (1:1) without weight: the model is learned, saved with that one sub-model
+# weighing 0, and predicts what the other sub-models give. Two setosa and two versicolor rows under an output of two u8
+# labels, and one row of each of the three iris labels for one-vs-one, leave every sub-model
+# without weight: refused, no model saved.
+sameRows() { head -n 1 iris.csv; for label in "$@"; do echo "5.1,3.5,1.4,0.2,$label"; done; }
+sameRows setosa setosa versicolor virginica > one-without.csv
+sameRows setosa setosa versicolor versicolor > two-labels.csv
+sameRows setosa versicolor virginica > one-each.csv
+perl -0pe 's/,\s*"virginica"//' iris-metadata.json > two-metadata.json
+# The sub-model summaries of the saved model whose weights are all 0, counted.
+weightlessSubModels() {
+  for summary in model/classifier-store/*/summary.json; do
+    tr -d ' \n' < "$summary" | grep -oE '"weight":[-0-9.e+]+' | grep -qvE '"weight":-?0(\.0*)?$' || echo "$summary"
+  done | wc -l
+}
+# reductionCase <strategy> <data> <metadata> <outcome>: learn -o on <data> in train-and-test. The
+# outcome "refused": learn ends with the reduction's message and leaves no model. Otherwise it is the
+# predicted row (every row has the same measurements): the model is saved with one sub-model of no
+# weight and predicts that row for every row of <data>.
+reductionCase() {
+  local strategy="$1" data="$2" metadata="$3" outcome="$4"
+  settings iris.json reduction.json 's/"ClassicForest"/"AdaBoostForest"/' 's/"number-of-trees": 20/"number-of-trees": 16/' \
+    's/"feature-proportion": "sqrt"/"feature-proportion": 1.0/' "s/iris-metadata.json/$metadata/" \
+    "s/iris-train.csv/$data/" "s/iris-test.csv/$data/" "s/\"reduction-strategy\": \"none\"/\"reduction-strategy\": \"$strategy\"/"
+  local refusal="AdaBoostForest: the \"weight\" values of \"trees\" sum to 0 in every $strategy sub-model (an absent \"weight\" counts as 0); a $strategy model none of whose sub-models has total weight predicts nothing."
+  rm -rf model predictions.csv
+  if [ "$outcome" = refused ]; then
+    refusedAfter growing reduction.json "$refusal"
+    return
+  fi
+  run 0 learn -o model reduction.json
+  expect "Accuracy"
+  absent "sum to 0"
+  check "one-leaf trees for $strategy on $data" test -z "$(grep -rl '"featureIndex"' model)"
+  check "one sub-model of no weight for $strategy on $data" test "$(weightlessSubModels)" -eq 1
+  run 0 predict -o predictions.csv model "$data"
+  check "predictions of $strategy on $data: $(cat predictions.csv 2>&1)" \
+    test "$(tail -n +2 predictions.csv | sort -u)" = "$outcome"
+}
+# The rows predicted: one-vs-rest gives setosa (whose sub-model has no weight) 0 and the two others
+# the same true weight; one-vs-one gives setosa the weight of its two pairs, two thirds of each.
+while read -r strategy data metadata outcome; do
+  reductionCase "$strategy" "$data" "$metadata" "$outcome"
+done <<'CASES'
+one-vs-rest one-without.csv iris-metadata.json 0.000000,0.500000,0.500000
+one-vs-one one-without.csv iris-metadata.json 0.666667,0.166667,0.166667
+one-vs-rest two-labels.csv two-metadata.json refused
+one-vs-one two-labels.csv two-metadata.json refused
+one-vs-one one-each.csv iris-metadata.json refused
+CASES
 exit "$fail"

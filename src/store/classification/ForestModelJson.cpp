@@ -22,7 +22,7 @@ struct ForestModelKind {
     // A forest read for prediction alone: the tree files go straight into the compiled form, with the
     // same checks and messages as the trees' reader.
     static std::unique_ptr<Classifier<T>> readCompiled(tModelRead& read) {
-        const std::vector<tTreeFile> files = readWeightedTreeEntries(read);
+        const std::vector<tTreeFile> files = readTreeEntries(read.folder, read.summary, read.file);
         const tFeatureTable& features = *read.features;
         std::vector<tCompiledTree> compiled(files.size());
         readTreeFiles(files, read.concurrency, read.verbose,

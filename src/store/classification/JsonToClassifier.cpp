@@ -103,7 +103,10 @@ template <class T, unsigned N, bool V>
 std::unique_ptr<Classifier<T>> JsonToClassifier<T, N, V>::exec(tJsonToInput input) const {
     std::vector<fs::path> enclosing{canonicalFolder(*input.modelFolder)};
     const tModelReading reading{*input.metadata, N, V, std::nullopt, classLimit<T>(), nullptr, input.compiledOnly};
-    return readModel<T>(reading, *input.modelFolder, *input.summary, enclosing);
+    std::unique_ptr<Classifier<T>> classifier = readModel<T>(reading, *input.modelFolder, *input.summary, enclosing);
+    if (const std::string why = classifier->whyNoTotalWeight(); !why.empty())
+        damagedModelFile((*input.modelFolder / summaryFileName).string(), why);
+    return classifier;
 }
 
 template class JsonToClassifier<bool, 16u, true>;

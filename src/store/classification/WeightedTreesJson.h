@@ -36,23 +36,11 @@ void writeWeightedTrees(const tModelWrite& write, const std::vector<Tree>& trees
     summary.AddMember("trees", treeEntriesToJson(entries, allocator), allocator);
 }
 
-// The summary's "trees" entries as readTreeEntries checks them. A forest's class weights for a row
-// are its trees' weights times the class weights of the leaves reached, and prediction divides them
-// by their sum. Tree weights that are all 0 (or absent) make that sum 0 for every row, and weights
-// that cancel out make it 0 wherever the leaves reached hold equal totals: such a forest has no
-// sound prediction and is refused as one without trees is, naming the summary.
-inline std::vector<tTreeFile> readWeightedTreeEntries(const tModelRead& read) {
-    std::vector<tTreeFile> files = readTreeEntries(read.folder, read.summary, read.file);
-    if (treeWeightsSumToZero(files, [](const tTreeFile& file) { return file.weight; }))
-        damagedModelFile(read.file, noTotalWeightReason);
-    return files;
-}
-
 // The trees that the summary's "trees" lists, in its order, each with its entry's weight and the root
 // that readNode(const rapidjson::Value& root, const std::string& file) rebuilds from its tree file.
 template <class Tree, class ReadNode>
 std::vector<Tree> readWeightedTrees(const tModelRead& read, ReadNode readNode) {
-    const std::vector<tTreeFile> files = readWeightedTreeEntries(read);
+    const std::vector<tTreeFile> files = readTreeEntries(read.folder, read.summary, read.file);
     std::vector<Tree> trees(files.size());
     readTreeFiles(files, read.concurrency, read.verbose,
                   [&](std::size_t i, const rapidjson::Value& root, const std::string& treeFile) {
