@@ -61,9 +61,14 @@ LearnerGrid::tValue readValue(const rapidjson::Value& element, tAxisKind kind, c
     case tAxisKind::text:
         return json::asString(element, name, file);
     case tAxisKind::integer: {
+        const auto beyondRange = [&](const std::string& value) {
+            json::valueError(file, name, value, "it lies beyond the 32-bit integer range");
+        };
+        // An unsigned integer above the signed 64-bit range is an integer all the same.
+        if (element.IsUint64() && !element.IsInt64()) beyondRange(std::to_string(element.GetUint64()));
         const std::int64_t value = json::asInt64(element, name, file);
         if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-            json::valueError(file, name, std::to_string(value), "it lies beyond the 32-bit integer range");
+            beyondRange(std::to_string(value));
         return static_cast<std::int32_t>(value);
     }
     case tAxisKind::proportion:
