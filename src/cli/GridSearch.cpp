@@ -108,6 +108,18 @@ bool isFile(const fs::path& path) {
     return fs::is_regular_file(path, error);
 }
 
+// Removes the table an earlier run left in a point's folder, before the point's new settings are
+// written: a folder then never holds a table that its learner-settings file did not produce, and a
+// run that ends before its own table (refused, killed) leaves none, so a resumed search runs the
+// point again. Only a regular file is removed; whatever else stands at that path is left as it is.
+void removeEarlierTable(const fs::path& table) {
+    std::error_code error;
+    if (fs::symlink_status(table, error).type() != fs::file_type::regular) return;
+    if (!fs::remove(table, error) && error)
+        koTerminal::exitProgram("Could not remove file: " + koTerminal::escapeControl(table.string()) +
+                                ", errno:" + std::to_string(error.value()));
+}
+
 // The table of a point that finished earlier under the same learner settings and for the same
 // data-set settings files, or nothing when the point must run (again).
 std::optional<tBatchTable> finishedPoint(const rapidjson::Value& settings, const fs::path& settingsFile,
@@ -286,6 +298,7 @@ tGridSearchResult gridSearch(const fs::path& gridFile, const std::vector<fs::pat
             appendRows(result, finished->result, finished->datasets, settingsFile.string());
         } else {
             createDirectories(batch);
+            removeEarlierTable(table);
             writeJsonPretty(settings, settingsFile);
             const tExperimentResult experiment =
                 runExperiment(settingsFile, datasetSettingsFiles, std::nullopt, computeAuc, true);
