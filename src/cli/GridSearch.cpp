@@ -189,21 +189,22 @@ void refuseOverwritingInputs(const fs::path& gridFile, const std::vector<fs::pat
 
 // Judges every point's learner settings on every data-set settings file, in the order the search
 // runs them, before the first point runs: settings that cannot produce a sound run (a point of no
-// trees, say) would otherwise end a long search at their point, after every point before it.
+// trees, say) would otherwise end a long search at their point, after every point before it. Each
+// data-set settings file, with its metadata, is read once for all the points.
 void refuseUnsoundPoints(const LearnerGrid& grid, std::uint64_t points,
                          const std::vector<fs::path>& datasetSettingsFiles) {
+    if (points == 0) return;
     // A data-set settings file that does not load is reported by the first point that reads it.
-    std::vector<std::optional<rapidjson::Document>> datasets(datasetSettingsFiles.size());
-    for (std::size_t d = 0; d < datasets.size(); ++d)
-        koTerminal::runTrial([&] { datasets[d].emplace(loadFixedShapeJson(datasetSettingsFiles[d])); });
+    std::vector<std::optional<RunSettingsJudge>> judges(datasetSettingsFiles.size());
+    for (std::size_t d = 0; d < judges.size(); ++d) {
+        koTerminal::runTrial([&] {
+            judges[d].emplace(loadFixedShapeJson(datasetSettingsFiles[d]), testSettingsPath(datasetSettingsFiles[d]));
+        });
+    }
     for (std::uint64_t k = 1; k <= points; ++k) {
-        const rapidjson::Document learner = grid.settings(k);
-        for (std::size_t d = 0; d < datasets.size(); ++d) {
-            if (!datasets[d]) continue;
-            rapidjson::Document settings;
-            settings.CopyFrom(*datasets[d], settings.GetAllocator());
-            replaceLearnerSettings(settings, learner);
-            refuseUnsoundSettings(settings, testSettingsPath(datasetSettingsFiles[d]));
+        rapidjson::Document learner = grid.settings(k);
+        for (std::size_t d = 0; d < judges.size(); ++d) {
+            if (judges[d]) judges[d]->refuseUnsound(learner);
         }
     }
 }
