@@ -201,9 +201,16 @@ void refuseUnsoundPoints(const LearnerGrid& grid, std::uint64_t points,
             judges[d].emplace(loadFixedShapeJson(datasetSettingsFiles[d]), testSettingsPath(datasetSettingsFiles[d]));
         });
     }
-    for (std::uint64_t k = 1; k <= points; ++k) {
+    std::uint64_t k = 0;
+    std::size_t d = 0;
+    // The refusal's own text names neither the point nor the file.
+    const koTerminal::RefusalHeading heading([&](std::ostream& out) {
+        out << "Grid point " << k << " (batch" << k << ") on data-set settings " << koTerminal::colourBlue
+            << koTerminal::escapeControl(datasetSettingsFiles[d].string()) << koTerminal::colourReset << ":";
+    });
+    for (k = 1; k <= points; ++k) {
         rapidjson::Document learner = grid.settings(k);
-        for (std::size_t d = 0; d < judges.size(); ++d) {
+        for (d = 0; d < judges.size(); ++d) {
             if (judges[d]) judges[d]->refuseUnsound(learner);
         }
     }

@@ -32,6 +32,8 @@ for attempt in 1 2; do
   expect "\"sampling-proportion\" is 0.01: each tree of \"ClassicForest\" would draw on average 0.6 of the 60 training rows"
   absent "Learner settings has been read from: points/batch1/learner-settings.json"
   absent "Grid search completed."
+  # Refused where the point runs, not ahead of the search: no line names the point.
+  absent "Grid point"
   check "no table beside the refused settings (attempt $attempt)" test ! -e points/batch2/results.csv
 done
 
