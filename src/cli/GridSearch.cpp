@@ -62,9 +62,14 @@ LearnerGrid::tValue readValue(const rapidjson::Value& element, tAxisKind kind, c
     case tAxisKind::text:
         return json::asString(element, name, file);
     case tAxisKind::integer: {
+        const auto beyondRange = [&](const std::string& value) {
+            json::valueError(file, name, value, "it lies beyond the 32-bit integer range");
+        };
+        // An unsigned integer above the signed 64-bit range is an integer all the same.
+        if (element.IsUint64() && !element.IsInt64()) beyondRange(std::to_string(element.GetUint64()));
         const std::int64_t value = json::asInt64(element, name, file);
         if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-            json::valueError(file, name, std::to_string(value), "it lies beyond the 32-bit integer range");
+            beyondRange(std::to_string(value));
         return static_cast<std::int32_t>(value);
     }
     case tAxisKind::proportion:
@@ -99,6 +104,18 @@ bool holdsSettings(const fs::path& file, const rapidjson::Value& settings) {
 bool isFile(const fs::path& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
+}
+
+// Removes the table an earlier run left in a point's folder, before the point's new settings are
+// written: a folder then never holds a table that its learner-settings file did not produce, and a
+// run that ends before its own table (refused, killed) leaves none, so a resumed search runs the
+// point again. Only a regular file is removed; whatever else stands at that path is left as it is.
+void removeEarlierTable(const fs::path& table) {
+    std::error_code error;
+    if (fs::symlink_status(table, error).type() != fs::file_type::regular) return;
+    if (!fs::remove(table, error) && error)
+        koTerminal::exitProgram("Could not remove file: " + koTerminal::escapeControl(table.string()) +
+                                ", errno:" + std::to_string(error.value()));
 }
 
 // The table of a point that finished earlier under the same learner settings and for the same
@@ -170,21 +187,29 @@ void refuseOverwritingInputs(const fs::path& gridFile, const std::vector<fs::pat
 
 // Judges every point's learner settings on every data-set settings file, in the order the search
 // runs them, before the first point runs: settings that cannot produce a sound run (a point of no
-// trees, say) would otherwise end a long search at their point, after every point before it.
+// trees, say) would otherwise end a long search at their point, after every point before it. Each
+// data-set settings file, with its metadata, is read once for all the points.
 void refuseUnsoundPoints(const LearnerGrid& grid, std::uint64_t points,
                          const std::vector<fs::path>& datasetSettingsFiles) {
+    if (points == 0) return;
     // A data-set settings file that does not load is reported by the first point that reads it.
-    std::vector<std::optional<rapidjson::Document>> datasets(datasetSettingsFiles.size());
-    for (std::size_t d = 0; d < datasets.size(); ++d)
-        koTerminal::runTrial([&] { datasets[d].emplace(loadFixedShapeJson(datasetSettingsFiles[d])); });
-    for (std::uint64_t k = 1; k <= points; ++k) {
-        const rapidjson::Document learner = grid.settings(k);
-        for (std::size_t d = 0; d < datasets.size(); ++d) {
-            if (!datasets[d]) continue;
-            rapidjson::Document settings;
-            settings.CopyFrom(*datasets[d], settings.GetAllocator());
-            replaceLearnerSettings(settings, learner);
-            refuseUnsoundSettings(settings, testSettingsPath(datasetSettingsFiles[d]));
+    std::vector<std::optional<RunSettingsJudge>> judges(datasetSettingsFiles.size());
+    for (std::size_t d = 0; d < judges.size(); ++d) {
+        koTerminal::runTrial([&] {
+            judges[d].emplace(loadFixedShapeJson(datasetSettingsFiles[d]), testSettingsPath(datasetSettingsFiles[d]));
+        });
+    }
+    std::uint64_t k = 0;
+    std::size_t d = 0;
+    // The refusal's own text names neither the point nor the file.
+    const koTerminal::RefusalHeading heading([&](std::ostream& out) {
+        out << "Grid point " << k << " (batch" << k << ") on data-set settings " << koTerminal::colourBlue
+            << koTerminal::escapeControl(datasetSettingsFiles[d].string()) << koTerminal::colourReset << ":";
+    });
+    for (k = 1; k <= points; ++k) {
+        rapidjson::Document learner = grid.settings(k);
+        for (d = 0; d < judges.size(); ++d) {
+            if (judges[d]) judges[d]->refuseUnsound(learner);
         }
     }
 }
@@ -279,6 +304,7 @@ tGridSearchResult gridSearch(const fs::path& gridFile, const std::vector<fs::pat
             appendRows(result, finished->result, finished->datasets, settingsFile.string());
         } else {
             createDirectories(batch);
+            removeEarlierTable(table);
             writeJsonPretty(settings, settingsFile);
             const tExperimentResult experiment =
                 runExperiment(settingsFile, datasetSettingsFiles, std::nullopt, computeAuc, true);

@@ -41,9 +41,11 @@ private:
 // point and file. Point k lives in the folder "batch<k>" of the output folder ("grid-search" when
 // none is given), with its "learner-settings.json" and its table "results.csv". With
 // continueSearch, a point whose folder holds a table made from the same learner settings for the
-// same data-set settings files is read back instead of run. Before anything is written, a grid or
-// data-set settings file that the search would overwrite (as "testSettings.json", a point's file,
-// the experiment copy or the summary table beside the grid file) ends the program.
+// same data-set settings files is read back instead of run. A point that runs first removes the
+// table an earlier run left in its folder, then writes its settings: a run that ends before its
+// own table leaves none, and the point runs again when resumed. Before anything is written, a
+// grid or data-set settings file that the search would overwrite (as "testSettings.json", a
+// point's file, the experiment copy or the summary table beside the grid file) ends the program.
 tGridSearchResult gridSearch(const std::filesystem::path& gridFile,
                              const std::vector<std::filesystem::path>& datasetSettingsFiles,
                              const std::optional<std::filesystem::path>& outputFolder, bool computeAuc,

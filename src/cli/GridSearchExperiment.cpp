@@ -67,12 +67,6 @@ std::chrono::microseconds clockReading() {
 
 } // namespace
 
-void replaceLearnerSettings(rapidjson::Document& settings, const rapidjson::Value& learner) {
-    if (!settings.IsObject()) return;
-    if (settings.HasMember("learner-settings"))
-        settings["learner-settings"].CopyFrom(learner, settings.GetAllocator());
-}
-
 fs::path testSettingsPath(const fs::path& datasetSettingsFile) {
     return joinSettingsPath(settingsFolder(datasetSettingsFile), "testSettings.json");
 }
@@ -92,7 +86,8 @@ tExperimentResult runExperiment(const fs::path& learnerSettingsFile, const std::
     for (const fs::path& datasetSettingsFile : datasetSettingsFiles) {
         rapidjson::Document settings = loadFixedShapeJson(datasetSettingsFile);
         if (verbose) printPathLine("Running experiment on ", datasetSettingsFile.string());
-        replaceLearnerSettings(settings, learner);
+        // A document without learner settings is written as it was loaded.
+        if (rapidjson::Value* place = learnerSettingsPlace(settings)) place->CopyFrom(learner, settings.GetAllocator());
         const fs::path combined = testSettingsPath(datasetSettingsFile);
         writeJsonPretty(settings, combined);
         // The time covers the learn run alone: loading, learning, evaluating and its report.

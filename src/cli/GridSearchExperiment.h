@@ -18,11 +18,6 @@ tExperimentResult runExperiment(const std::filesystem::path& learnerSettingsFile
                                 const std::vector<std::filesystem::path>& datasetSettingsFiles,
                                 const std::optional<std::filesystem::path>& folder, bool computeAuc, bool verbose);
 
-// The settings of an experiment's learn run: a data-set settings document with its
-// "learner-settings" replaced by the learner settings (a document without the member stays as it
-// is).
-void replaceLearnerSettings(rapidjson::Document& settings, const rapidjson::Value& learner);
-
 // The combined settings file an experiment writes for a data-set settings file.
 std::filesystem::path testSettingsPath(const std::filesystem::path& datasetSettingsFile);
 

@@ -93,45 +93,29 @@ rapidjson::Document loadFixedShapeJson(const std::filesystem::path& path) {
     return document;
 }
 
-namespace {
+JsonSchema::JsonSchema(std::string_view schemaName)
+    // The name is joined as text, so even a name beginning with '/' stays under the folder.
+    : name(schemaName), provider(schemaFolder()), json(loadJson(schemaFolder().string() + "/" + name)),
+      schema(json, &provider) {
+    provider.rethrowFailure();
+}
 
-// The schema of the folder "json-schemata" with every schema file it refers to; a missing schema
-// file ends the program.
-class tLoadedSchema {
-public:
-    explicit tLoadedSchema(std::string_view schemaName)
-        // The name is joined as text, so even a name beginning with '/' stays under the folder.
-        : name(schemaName), provider(schemaFolder()), json(loadJson(schemaFolder().string() + "/" + name)),
-          schema(json, &provider) {
-        provider.rethrowFailure();
-    }
-
-    // Ends the program when the document (read from `path`) violates the schema.
-    void check(const rapidjson::Value& document, const std::filesystem::path& path) const {
-        rapidjson::SchemaValidator validator(schema);
-        if (!json::acceptIteratively(document, validator))
-            koTerminal::exitProgram("Input JSON (" + pathText(path) + ") is invalid according to the schema: " +
-                                    koTerminal::escapeControl(name));
-    }
-
-private:
-    std::string name;
-    RemoteSchemaDocumentProvider provider;
-    rapidjson::Document json;
-    rapidjson::SchemaDocument schema;
-};
-
-} // namespace
+void JsonSchema::check(const rapidjson::Value& document, const std::filesystem::path& path) const {
+    rapidjson::SchemaValidator validator(schema);
+    if (!json::acceptIteratively(document, validator))
+        koTerminal::exitProgram("Input JSON (" + pathText(path) + ") is invalid according to the schema: " +
+                                koTerminal::escapeControl(name));
+}
 
 rapidjson::Document loadValidatedJson(const tValidatedJsonInput& input) {
-    const tLoadedSchema schema(input.schemaName);
+    const JsonSchema schema(input.schemaName);
     rapidjson::Document document = loadFixedShapeJson(input.path);
     schema.check(document, input.path);
     return document;
 }
 
 void validateJson(const rapidjson::Value& document, const std::filesystem::path& path, std::string_view schemaName) {
-    tLoadedSchema(schemaName).check(document, path);
+    JsonSchema(schemaName).check(document, path);
 }
 
 rapidjson::Document loadValidatedJson(const std::filesystem::path& path, std::string_view schemaName) {

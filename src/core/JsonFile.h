@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/Json.h"
+#include "core/RemoteSchemaDocumentProvider.h"
 
 #include <filesystem>
 #include <string_view>
@@ -38,6 +39,28 @@ rapidjson::Document loadFixedShapeJson(const std::filesystem::path& path);
 struct tValidatedJsonInput {
     const std::filesystem::path& path;
     std::string_view schemaName;
+};
+
+// A schema file of the folder "json-schemata" of the current working directory (joined as
+// "json-schemata/" + name), loaded with every schema file it refers to by "$ref":
+// "file.json#/pointer"; a missing or broken schema file ends the program with the messages of
+// loadJson. Loaded once, it checks any number of documents.
+class JsonSchema {
+public:
+    explicit JsonSchema(std::string_view schemaName);
+    JsonSchema(const JsonSchema&) = delete;
+    JsonSchema& operator=(const JsonSchema&) = delete;
+
+    // Ends the program when the document, which a file at `path` would hold, violates the schema:
+    // "Input JSON (" + path + ") is invalid according to the schema: " + schema name, and nothing
+    // of the violation (where the document fails or which rule it breaks).
+    void check(const rapidjson::Value& document, const std::filesystem::path& path) const;
+
+private:
+    std::string name;
+    RemoteSchemaDocumentProvider provider;
+    rapidjson::Document json;
+    rapidjson::SchemaDocument schema;
 };
 
 // loadFixedShapeJson plus validation against the schema. The schema (and every schema file it refers to by

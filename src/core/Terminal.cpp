@@ -24,6 +24,9 @@ thread_local int trialDepth = 0;
 // Thrown by exitProgram during a trial; caught by runTrial alone.
 struct tTrialExit {};
 
+// The innermost RefusalHeading of this thread.
+thread_local const RefusalHeading* refusalHeading = nullptr;
+
 // Guarded by the console lock.
 bool lineUnfinished = false;
 
@@ -83,18 +86,15 @@ bool runTrial(void (*checks)(void*), void* context) {
     }
 }
 
-void refuse(std::string message) {
-    // The trials of this thread are over: the process ends (or, in the test mode, the exception
-    // passes them), and a trial caught on the way out counts its depth back.
-    struct tOutsideTrials {
-        int saved = std::exchange(trialDepth, 0);
-        ~tOutsideTrials() { trialDepth = saved; }
-    } outside;
-    exitProgram(std::move(message));
-}
+RefusalHeading::RefusalHeading(std::function<void(std::ostream&)> write)
+    : writer(std::move(write)), outer(std::exchange(refusalHeading, this)) {}
 
-void exitProgram(std::optional<std::string> message) {
-    if (trialDepth > 0) throw tTrialExit{};
+RefusalHeading::~RefusalHeading() { refusalHeading = outer; }
+
+namespace {
+
+// exitProgram outside any trial, with the line of a heading above the message.
+[[noreturn]] void endProgram(std::optional<std::string> message, const RefusalHeading* heading) {
     const int status = message ? 1 : 0;
     if (exitThrowsFlag.load()) throw ExitException{std::move(message), status};
     // The first thread to fail prints its message and ends the process; any other thread that
@@ -104,6 +104,10 @@ void exitProgram(std::optional<std::string> message) {
     koML::removeTemporaries();
     if (message) {
         if (lineUnfinished) std::cout << std::cout.widen('\n');
+        if (heading != nullptr) {
+            heading->write(std::cout);
+            std::cout << std::cout.widen('\n');
+        }
         std::cout << colourRed;
         std::cout << message->c_str(); // the message ends at its first NUL
         std::cout << colourReset;
@@ -113,6 +117,23 @@ void exitProgram(std::optional<std::string> message) {
     std::cerr.flush();
     std::fflush(nullptr);
     std::_Exit(status);
+}
+
+} // namespace
+
+void refuse(std::string message) {
+    // The trials of this thread are over: the process ends (or, in the test mode, the exception
+    // passes them), and a trial caught on the way out counts its depth back.
+    struct tOutsideTrials {
+        int saved = std::exchange(trialDepth, 0);
+        ~tOutsideTrials() { trialDepth = saved; }
+    } outside;
+    endProgram(std::move(message), refusalHeading);
+}
+
+void exitProgram(std::optional<std::string> message) {
+    if (trialDepth > 0) throw tTrialExit{};
+    endProgram(std::move(message), nullptr);
 }
 
 std::string unexpectedExceptionMessage(const std::exception_ptr& error) {

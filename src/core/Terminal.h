@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -34,8 +35,29 @@ bool runTrial(Checks&& checks) {
 }
 
 // exitProgram for a refusal that stands wherever it is met: settings that can never produce a
-// sound run are refused before any work, also when a trial meets them.
+// sound run are refused before any work, also when a trial meets them. Under a RefusalHeading of
+// this thread, its line is printed above the message.
 [[noreturn]] void refuse(std::string message);
+
+// Says where a refusal comes from when its own text cannot (settings judged ahead of the run that
+// would read them, say): while the object lives, a refusal (refuse) met on the thread that made it
+// prints what `write` writes to standard output, and a newline, above its message. Nothing else
+// prints it: exitProgram does not, nor the test mode of exitProgram. `write` is called only then,
+// so it may describe state that changes while the heading lives. Headings nest: the innermost one
+// is printed.
+class RefusalHeading {
+public:
+    explicit RefusalHeading(std::function<void(std::ostream&)> write);
+    ~RefusalHeading();
+    RefusalHeading(const RefusalHeading&) = delete;
+    RefusalHeading& operator=(const RefusalHeading&) = delete;
+
+    void write(std::ostream& stream) const { writer(stream); }
+
+private:
+    std::function<void(std::ostream&)> writer;
+    const RefusalHeading* outer;
+};
 
 // The message of an exception that nothing caught: "Out of memory." for an exhausted memory,
 // "Out of memory: a thread could not be started (" + what + ")." when oneTBB could not start a

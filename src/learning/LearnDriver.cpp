@@ -115,10 +115,10 @@ std::unique_ptr<DataSet> loadRunData(const tRunSettings& run, const tDataFileSet
 bool isKnownMode(const std::string& mode) { return mode == "classification" || mode == "regression"; }
 
 // Reads what a run needs before it loads data from a settings document that has passed the schema,
-// in the order learn reads it; verbose prints where the settings and the metadata were read from.
-tRunSettings readRunSettings(const rapidjson::Value& settings, const std::filesystem::path& settingsFile,
-                             bool verbose) {
-    tRunSettings run;
+// apart from the learner settings (readLearnerPart): the metadata, the columns, the output and the
+// validation. verbose prints where the settings and the metadata were read from.
+void readProblemPart(tRunSettings& run, const rapidjson::Value& settings, const std::filesystem::path& settingsFile,
+                     bool verbose) {
     run.settings = &settings;
     run.folder = settingsFolder(settingsFile);
     run.file = settingsFile.string();
@@ -130,11 +130,22 @@ tRunSettings readRunSettings(const rapidjson::Value& settings, const std::filesy
     }
     run.outputName = json::stringMember(settings, "output-feature", run.file);
     run.columns = loadedFeatures(settings, *run.metadata, run.file);
-    run.learner = &json::objectMember(settings, "learner-settings", run.file);
-    run.mode = json::stringMember(*run.learner, "mode", run.file);
-    run.outputCheck = outputCheckOf(run.mode, run.outputName);
     run.validation = &json::objectMember(settings, "validation-settings", run.file);
     run.validationType = json::stringMember(*run.validation, "type", run.file);
+}
+
+// The learner settings of the document that readProblemPart read, as they stand now.
+void readLearnerPart(tRunSettings& run) {
+    run.learner = &json::objectMember(*run.settings, "learner-settings", run.file);
+    run.mode = json::stringMember(*run.learner, "mode", run.file);
+    run.outputCheck = outputCheckOf(run.mode, run.outputName);
+}
+
+tRunSettings readRunSettings(const rapidjson::Value& settings, const std::filesystem::path& settingsFile,
+                             bool verbose) {
+    tRunSettings run;
+    readProblemPart(run, settings, settingsFile, verbose);
+    readLearnerPart(run);
     return run;
 }
 
@@ -227,13 +238,53 @@ tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
     koTerminal::exitProgram("Unknown validation method:" + escapeControl(run.validationType));
 }
 
-void refuseUnsoundSettings(const rapidjson::Value& settings, const std::filesystem::path& settingsFile) {
+struct RunSettingsJudge::tState {
+    rapidjson::Document settings;
+    std::filesystem::path file;
+    std::optional<JsonSchema> schema; // none when it could not be loaded
+    // Read at the first judgement whose settings pass the schema; none when that reading failed.
     std::optional<tRunSettings> run;
-    koTerminal::runTrial([&] {
-        validateJson(settings, settingsFile, "settings-schema.json");
-        run.emplace(readRunSettings(settings, settingsFile, false));
-    });
-    if (run) refuseUnsoundRun(*run, std::nullopt);
+    bool problemRead = false;
+};
+
+RunSettingsJudge::RunSettingsJudge(rapidjson::Document datasetSettings, const std::filesystem::path& settingsFile)
+    : state(std::make_unique<tState>()) {
+    state->settings = std::move(datasetSettings);
+    state->file = settingsFile;
+    koTerminal::runTrial([&] { state->schema.emplace("settings-schema.json"); });
+}
+
+RunSettingsJudge::~RunSettingsJudge() = default;
+
+void RunSettingsJudge::refuseUnsound(rapidjson::Value& learner) {
+    tState& s = *state;
+    // The learner settings stand in the data-set settings for the judgement, and go back after it.
+    struct tLent {
+        rapidjson::Value* place;
+        rapidjson::Value& learner;
+        tLent(rapidjson::Value* place, rapidjson::Value& learner) : place(place), learner(learner) {
+            if (place != nullptr) place->Swap(learner);
+        }
+        ~tLent() {
+            if (place != nullptr) place->Swap(learner);
+        }
+    } lent(learnerSettingsPlace(s.settings), learner);
+
+    // The order of the run: the schema, the settings apart from the learner, then the learner.
+    if (!s.schema || !koTerminal::runTrial([&] { s.schema->check(s.settings, s.file); })) return;
+    if (!s.problemRead) {
+        s.problemRead = true;
+        if (!koTerminal::runTrial([&] { readProblemPart(s.run.emplace(), s.settings, s.file, false); }))
+            s.run.reset();
+    }
+    if (!s.run || !koTerminal::runTrial([&] { readLearnerPart(*s.run); })) return;
+    refuseUnsoundRun(*s.run, std::nullopt);
+}
+
+rapidjson::Value* learnerSettingsPlace(rapidjson::Value& settings) {
+    if (!settings.IsObject()) return nullptr;
+    const auto member = settings.FindMember("learner-settings");
+    return member == settings.MemberEnd() ? nullptr : &member->value;
 }
 
 tInputOutputFeatures selectOutputFeature(const DataSet& data, const std::string& outputName) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,14 +27,34 @@ tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
                                   const std::optional<std::filesystem::path>& modelFolder, bool computeAuc,
                                   bool verbose);
 
-// The learn run that a settings document would start, as learnFromSettings reads it from
-// `settingsFile`: refuses, before the run, settings that cannot produce a sound run (a forest
+// Judges learner settings ahead of their learn run on one data-set settings document: the run that
+// learnFromSettings would start from `settingsFile` holding the data-set settings with their
+// "learner-settings" replaced by the learner settings (a document without that member stays as it
+// is). refuseUnsound refuses, before the run, settings that cannot produce a sound run (a forest
 // without trees, a negative or NaN proportion, a sampling proportion or out-of-bag share that
 // leaves every tree without rows, a problem without input features, no cross-validation run or
 // fewer than two partitions), with the message the run would give. Any other fault of the
-// settings, the metadata or the data is left for the run to report at its own place. Prints
-// nothing.
-void refuseUnsoundSettings(const rapidjson::Value& settings, const std::filesystem::path& settingsFile);
+// settings, the metadata or the data is left for the run to report at its own place. What does
+// not depend on the learner settings (the schema, the metadata, the columns) is read once, for
+// every learner settings judged. Prints nothing.
+class RunSettingsJudge {
+public:
+    RunSettingsJudge(rapidjson::Document datasetSettings, const std::filesystem::path& settingsFile);
+    ~RunSettingsJudge();
+    RunSettingsJudge(const RunSettingsJudge&) = delete;
+    RunSettingsJudge& operator=(const RunSettingsJudge&) = delete;
+
+    // `learner` is lent to the judgement and given back as it was.
+    void refuseUnsound(rapidjson::Value& learner);
+
+private:
+    struct tState;
+    std::unique_ptr<tState> state;
+};
+
+// The value of the member "learner-settings" of a learn settings document, or nullptr when the
+// document is not an object or has no such member.
+rapidjson::Value* learnerSettingsPlace(rapidjson::Value& settings);
 
 // The output column named `outputName` and, as inputs, every other column of the data set in
 // ascending byte order of the names (the feature order of every model grown from them). A name

@@ -149,6 +149,13 @@ TEST(LearnerGrid, ProportionsInHundredths) {
     }
 }
 
+TEST(LearnerGrid, IntegersAtTheEdgesOfThe32BitRange) {
+    const koML::LearnerGrid points = gridOf(grid(R"("max-depth": [-2147483648, 2147483647])"));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(treeSettings(points.settings(1))["max-depth"].GetInt(), -2147483647 - 1);
+    EXPECT_EQ(treeSettings(points.settings(2))["max-depth"].GetInt(), 2147483647);
+}
+
 TEST(LearnerGrid, MissingOrEmptyListSpansNoPoint) {
     EXPECT_EQ(gridOf(grid(R"("max-depth": [])")).size(), 0u);
     EXPECT_EQ(gridOf(R"({"mode": "regression", "reduction-strategy": ["none"]})").size(), 0u);
@@ -159,7 +166,19 @@ TEST(LearnerGrid, GridsThatCannotRunAreRefused) {
         {R"({"reduction-strategy": ["none"]})", R"(grid.json: member "mode" is missing or not a string.)"},
         {grid(R"("number-of-trees": [2, 3000000000])"),
          R"(grid.json: member "number-of-trees[1]" is 3000000000: it lies beyond the 32-bit integer range.)"},
+        {grid(R"("max-depth": [-2147483649])"),
+         R"(grid.json: member "max-depth[0]" is -2147483649: it lies beyond the 32-bit integer range.)"},
+        {grid(R"("desired-leaf-size": [2147483648])"),
+         R"(grid.json: member "desired-leaf-size[0]" is 2147483648: it lies beyond the 32-bit integer range.)"},
+        // Beyond the signed 64-bit range, an integer is still an integer.
+        {grid(R"("number-of-trees": [9223372036854775808])"),
+         R"(grid.json: member "number-of-trees[0]" is 9223372036854775808: it lies beyond the 32-bit integer range.)"},
+        {grid(R"("number-of-trees": [18446744073709551615])"),
+         R"(grid.json: member "number-of-trees[0]" is 18446744073709551615: it lies beyond the 32-bit integer range.)"},
         {grid(R"("max-depth": ["deep"])"), R"(grid.json: member "max-depth[0]" is missing or not an integer.)"},
+        {grid(R"("max-depth": [2.5])"), R"(grid.json: member "max-depth[0]" is missing or not an integer.)"},
+        {grid(R"("number-of-trees": [1e20])"),
+         R"(grid.json: member "number-of-trees[0]" is missing or not an integer.)"},
         {grid(R"("tree-type": "GreedyNarrow1D")"), R"(grid.json: member "tree-type" is missing or not an array.)"},
         {grid(R"("oob-proportion": [1e300])"),
          R"(grid.json: member "oob-proportion[0]" is 1e+300: it lies beyond the single-precision range.)"},

@@ -5,6 +5,16 @@ add_test(NAME command.gridsearch-interrupted-run
          COMMAND bash ${grid_fixture}/interrupted-run.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR} ${grid_fixture})
 set_tests_properties(command.gridsearch-interrupted-run PROPERTIES TIMEOUT 180)
 
+add_test(NAME command.gridsearch-unfinished-points
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gridsearch-unfinished-points.sh $<TARGET_FILE:tovan>
+                 ${PROJECT_BINARY_DIR} ${grid_fixture} $<TARGET_FILE:tovan_kill_shim>)
+set_tests_properties(command.gridsearch-unfinished-points PROPERTIES TIMEOUT 180)
+
+add_test(NAME command.gridsearch-refused-points
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gridsearch-refused-points.sh $<TARGET_FILE:tovan>
+                 ${PROJECT_BINARY_DIR} ${grid_fixture})
+set_tests_properties(command.gridsearch-refused-points PROPERTIES TIMEOUT 120)
+
 tovan_command_test(gridsearch-report STATUS 0
   FIXTURE ${grid_fixture}
   EXPECT "Grid search settings has been read from: grid.json"

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <pty.h>
@@ -106,6 +107,52 @@ TEST(ExitProgramDeathTest, AMessageDuringABarStartsOnItsOwnLine) {
             },
             ::testing::ExitedWithCode(1), "");
         EXPECT_EQ(tovanTest::readFile(file), done == 1 ? barLine(25, "50.00") + "\nx\n" : barLine(50, "100.00") + "\nx\n");
+    }
+}
+
+std::function<void(std::ostream&)> writes(const char* text) {
+    return [text](std::ostream& out) { out << text; };
+}
+
+// A heading goes above a refusal met while it lives (the innermost one, also from inside a trial),
+// and above nothing else: not an exit, not a refusal once it is gone.
+TEST(ExitProgramDeathTest, ARefusalHeadingGoesAboveRefusalsAlone) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    tovanTest::TempFolder folder;
+    const std::string file = (folder / "out.txt").string();
+    using koTerminal::RefusalHeading;
+    const std::pair<void (*)(), std::string> cases[] = {
+        {[] {
+             const RefusalHeading outer(writes("outer")), inner(writes("inner"));
+             koTerminal::runTrial([] { koTerminal::refuse("refused"); });
+         },
+         "inner\nrefused\n"},
+        {[] {
+             const RefusalHeading outer(writes("outer"));
+             { const RefusalHeading inner(writes("inner")); }
+             koTerminal::refuse("refused");
+         },
+         "outer\nrefused\n"},
+        {[] {
+             const RefusalHeading outer(writes("outer"));
+             koTerminal::exitProgram("failed");
+         },
+         "failed\n"},
+        {[] {
+             { const RefusalHeading outer(writes("outer")); }
+             koTerminal::refuse("refused");
+         },
+         "refused\n"},
+    };
+    for (const auto& [end, printed] : cases) {
+        EXPECT_EXIT(
+            {
+                const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                ::dup2(fd, 1);
+                end();
+            },
+            ::testing::ExitedWithCode(1), "");
+        EXPECT_EQ(tovanTest::readFile(file), printed);
     }
 }
 

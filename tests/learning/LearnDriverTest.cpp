@@ -168,6 +168,42 @@ TEST(LearnFromSettingsTest, UnsoundCrossValidationIsRefusedBeforeLearning) {
     }
 }
 
+// A judge reads its data-set settings once and judges any number of learner settings, each on its
+// own: one that it leaves to the run (the schema refuses it, its tree type is unknown) hides nothing
+// of the next one, a refusal does not stay for the next one, and each comes back as it was lent.
+TEST(RunSettingsJudgeTest, JudgesEachLearnerOnItsOwnAndGivesItBack) {
+    koML::RunSettingsJudge judge(koML::loadJson(learnFixture("u8-tt.json")), learnFixture("testSettings.json"));
+    const auto learner = [](const std::string& forest, const std::string& treeType) {
+        return R"({"mode": "classification", "reduction-strategy": "none", "grower-settings": {)"
+               R"("forest-settings": {"type": "ClassicForest", )" + forest + R"(}, "tree-settings": {"type": ")" +
+               treeType + R"(", "feature-proportion": 1.0, "max-depth": 4, "desired-leaf-size": 1}}})";
+    };
+    const std::string sound = R"("number-of-trees": 3, "sampling-proportion": 1.0)";
+    const std::string noTrees = R"("number-of-trees": 0, "sampling-proportion": 1.0)";
+    const std::string forest = "learner-settings/grower-settings/forest-settings: member ";
+    const std::string refused = forest + "\"number-of-trees\" is 0: ";
+    const std::pair<std::string, std::string> cases[] = {
+        {learner(sound, "GreedyNarrow1D"), ""},
+        {learner(noTrees, "GreedyNarrow1D"), refused},
+        {R"({"mode": "classification"})", ""},
+        {learner(noTrees, "NoTree"), ""},
+        {learner(sound, "GreedyNarrow1D"), ""},
+        {learner(R"("number-of-trees": 3, "sampling-proportion": -1.0)", "GreedyNarrow1D"),
+         forest + "\"sampling-proportion\" is negative (-1)"},
+        {learner(noTrees, "GreedyNarrow1D"), refused},
+    };
+    for (const auto& [text, message] : cases) {
+        rapidjson::Document settings;
+        settings.Parse(text.c_str());
+        rapidjson::Document lent;
+        lent.CopyFrom(settings, lent.GetAllocator());
+        const tovanTest::tExitOutcome outcome = tovanTest::runCatchingExit([&] { judge.refuseUnsound(lent); });
+        EXPECT_EQ(outcome.exited, !message.empty()) << text;
+        EXPECT_EQ(outcome.message.value_or("").substr(0, message.size()), message) << text;
+        EXPECT_TRUE(lent == settings) << text;
+    }
+}
+
 // What the report of a cross-validation with the bool output "flag" says of each fold: the hold-out
 // size (its "Positive" and "Negative" counts add up to it) and the (M)ROC-AUC figure as printed.
 struct tFoldReport {

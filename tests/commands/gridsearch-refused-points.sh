@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# A grid search judges every point on every data-set settings file before the first point runs; a
+# refusal there names, on the line above its own text, the point (its batch folder) and the
+# data-set settings file it was judged on. Each case: the data-set settings files, the grid's lists
+# and the two lines. A refusal met while a point runs, and any other fault, has no such line.
+# Usage: gridsearch-refused-points.sh <tovan> <build-dir> <fixture-dir>
+set -u
+tovan="$1"; build="$2"; fixture="$3"
+source "$(dirname "$0")/steps.sh"
+enterScratch "$build"
+cp "$fixture"/metadata.json "$fixture"/train.csv "$fixture"/test.csv "$fixture"/tt-settings.json \
+  "$fixture"/cv-settings.json .
+
+sed 's/"number-of-runs": 1/"number-of-runs": 0/' cv-settings.json > no-runs.json
+echo '{"learner-settings": {}}' > not-settings.json
+mkdir sets
+sed -e 's/"metadata.json"/"..\/metadata.json"/' -e 's/"train.csv"/"..\/train.csv"/' -e 's/"test.csv"/"..\/test.csv"/' \
+  -e 's/"ignored-features": \[\]/"ignored-features": ["Sepal.Length", "Sepal.Width", "Petal.Length", "Petal.Width"]/' \
+  tt-settings.json > sets/no-inputs.json
+
+# grid <lists>: a grid of "ClassicForest" with the lists given and one value in every other list.
+grid() {
+  local lists="$1" text='{"mode": "classification"' key
+  local defaults=('"reduction-strategy": ["none"]' '"forest-type": ["ClassicForest"]' '"number-of-trees": [3]'
+                  '"sampling-proportion": [1]' '"oob-proportion": [0.05]' '"tree-type": ["GreedyNarrow1D"]'
+                  '"max-depth": [8]' '"desired-leaf-size": [1]' '"feature-proportion": ["sqrt"]')
+  [ -n "$lists" ] && text="$text, $lists"
+  for entry in "${defaults[@]}"; do
+    key="${entry%%:*}"
+    grep -qF -- "$key" <<<"$lists" || text="$text, $entry"
+  done
+  echo "$text}" > grid.json
+}
+# refusedAt <data-set settings files> <grid lists> <heading> <refusal>: the search ends with the
+# refusal right below the heading, before anything is written or run.
+refusedAt() {
+  local files="$1" heading="$3" refusal="$4"
+  rm -rf points
+  grid "$2"
+  run 1 gridsearch -o points grid.json $files
+  expect "$heading"
+  expect "$refusal"
+  local below
+  below="$(grep -A1 -F -- "$heading" <<<"$output" | tail -n 1)"
+  check "\"$refusal\" right below \"$heading\" (got \"$below\")" grep -qF -- "$refusal" <<<"$below"
+  check "one line names a point" test "$(grep -c 'Grid point' <<<"$output")" -eq 1
+  absent "Running experiment"
+  check "nothing written before the refusal of $files" test ! -e points/batch1
+}
+
+trees='learner-settings/grower-settings/forest-settings: member "number-of-trees" is 0: a forest without trees'
+# A data-set settings file that cannot work, at the first point.
+refusedAt "tt-settings.json no-runs.json" '"feature-proportion": ["sqrt", 0.5]' \
+  "Grid point 1 (batch1) on data-set settings no-runs.json:" \
+  'Cross-validation needs at least one run ("number-of-runs" is 0).'
+# A point that cannot work, on the first file.
+refusedAt "tt-settings.json cv-settings.json" '"number-of-trees": [3, 0]' \
+  "Grid point 2 (batch2) on data-set settings tt-settings.json:" "$trees"
+# A file that the judgement leaves to the run (its settings do not pass the schema) does not hide
+# the next one.
+refusedAt "not-settings.json cv-settings.json" '"number-of-trees": [3, 0]' \
+  "Grid point 2 (batch2) on data-set settings cv-settings.json:" "$trees"
+# An unknown tree type is left to the run at point 1; point 2 is refused on the second file.
+refusedAt "tt-settings.json sets/no-inputs.json" '"tree-type": ["NoTree", "GreedyNarrow1D"]' \
+  "Grid point 2 (batch2) on data-set settings sets/no-inputs.json:" "The learning problem has no input features."
+
+# A fault that is no refusal, met where the point runs, has no heading.
+grid '"tree-type": ["NoTree"]'
+run 1 gridsearch -o points grid.json tt-settings.json
+expect "Unknown tree grower settings: NoTree"
+absent "Grid point"
+exit "$fail"
