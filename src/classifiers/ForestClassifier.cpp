@@ -46,13 +46,13 @@ tClassWeights ForestClassifier<T>::getDistribution(const tInstance& instance) co
 
 template <class T>
 std::string ForestClassifier<T>::whyNoTotalWeight() const {
-    bool none = false;
-    if (!trees.empty())
-        none = treeWeightsSumToZero(trees, [](const tWeightedClassificationTree& tree) { return tree.weight; });
-    else if (compiled)
-        none = treeWeightsSumToZero(compiled->compiledTrees(), [](const tCompiledTree& tree) { return tree.weight; });
-    else
-        none = true; // trees moved out by a grower: nothing is left to weigh
+    // A forest read for prediction alone holds its trees in compiled form only; a forest without
+    // trees (moved out by a grower) is not judged.
+    const bool none =
+        trees.empty()
+            ? compiled && compiled->treeCount() > 0 &&
+                  treeWeightsSumToZero(compiled->compiledTrees(), [](const tCompiledTree& tree) { return tree.weight; })
+            : treeWeightsSumToZero(trees, [](const tWeightedClassificationTree& tree) { return tree.weight; });
     return none ? noTotalWeightReason : std::string();
 }
 

@@ -7,9 +7,8 @@
 set -u
 tovan="$1"; build="$2"; fixture="$3"
 source "$(dirname "$0")/steps.sh"
-enterScratch "$build"
-cp "$fixture"/metadata.json "$fixture"/train.csv "$fixture"/test.csv "$fixture"/tt-settings.json \
-  "$fixture"/cv-settings.json .
+enterScratch "$build" "$fixture"/metadata.json "$fixture"/train.csv "$fixture"/test.csv "$fixture"/tt-settings.json \
+  "$fixture"/cv-settings.json
 
 sed 's/"number-of-runs": 1/"number-of-runs": 0/' cv-settings.json > no-runs.json
 echo '{"learner-settings": {}}' > not-settings.json

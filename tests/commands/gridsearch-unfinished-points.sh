@@ -8,8 +8,7 @@
 set -u
 tovan="$1"; build="$2"; fixture="$3"; shim="$4"
 source "$(dirname "$0")/steps.sh"
-enterScratch "$build"
-cp "$fixture"/metadata.json "$fixture"/train.csv "$fixture"/test.csv "$fixture"/tt-settings.json .
+enterScratch "$build" "$fixture"/metadata.json "$fixture"/train.csv "$fixture"/test.csv "$fixture"/tt-settings.json
 
 # gridFile <file> <sampling proportions>: two points of "ClassicForest" on the 60 training rows.
 gridFile() {

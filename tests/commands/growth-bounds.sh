@@ -9,11 +9,8 @@
 set -u
 tovan="$1"; build="$2"; examples="$3"; case="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cp -r "$build/json-schemata" "$work/"
-cd "$work"
 source "$here/steps.sh"
+enterScratch "$build"
 
 limit=1000000 # KiB of virtual memory
 (ulimit -v "$limit" && "$tovan" -h > /dev/null 2>&1) || limit=unlimited

@@ -7,10 +7,7 @@
 set -u
 tovan="$1"; build="$2"; source="$3"
 source "$(dirname "$0")/steps.sh"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cp -r "$build/json-schemata" "$source/examples/iris/iris.csv" "$work/"
-cd "$work"
+enterScratch "$build" "$source/examples/iris/iris.csv"
 
 run 0 gen-all iris.csv
 run 0 learn -o model generated-settings/settings.json

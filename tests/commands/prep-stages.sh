@@ -5,12 +5,10 @@
 set -u
 tovan="$1"; build="$2"; fixtures="$3"
 source "$(dirname "$0")/steps.sh"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cp -r "$build/json-schemata" "$work/"
-mkdir "$work/data"
-cp "$fixtures"/*.csv "$work/data/"
-cd "$work"
+fixtures="$(realpath "$fixtures")"
+enterScratch "$build"
+mkdir data
+cp "$fixtures"/*.csv data/
 
 # learn is checked on the generated settings once this build has it.
 learnable=1

@@ -17,11 +17,11 @@ check() { # description condition...
   local what="$1"; shift
   "$@" || { echo "failed: $what"; fail=1; }
 }
-# enterScratch <build-dir>: makes a fresh folder holding a copy of json-schemata/ the working
-# folder; it is removed when the script ends.
+# enterScratch <build-dir> [file...]: makes a fresh folder holding a copy of json-schemata/ and of
+# the files the working folder; it is removed when the script ends.
 enterScratch() {
   work="$(mktemp -d)"
   trap 'rm -rf "$work"' EXIT
-  cp -r "$1/json-schemata" "$work/"
+  cp -r "$1/json-schemata" "${@:2}" "$work/"
   cd "$work"
 }

@@ -12,12 +12,8 @@
 set -u
 tovan="$(realpath "$1")"; build="$(realpath "$2")"; examples="$(realpath "$3")"
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cp -r "$build/json-schemata" "$work/"
-cp "$examples"/iris/iris*.csv "$examples"/iris/iris-metadata.json "$examples"/servo-regression/servo* "$work/"
-cd "$work"
 source "$here/steps.sh"
+enterScratch "$build" "$examples"/iris/iris*.csv "$examples"/iris/iris-metadata.json "$examples"/servo-regression/servo*
 sed -e 's/"number-of-trees": 100/"number-of-trees": 20/' "$examples/iris/iris-tt-settings.json" > iris.json
 sed -e 's/"number-of-trees": 100/"number-of-trees": 5/' "$examples/servo-regression/servo-cv-settings.json" > servo.json
 
