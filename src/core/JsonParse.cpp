@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -36,6 +37,17 @@ double toDouble(std::string_view number) {
     return value;
 }
 
+// Whether the decoded text holds a UTF-16 surrogate, which UTF-8 encodes as 0xED followed by a byte
+// from 0xA0 to 0xBF. The reader decodes a pair of escapes into one code point and refuses a lone
+// high escape, but it passes a lone low escape ("\uDC00") on as such a code point.
+bool holdsSurrogate(const char* text, rapidjson::SizeType length) {
+    const char* end = text + length;
+    for (const char* at = text; (at = static_cast<const char*>(std::memchr(at, '\xED', end - at))) != nullptr; ++at) {
+        if (at + 1 < end && (static_cast<unsigned char>(at[1]) & 0xE0) == 0xA0) return true;
+    }
+    return false;
+}
+
 // Passes the reader's events on to the document, each number converted from its text.
 class tNumberConverter {
 public:
@@ -49,9 +61,11 @@ public:
     bool Uint64(std::uint64_t u) { return document.Uint64(u); }
     bool Double(double d) { return document.Double(d); }
     bool String(const char* text, rapidjson::SizeType length, bool copy) {
-        return document.String(text, length, copy);
+        return !refusedSurrogate(text, length) && document.String(text, length, copy);
     }
-    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document.Key(text, length, copy); }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+        return !refusedSurrogate(text, length) && document.Key(text, length, copy);
+    }
     bool StartObject() { return document.StartObject(); }
     bool EndObject(rapidjson::SizeType members) { return document.EndObject(members); }
     bool StartArray() { return document.StartArray(); }
@@ -72,18 +86,25 @@ public:
         }
         const double value = toDouble(number);
         if (!std::isfinite(value)) {
-            tooBig = true;
+            refused = rapidjson::kParseErrorNumberTooBig;
             return false;
         }
         return document.Double(value);
     }
 
-    // Whether the conversion stopped the reader at a number beyond the largest double.
-    bool refusedTooBig() const { return tooBig; }
+    // The error that stopped the reader in this converter, if any: a number beyond the largest
+    // double, or a string holding a lone surrogate.
+    rapidjson::ParseErrorCode refusal() const { return refused; }
 
 private:
+    bool refusedSurrogate(const char* text, rapidjson::SizeType length) {
+        if (!holdsSurrogate(text, length)) return false;
+        refused = rapidjson::kParseErrorStringUnicodeSurrogateInvalid;
+        return true;
+    }
+
     rapidjson::Document& document;
-    bool tooBig = false;
+    rapidjson::ParseErrorCode refused = rapidjson::kParseErrorNone;
 };
 
 // One pass of the reader over the text into the document.
@@ -95,7 +116,7 @@ rapidjson::ParseResult parseText(std::string_view text, rapidjson::Document& doc
         rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);
         rapidjson::Reader reader;
         result = reader.Parse<readerFlags>(input, converter);
-        if (converter.refusedTooBig()) result.Set(rapidjson::kParseErrorNumberTooBig, result.Offset());
+        if (converter.refusal() != rapidjson::kParseErrorNone) result.Set(converter.refusal(), result.Offset());
         return !result.IsError();
     };
     document.SetNull();
@@ -160,16 +181,29 @@ std::string withShortestDoubles(std::string_view text) {
     return result;
 }
 
+// The reader takes a NUL byte for the end of its input, so a document followed by a NUL and
+// anything at all would be read as if the rest were not there. A NUL cannot stand in JSON text.
+rapidjson::ParseResult refuseNul(std::string_view text, rapidjson::ParseResult result, rapidjson::Document& document) {
+    const std::size_t nul = text.find('\0');
+    if (result.IsError() || nul == std::string_view::npos) return result;
+    document.SetNull();
+    return rapidjson::ParseResult(rapidjson::kParseErrorDocumentRootNotSingular, nul);
+}
+
+rapidjson::ParseResult parseOnce(std::string_view text, rapidjson::Document& document) {
+    return refuseNul(text, parseText(text, document), document);
+}
+
 } // namespace
 
 rapidjson::ParseResult parse(std::string_view text, rapidjson::Document& document) {
-    const rapidjson::ParseResult result = parseText(text, document);
+    const rapidjson::ParseResult result = parseOnce(text, document);
     if (result.Code() != rapidjson::kParseErrorNumberTooBig) return result;
     // The reader refuses a number by the length of its exponent or of its integer part alone,
     // before it hands the text over: "0e400" is 0, and 400 digits with an exponent of -390 make
     // a finite number. Read once more with every double in its shortest form, which the reader
     // takes whenever the value is finite. (The offset of an error then counts in that text.)
-    return parseText(withShortestDoubles(text), document);
+    return parseOnce(withShortestDoubles(text), document);
 }
 
 } // namespace koML::json

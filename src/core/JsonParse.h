@@ -17,6 +17,8 @@ namespace koML::json {
 // The integer and floating kinds are those RapidJSON's own conversion gives, so readers that
 // check kinds (an integer member, a number with a fraction) judge alike; the values are exact
 // where the library's conversion misreads some (a zero significand with a large exponent).
+// A NUL byte anywhere is refused (the reader would take it for the end of the text and ignore what
+// follows), and so is a string holding a lone surrogate, low ("\uDC00") as well as high.
 // On failure the document is null and the result holds RapidJSON's error code and offset.
 rapidjson::ParseResult parse(std::string_view text, rapidjson::Document& document);
 

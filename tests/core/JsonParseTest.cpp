@@ -84,14 +84,24 @@ TEST(JsonParse, IntegersKeepTheirKind) {
     EXPECT_TRUE(document[8].IsDouble() && document[8].GetDouble() == 100.0);
 }
 
-// Grammar faults and numbers beyond the largest double are refused with RapidJSON's codes, also
-// where a zero with a large exponent sends the text through a second reading; number-like text in
-// strings is never touched.
+// Grammar faults, numbers beyond the largest double, NUL bytes and lone surrogates are refused with
+// RapidJSON's codes, also where a zero with a large exponent sends the text through a second
+// reading; number-like text in strings is never touched.
 TEST(JsonParse, ErrorsAndStrings) {
+    using namespace std::string_literals;
     const struct {
-        const char* text;
+        std::string text;
         rapidjson::ParseErrorCode code;
     } errors[] = {
+        {"{\"a\": 1}\0 not JSON {{{"s, rapidjson::kParseErrorDocumentRootNotSingular},
+        {"[0e400]\0"s, rapidjson::kParseErrorDocumentRootNotSingular},
+        {"[1]\n\0"s, rapidjson::kParseErrorDocumentRootNotSingular},
+        {"[\"a\0b\"]"s, rapidjson::kParseErrorStringMissQuotationMark},
+        {R"(["\uD800"])", rapidjson::kParseErrorStringUnicodeSurrogateInvalid},
+        {R"(["\uDC00"])", rapidjson::kParseErrorStringUnicodeSurrogateInvalid},
+        {R"({"x\uDFFFy": 1})", rapidjson::kParseErrorStringUnicodeSurrogateInvalid},
+        {"[\"\xED\xB0\x80\"]"s, rapidjson::kParseErrorStringUnicodeSurrogateInvalid}, // the same, unescaped
+        {R"([0e400, "\uDC00"])", rapidjson::kParseErrorStringUnicodeSurrogateInvalid},
         {"[1e309]", rapidjson::kParseErrorNumberTooBig},
         {"[-1.7976931348623159e308]", rapidjson::kParseErrorNumberTooBig},
         {"[0e400, 1e400]", rapidjson::kParseErrorNumberTooBig},
@@ -108,11 +118,15 @@ TEST(JsonParse, ErrorsAndStrings) {
         EXPECT_EQ(koML::json::parse(e.text, document).Code(), e.code) << e.text;
         EXPECT_TRUE(document.IsNull()) << e.text;
     }
-    const rapidjson::Document document = parsed(R"({"a\"0e400": "0e400", "b": [0e400, "\\", 2.5e-1]})");
+    const rapidjson::Document document =
+        parsed(R"({"a\"0e400": "0e400", "b": [0e400, "\\", 2.5e-1, "\uD83D\uDE00\u0000\uE000\uD7FF"]})");
     EXPECT_STREQ(document["a\"0e400"].GetString(), "0e400");
     EXPECT_EQ(bitsOf(document["b"][0].GetDouble()), bitsOf(0.0));
     EXPECT_STREQ(document["b"][1].GetString(), "\\");
     EXPECT_EQ(document["b"][2].GetDouble(), 0.25);
+    // A surrogate pair, an escaped NUL and the code points on either side of the surrogates stand.
+    EXPECT_EQ(std::string(document["b"][3].GetString(), document["b"][3].GetStringLength()),
+              "\xF0\x9F\x98\x80\0\xEE\x80\x80\xED\x9F\xBF"s);
 }
 
 } // namespace
