@@ -1,16 +1,15 @@
 #include "cli/GridSearch.h"
 
+#include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 
+#include "cli/GridPointFolder.h"
 #include "cli/GridSearchExperiment.h"
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
-#include "core/JsonParse.h"
 #include "core/Numbers.h"
 #include "core/ProgressBar.h"
 #include "core/Terminal.h"
@@ -56,6 +55,23 @@ double hundredths(double value, const std::string& file, const std::string& name
     return static_cast<double>(result);
 }
 
+// Whether the element is a double of whole value at or beyond 2^63 in magnitude: an integer
+// written with more digits than 64 bits hold ("18446744073709551616", "-9223372036854775809").
+bool isWholeBeyond64Bits(const rapidjson::Value& element) {
+    if (!element.IsDouble()) return false;
+    const double value = element.GetDouble();
+    return std::isfinite(value) && std::trunc(value) == value && std::fabs(value) >= 0x1p63;
+}
+
+// The shortest text in scientific form that reads back as the double. Its digits stop where the
+// double's do, so it never shows the integer written ("-9223372036854775809") as another integer.
+std::string shortestText(double value) {
+    char buffer[32];
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::scientific);
+    return std::string(buffer, written.ptr);
+}
+
 LearnerGrid::tValue readValue(const rapidjson::Value& element, tAxisKind kind, const std::string& file,
                               const std::string& name) {
     switch (kind) {
@@ -65,8 +81,10 @@ LearnerGrid::tValue readValue(const rapidjson::Value& element, tAxisKind kind, c
         const auto beyondRange = [&](const std::string& value) {
             json::valueError(file, name, value, "it lies beyond the 32-bit integer range");
         };
-        // An unsigned integer above the signed 64-bit range is an integer all the same.
+        // An unsigned integer above the signed 64-bit range is an integer all the same, and so is
+        // one written beyond 64 bits, which is read as a double of whole value.
         if (element.IsUint64() && !element.IsInt64()) beyondRange(std::to_string(element.GetUint64()));
+        if (isWholeBeyond64Bits(element)) beyondRange(shortestText(element.GetDouble()));
         const std::int64_t value = json::asInt64(element, name, file);
         if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
             beyondRange(std::to_string(value));
@@ -87,46 +105,6 @@ rapidjson::Value toJson(const LearnerGrid::tValue& value, rapidjson::Document::A
     if (const std::string* text = std::get_if<std::string>(&value)) return rapidjson::Value(*text, allocator);
     if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) return rapidjson::Value(*integer);
     return rapidjson::Value(std::get<double>(value));
-}
-
-// True when the file holds JSON equal to the settings; a missing or unreadable file does not. The
-// numbers read back exactly: the proportions are written as the double images of floats, such as
-// 0.29999998211860659, and a value one unit in the last place off would run the point again.
-bool holdsSettings(const fs::path& file, const rapidjson::Value& settings) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    rapidjson::Document document;
-    return !json::parse(text.str(), document).IsError() && document == settings;
-}
-
-bool isFile(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
-}
-
-// Removes the table an earlier run left in a point's folder, before the point's new settings are
-// written: a folder then never holds a table that its learner-settings file did not produce, and a
-// run that ends before its own table (refused, killed) leaves none, so a resumed search runs the
-// point again. Only a regular file is removed; whatever else stands at that path is left as it is.
-void removeEarlierTable(const fs::path& table) {
-    std::error_code error;
-    if (fs::symlink_status(table, error).type() != fs::file_type::regular) return;
-    if (!fs::remove(table, error) && error)
-        koTerminal::exitProgram("Could not remove file: " + koTerminal::escapeControl(table.string()) +
-                                ", errno:" + std::to_string(error.value()));
-}
-
-// The table of a point that finished earlier under the same learner settings and for the same
-// data-set settings files, or nothing when the point must run (again).
-std::optional<tBatchTable> finishedPoint(const rapidjson::Value& settings, const fs::path& settingsFile,
-                                         const fs::path& table, const std::vector<std::string>& datasetTexts,
-                                         const std::string& mode) {
-    if (!isFile(table) || !holdsSettings(settingsFile, settings)) return std::nullopt;
-    tBatchTable batch = readBatchTable(table, mode);
-    if (batch.datasets != datasetTexts) return std::nullopt;
-    return batch;
 }
 
 // The rows of the mode's kind that the search collects, made when the first rows come (by then
@@ -151,10 +129,6 @@ void appendRows(tGridSearchResult& result, const tExperimentResult& experiment,
     result.learnerSettings.insert(result.learnerSettings.end(), datasetTexts.size(), settingsText);
 }
 
-fs::path batchFolder(const fs::path& output, std::uint64_t k) {
-    return joinSettingsPath(output, "batch" + std::to_string(k));
-}
-
 // Every file the search writes must not be one of its inputs: the search would destroy the
 // grid or data-set settings it is running from.
 void refuseOverwritingInputs(const fs::path& gridFile, const std::vector<fs::path>& datasetSettingsFiles,
@@ -177,11 +151,10 @@ void refuseOverwritingInputs(const fs::path& gridFile, const std::vector<fs::pat
     };
     for (const fs::path& datasetSettingsFile : datasetSettingsFiles) check(testSettingsPath(datasetSettingsFile));
     check(experimentSettingsCopy(std::nullopt));
-    // The gridsearch handler writes the summary beside the grid file.
-    check(joinSettingsPath(settingsFolder(gridFile), "results.csv"));
+    check(summaryTable(gridFile));
     for (std::uint64_t k = 1; k <= points; ++k) {
-        check(joinSettingsPath(batchFolder(output, k), "learner-settings.json"));
-        check(joinSettingsPath(batchFolder(output, k), "results.csv"));
+        const GridPointFolder point(output, k);
+        for (const fs::path* file : {&point.settingsFile(), &point.recordFile(), &point.table()}) check(*file);
     }
 }
 
@@ -214,7 +187,34 @@ void refuseUnsoundPoints(const LearnerGrid& grid, std::uint64_t points,
     }
 }
 
+// Removes the summary an earlier search left beside the grid file, when the search first changes a
+// batch folder: from then on the summary no longer matches the folders, and a search that ends
+// early must not leave it behind (a resumed search writes it anew from the tables). Only a regular
+// file is removed, as the summary writer writes one.
+class SummaryOfEarlierSearch {
+public:
+    explicit SummaryOfEarlierSearch(fs::path summary) : summary(std::move(summary)) {}
+
+    void removeOnce() {
+        if (removed) return;
+        removed = true;
+        std::error_code error;
+        if (fs::symlink_status(summary, error).type() != fs::file_type::regular) return;
+        if (!fs::remove(summary, error) && error)
+            koTerminal::exitProgram("Could not remove file: " + koTerminal::escapeControl(summary.string()) +
+                                    ", errno:" + std::to_string(error.value()));
+    }
+
+private:
+    fs::path summary;
+    bool removed = false;
+};
+
 } // namespace
+
+fs::path summaryFolder(const fs::path& gridFile) { return settingsFolder(gridFile); }
+
+fs::path summaryTable(const fs::path& gridFile) { return tablePath(summaryFolder(gridFile)); }
 
 LearnerGrid::LearnerGrid(const rapidjson::Value& grid, const std::string& file) {
     // A mode no learner knows is not refused here: the first point's experiment (or, with no
@@ -289,26 +289,25 @@ tGridSearchResult gridSearch(const fs::path& gridFile, const std::vector<fs::pat
 
     std::vector<std::string> datasetTexts;
     for (const fs::path& file : datasetSettingsFiles) datasetTexts.push_back(file.string());
+    SummaryOfEarlierSearch earlierSummary(summaryTable(gridFile));
     tGridSearchResult result;
     koTerminal::ProgressBar progress(points, 50);
     progress.update(0);
     for (std::uint64_t k = 1; k <= points; ++k) {
-        const fs::path batch = batchFolder(output, k);
-        const fs::path settingsFile = joinSettingsPath(batch, "learner-settings.json");
-        const fs::path table = joinSettingsPath(batch, "results.csv");
+        const GridPointFolder point(output, k);
+        const fs::path& settingsFile = point.settingsFile();
         const rapidjson::Document settings = grid.settings(k);
         std::optional<tBatchTable> finished;
-        if (continueSearch) finished = finishedPoint(settings, settingsFile, table, datasetTexts, grid.mode());
+        if (continueSearch) finished = point.finished(settings, datasetSettingsFiles, grid.mode());
         if (finished) {
             ensureEvaluations(result, grid.mode());
             appendRows(result, finished->result, finished->datasets, settingsFile.string());
         } else {
-            createDirectories(batch);
-            removeEarlierTable(table);
-            writeJsonPretty(settings, settingsFile);
+            earlierSummary.removeOnce();
+            point.prepareRun(settings, datasetSettingsFiles);
             const tExperimentResult experiment =
                 runExperiment(settingsFile, datasetSettingsFiles, std::nullopt, computeAuc, true);
-            writeExperimentResults(settingsFile, datasetSettingsFiles, experiment, batch);
+            writeExperimentResults(settingsFile, datasetSettingsFiles, experiment, point.folder());
             ensureEvaluations(result, grid.mode());
             appendRows(result, experiment, datasetTexts, settingsFile.string());
         }

@@ -37,15 +37,20 @@ private:
     std::array<std::vector<tValue>, axisCount> axes;
 };
 
+// The folder of the summary table of a search, the grid file's folder, and the table itself.
+std::filesystem::path summaryFolder(const std::filesystem::path& gridFile);
+std::filesystem::path summaryTable(const std::filesystem::path& gridFile);
+
 // Runs every point of the grid file on every data-set settings file and returns one row per
 // point and file. Point k lives in the folder "batch<k>" of the output folder ("grid-search" when
-// none is given), with its "learner-settings.json" and its table "results.csv". With
-// continueSearch, a point whose folder holds a table made from the same learner settings for the
-// same data-set settings files is read back instead of run. A point that runs first removes the
-// table an earlier run left in its folder, then writes its settings: a run that ends before its
-// own table leaves none, and the point runs again when resumed. Before anything is written, a
-// grid or data-set settings file that the search would overwrite (as "testSettings.json", a
-// point's file, the experiment copy or the summary table beside the grid file) ends the program.
+// none is given), with its files (GridPointFolder). With continueSearch, a point whose folder
+// holds a table made from the same learner settings on the same data-set settings files, holding
+// the same text, is read back instead of run. A point that runs first removes the table an
+// earlier run left in its folder: a run that ends before its own table leaves none, and the point
+// runs again when resumed. The first point that runs also removes the summary table of an earlier
+// search (summaryTable), which no longer matches the folders. Before anything is written, a grid
+// or data-set settings file that the search would overwrite (as "testSettings.json", a point's
+// file, the experiment copy or the summary table beside the grid file) ends the program.
 tGridSearchResult gridSearch(const std::filesystem::path& gridFile,
                              const std::vector<std::filesystem::path>& datasetSettingsFiles,
                              const std::optional<std::filesystem::path>& outputFolder, bool computeAuc,

@@ -67,10 +67,10 @@ std::string tableText(const std::string& leadingHeader, const tGridEvaluations& 
 }
 
 // Writes "results.csv" into the folder, made first when missing, and returns its path.
-fs::path writeTable(const fs::path& folder, const std::string& text) {
+fs::path writeTable(const fs::path& folder, const std::string& text, tExistingTarget existing) {
     createDirectories(folder);
-    const fs::path target = joinSettingsPath(folder, "results.csv");
-    writeFileAtomically(target, text);
+    const fs::path target = tablePath(folder);
+    writeFileAtomically(target, text, existing);
     return target;
 }
 
@@ -153,6 +153,8 @@ tErrorEvaluation readEvaluation(const std::vector<std::string>& record, tErrorEv
 
 std::string tableFigure(float value) { return figureText(value); }
 
+fs::path tablePath(const fs::path& folder) { return joinSettingsPath(folder, "results.csv"); }
+
 tGridEvaluations emptyEvaluations(const std::string& mode) {
     if (mode == "classification") return std::vector<tClassificationEvaluation>{};
     if (mode == "regression") return std::vector<tErrorEvaluation>{};
@@ -167,7 +169,9 @@ void writeExperimentResults(const fs::path& learnerSettingsFile, const std::vect
     const std::string text =
         tableText("Dataset/Settings", result.evaluations, result.times, datasetSettingsFiles.size(),
                   [&](std::string& line, std::size_t i) { line += csvCell(datasetSettingsFiles[i].string()); });
-    writeTable(folder.value_or(fs::path("benchmark")), text);
+    // The table is the experiment's own file in its own folder: whatever stands at its path is
+    // replaced, never written through.
+    writeTable(folder.value_or(fs::path("benchmark")), text, tExistingTarget::replace);
 }
 
 void writeGridSearchSummary(const tGridSearchResult& result, const std::optional<fs::path>& folder) {
@@ -181,7 +185,7 @@ void writeGridSearchSummary(const tGridSearchResult& result, const std::optional
                                            line += csvCell(result.learnerSettings[j]) + "," + csvCell(result.datasets[j]);
                                        });
     if (folder) std::cout << std::endl;
-    const fs::path target = writeTable(folder.value_or(fs::path("grid-search")), text);
+    const fs::path target = writeTable(folder.value_or(fs::path("grid-search")), text, tExistingTarget::writeThrough);
     std::cout << "Results are written in " << koTerminal::escapeControl(target.string()) << std::endl;
 }
 

@@ -32,8 +32,12 @@ struct tGridSearchResult {
     std::vector<std::string> learnerSettings;
 };
 
+// The table "results.csv" of a folder, joined as a settings path.
+std::filesystem::path tablePath(const std::filesystem::path& folder);
+
 // Writes an experiment's table "results.csv" into `folder` ("benchmark" when none is given):
-// one row per data-set settings file, under the header of the learner settings' mode.
+// one row per data-set settings file, under the header of the learner settings' mode. A link,
+// pipe or other entry that is not a folder at the table's path is replaced, not written through.
 void writeExperimentResults(const std::filesystem::path& learnerSettingsFile,
                             const std::vector<std::filesystem::path>& datasetSettingsFiles,
                             const tExperimentResult& result, const std::optional<std::filesystem::path>& folder);

@@ -14,7 +14,7 @@ void gridsearchCommand(const tCommandLineOptions& options) {
         const std::vector<std::filesystem::path> datasetSettingsFiles(options.datasetSettingsFiles.begin(),
                                                                       options.datasetSettingsFiles.end());
         // The points go to -o when given; the summary always goes beside the grid file.
-        const std::filesystem::path gridFolder = gridFile.parent_path();
+        const std::filesystem::path gridFolder = koML::summaryFolder(gridFile);
         const std::filesystem::path outputFolder =
             options.gridSearchFolderGiven() ? std::filesystem::path(options.gridSearchFolder) : gridFolder;
         const koML::tGridSearchResult result =

@@ -179,8 +179,8 @@ void checkWritableTarget(const std::filesystem::path& target) {
     if (error != 0) koTerminal::exitProgram(errnoMessage("Could not create/open file: ", target, error));
 }
 
-void writeFileAtomically(const std::filesystem::path& target, std::string_view contents) {
-    AtomicFile file(target);
+void writeFileAtomically(const std::filesystem::path& target, std::string_view contents, tExistingTarget existing) {
+    AtomicFile file(target, tOutputFolder::existing, existing);
     file.write(contents);
     file.commit();
 }

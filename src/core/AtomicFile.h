@@ -73,6 +73,7 @@ private:
 void checkWritableTarget(const std::filesystem::path& target);
 
 // Writes the whole text to the file through an AtomicFile.
-void writeFileAtomically(const std::filesystem::path& target, std::string_view contents);
+void writeFileAtomically(const std::filesystem::path& target, std::string_view contents,
+                         tExistingTarget existing = tExistingTarget::writeThrough);
 
 } // namespace koML

@@ -32,8 +32,9 @@ private:
 };
 
 template <class Writer>
-void writeJson(const rapidjson::Value& value, const std::filesystem::path& path) {
-    AtomicFile file(path);
+void writeJson(const rapidjson::Value& value, const std::filesystem::path& path,
+               tExistingTarget existing = tExistingTarget::writeThrough) {
+    AtomicFile file(path, tOutputFolder::existing, existing);
     JsonFileStream stream(file);
     Writer writer(stream);
     if constexpr (requires { writer.SetIndent(' ', 4); }) writer.SetIndent(' ', 4);
@@ -122,8 +123,8 @@ rapidjson::Document loadValidatedJson(const std::filesystem::path& path, std::st
     return loadValidatedJson(tValidatedJsonInput{path, schemaName});
 }
 
-void writeJsonPretty(const rapidjson::Value& value, const std::filesystem::path& path) {
-    writeJson<rapidjson::PrettyWriter<JsonFileStream>>(value, path);
+void writeJsonPretty(const rapidjson::Value& value, const std::filesystem::path& path, tExistingTarget existing) {
+    writeJson<rapidjson::PrettyWriter<JsonFileStream>>(value, path, existing);
 }
 
 void writeJsonCompact(const rapidjson::Value& value, const std::filesystem::path& path) {

@@ -86,7 +86,8 @@ struct tJsonOutput {
 // "Could not write a NaN or infinite number to JSON file: " + path, leaving any previous file.
 void writeJsonPretty(tJsonOutput output);
 void writeJsonCompact(tJsonOutput output);
-void writeJsonPretty(const rapidjson::Value& value, const std::filesystem::path& path);
+void writeJsonPretty(const rapidjson::Value& value, const std::filesystem::path& path,
+                     tExistingTarget existing = tExistingTarget::writeThrough);
 void writeJsonCompact(const rapidjson::Value& value, const std::filesystem::path& path);
 
 // RapidJSON output stream over an AtomicFile, for writers that stream SAX events straight to a

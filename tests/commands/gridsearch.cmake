@@ -10,6 +10,11 @@ add_test(NAME command.gridsearch-unfinished-points
                  ${PROJECT_BINARY_DIR} ${grid_fixture} $<TARGET_FILE:tovan_kill_shim>)
 set_tests_properties(command.gridsearch-unfinished-points PROPERTIES TIMEOUT 180)
 
+add_test(NAME command.gridsearch-resumed-points
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gridsearch-resumed-points.sh $<TARGET_FILE:tovan>
+                 ${PROJECT_BINARY_DIR} ${grid_fixture})
+set_tests_properties(command.gridsearch-resumed-points PROPERTIES TIMEOUT 180)
+
 add_test(NAME command.gridsearch-refused-points
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gridsearch-refused-points.sh $<TARGET_FILE:tovan>
                  ${PROJECT_BINARY_DIR} ${grid_fixture})

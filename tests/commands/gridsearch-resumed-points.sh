@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# What a search resumed with -c takes for a finished point, and what it leaves behind.
+# - A batch folder's files are the search's own: a link or a named pipe at a point's table or
+#   learner-settings file never passes for a finished point, the point runs again without waiting
+#   on the pipe, and its files are written as regular files in place of the entry, leaving what a
+#   link points to untouched.
+# - A point runs again when a data-set settings file holds other text than when it ran, even when
+#   its length and time stamp are the same; a file touched but unchanged runs nothing.
+# - The summary beside the grid file is removed as soon as a search changes a batch folder, so a
+#   search that fails there leaves none; a search refused before any point keeps it.
+# Usage: gridsearch-resumed-points.sh <tovan> <build-dir> <fixture-dir>
+set -u
+tovan="$1"; build="$2"; fixture="$3"
+source "$(dirname "$0")/steps.sh"
+enterScratch "$build" "$fixture"/metadata.json "$fixture"/train.csv "$fixture"/test.csv \
+  "$fixture"/tt-settings.json "$fixture"/cv-settings.json
+
+# gridFile <file> <sampling proportions> [number of trees]: two points of "ClassicForest" on the
+# 60 training rows.
+gridFile() {
+  echo "{\"mode\": \"classification\", \"reduction-strategy\": [\"none\"], \"forest-type\": [\"ClassicForest\"],
+    \"number-of-trees\": [${3:-3}], \"sampling-proportion\": [$2], \"oob-proportion\": [0.05],
+    \"tree-type\": [\"GreedyNarrow1D\"], \"max-depth\": [8], \"desired-leaf-size\": [1],
+    \"feature-proportion\": [\"sqrt\"]}" > "$1"
+}
+gridFile full.json '1, 0.5'
+# 0.01 of 60 rows is less than one row a tree: refused once the data is read, where point 2 runs.
+gridFile refused.json '1, 0.01'
+# No trees: refused before any point runs.
+gridFile empty.json '1, 0.5' 0
+ranPoint() { expect "Learner settings has been read from: points/batch$1/learner-settings.json"; }
+keptPoint() { absent "Learner settings has been read from: points/batch$1/learner-settings.json"; }
+regular() { test -f "$1" && test ! -L "$1"; }
+differs() { ! cmp -s "$1" "$2"; }
+
+run 0 gridsearch -o points full.json tt-settings.json
+check "the summary is written" test -f results.csv
+cp -r points finished
+cp results.csv finished-summary.csv
+fresh() { rm -rf points && cp -r finished points && cp finished-summary.csv results.csv; }
+
+# ---- entries at a point's files that are not its own regular files: <file>:<kind>
+for entry in results.csv:link results.csv:fifo learner-settings.json:link learner-settings.json:fifo; do
+  file="points/batch2/${entry%%:*}" kind="${entry#*:}"
+  fresh
+  rm -f outside
+  if [ "$kind" = link ]; then cp "$file" outside && ln -sf "$PWD/outside" "$file"; else rm "$file" && mkfifo "$file"; fi
+  run 0 gridsearch -c -o points full.json tt-settings.json
+  ranPoint 2; keptPoint 1
+  for own in learner-settings.json dataset-settings.json results.csv; do
+    check "$entry: $own of point 2 is a regular file again" regular "points/batch2/$own"
+  done
+  [ "$kind" = link ] && check "$entry: the linked file is untouched" cmp -s outside "finished/batch2/${entry%%:*}"
+done
+
+# ---- the table a link to a copy of itself, then a search refused at point 2, twice: the link
+# stays, is never written through and never passes for the refused settings' table.
+fresh
+cp points/batch2/results.csv outside && ln -sf "$PWD/outside" points/batch2/results.csv
+for attempt in 1 2; do
+  run 1 gridsearch -c -o points refused.json tt-settings.json
+  ranPoint 2; keptPoint 1
+  expect "\"sampling-proportion\" is 0.01"
+  check "the link stays a link (attempt $attempt)" test -L points/batch2/results.csv
+  check "the linked table is untouched (attempt $attempt)" cmp -s outside finished/batch2/results.csv
+  check "no summary of the earlier search is left (attempt $attempt)" test ! -e results.csv
+done
+run 0 gridsearch -c -o points full.json tt-settings.json
+ranPoint 2
+check "the summary is written anew" test -f results.csv
+
+# ---- a search refused before any point changes no batch folder and keeps the summary
+fresh
+run 1 gridsearch -c -o points empty.json tt-settings.json
+expect "Grid point 1 (batch1)"
+check "the summary is kept" cmp -s results.csv finished-summary.csv
+
+# ---- the data-set settings file: <case>, with the points expected to run
+stamp() { touch -r finished/batch1/results.csv "$@"; }
+cp train.csv tess.csv
+for change in cross-validation same-length-same-time touched-unchanged; do
+  fresh
+  cp "$fixture"/tt-settings.json tt-settings.json
+  case "$change" in
+  cross-validation) cp cv-settings.json tt-settings.json ;;
+  # The testing file renamed to another of the same length, the time stamp kept to the second.
+  same-length-same-time) stamp tt-settings.json && sed -i 's/"test.csv"/"tess.csv"/' tt-settings.json &&
+    stamp tt-settings.json ;;
+  touched-unchanged) touch -d '+1 hour' tt-settings.json ;;
+  esac
+  run 0 gridsearch -c -o points full.json tt-settings.json
+  if [ "$change" = touched-unchanged ]; then
+    absent "Running experiment on"
+    check "$change: the summary is written anew" cmp -s results.csv finished-summary.csv
+  else
+    ranPoint 1; ranPoint 2
+    check "$change: point 1 records the new text" differs points/batch1/dataset-settings.json finished/batch1/dataset-settings.json
+  fi
+done
+exit "$fail"
