@@ -1,15 +1,11 @@
 #include "cli/GridPointFolder.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
+#include "core/FileReading.h"
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
 #include "core/JsonParse.h"
-#include "core/Terminal.h"
 #include "learning/LearnDriver.h"
 
 namespace koML {
@@ -17,28 +13,6 @@ namespace koML {
 namespace fs = std::filesystem;
 
 namespace {
-
-enum class tLinks { follow, refuse };
-
-// The whole text of a regular file, or nothing when the path names anything else (with
-// tLinks::refuse, a symbolic link too) or cannot be read. The file is opened without blocking and
-// judged by what was opened, so a pipe never makes the reader wait.
-std::optional<std::string> regularFileText(const fs::path& path, tLinks links) {
-    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == tLinks::refuse ? O_NOFOLLOW : 0);
-    const int fd = ::open(path.c_str(), flags);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> text;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        text.emplace();
-        char buffer[65536];
-        ssize_t read;
-        while ((read = ::read(fd, buffer, sizeof(buffer))) > 0) text->append(buffer, static_cast<std::size_t>(read));
-        if (read < 0) text.reset();
-    }
-    ::close(fd);
-    return text;
-}
 
 // One of the search's own JSON files read back, or a null document when it is no regular file or
 // holds no valid JSON.
@@ -75,16 +49,6 @@ bool readWhole(const rapidjson::Document& record) {
     return true;
 }
 
-// Removes the table an earlier run left: only a regular file, the one kind of entry the search
-// writes there; whatever else stands at that path is replaced when the new table is written.
-void removeEarlierTable(const fs::path& table) {
-    std::error_code error;
-    if (fs::symlink_status(table, error).type() != fs::file_type::regular) return;
-    if (!fs::remove(table, error) && error)
-        koTerminal::exitProgram("Could not remove file: " + koTerminal::escapeControl(table.string()) +
-                                ", errno:" + std::to_string(error.value()));
-}
-
 } // namespace
 
 GridPointFolder::GridPointFolder(const fs::path& output, std::uint64_t k)
@@ -114,7 +78,8 @@ std::optional<tBatchTable> GridPointFolder::finished(const rapidjson::Value& lea
 void GridPointFolder::prepareRun(const rapidjson::Value& learnerSettings,
                                  const std::vector<fs::path>& datasetSettingsFiles) const {
     createDirectories(batch);
-    removeEarlierTable(results);
+    // Only a regular file goes: whatever else stands there is replaced when the new table is written.
+    removeRegularFile(results);
     writeJsonPretty(learnerSettings, settings, tExistingTarget::replace);
     writeJsonPretty(datasetRecord(datasetSettingsFiles), record, tExistingTarget::replace);
 }

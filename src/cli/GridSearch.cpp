@@ -189,8 +189,8 @@ void refuseUnsoundPoints(const LearnerGrid& grid, std::uint64_t points,
 
 // Removes the summary an earlier search left beside the grid file, when the search first changes a
 // batch folder: from then on the summary no longer matches the folders, and a search that ends
-// early must not leave it behind (a resumed search writes it anew from the tables). Only a regular
-// file is removed, as the summary writer writes one.
+// early must not leave it behind (a resumed search writes it anew from the tables). Only a summary
+// table the search wrote is removed, never another file of that name.
 class SummaryOfEarlierSearch {
 public:
     explicit SummaryOfEarlierSearch(fs::path summary) : summary(std::move(summary)) {}
@@ -198,11 +198,7 @@ public:
     void removeOnce() {
         if (removed) return;
         removed = true;
-        std::error_code error;
-        if (fs::symlink_status(summary, error).type() != fs::file_type::regular) return;
-        if (!fs::remove(summary, error) && error)
-            koTerminal::exitProgram("Could not remove file: " + koTerminal::escapeControl(summary.string()) +
-                                    ", errno:" + std::to_string(error.value()));
+        if (isGridSummary(summary)) removeRegularFile(summary);
     }
 
 private:

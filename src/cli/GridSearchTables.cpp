@@ -23,6 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* summaryLeadingHeader = "Learner Settings,Dataset/Settings";
+
 [[noreturn]] void inconsistentResults() {
     koTerminal::exitProgram(std::string("The grid search results do not hold one row per data-set settings file."));
 }
@@ -155,6 +157,11 @@ std::string tableFigure(float value) { return figureText(value); }
 
 fs::path tablePath(const fs::path& folder) { return joinSettingsPath(folder, "results.csv"); }
 
+bool isGridSummary(const fs::path& table) {
+    const std::optional<std::string> text = regularFileText(table, tLinks::refuse);
+    return text && text->starts_with(std::string(summaryLeadingHeader) + ",");
+}
+
 tGridEvaluations emptyEvaluations(const std::string& mode) {
     if (mode == "classification") return std::vector<tClassificationEvaluation>{};
     if (mode == "regression") return std::vector<tErrorEvaluation>{};
@@ -180,7 +187,7 @@ void writeGridSearchSummary(const tGridSearchResult& result, const std::optional
     }
     const std::size_t rows = result.datasets.size();
     if (result.learnerSettings.size() != rows) inconsistentResults();
-    const std::string text = tableText("Learner Settings,Dataset/Settings", result.evaluations, result.times, rows,
+    const std::string text = tableText(summaryLeadingHeader, result.evaluations, result.times, rows,
                                        [&](std::string& line, std::size_t j) {
                                            line += csvCell(result.learnerSettings[j]) + "," + csvCell(result.datasets[j]);
                                        });

@@ -35,6 +35,10 @@ struct tGridSearchResult {
 // The table "results.csv" of a folder, joined as a settings path.
 std::filesystem::path tablePath(const std::filesystem::path& folder);
 
+// Whether the path holds, as a regular file (links not followed), a summary table that
+// writeGridSearchSummary wrote: it begins with a summary header.
+bool isGridSummary(const std::filesystem::path& table);
+
 // Writes an experiment's table "results.csv" into `folder` ("benchmark" when none is given):
 // one row per data-set settings file, under the header of the learner settings' mode. A link,
 // pipe or other entry that is not a folder at the table's path is replaced, not written through.

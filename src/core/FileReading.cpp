@@ -3,8 +3,10 @@
 #include "core/HugePages.h"
 #include "core/Terminal.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <system_error>
 #include <vector>
 
@@ -15,6 +17,23 @@ void refuseFolder(const std::filesystem::path& path) {
     if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
         koTerminal::exitProgram("Could not open file: " + koTerminal::escapeControl(path.string()) +
                                 ": it is a folder, not a file.");
+}
+
+std::optional<std::string> regularFileText(const std::filesystem::path& path, tLinks links) {
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == tLinks::refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> text;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        text.emplace();
+        char buffer[65536];
+        ssize_t read;
+        while ((read = ::read(fd, buffer, sizeof(buffer))) > 0) text->append(buffer, static_cast<std::size_t>(read));
+        if (read < 0) text.reset();
+    }
+    ::close(fd);
+    return text;
 }
 
 std::string_view withoutByteOrderMark(std::string_view text) {

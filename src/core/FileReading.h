@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,15 @@ namespace koML {
 // opened and "Could not read file: " + path when reading fails part-way, so a file is never taken
 // for its first part. A folder is refused as refuseFolder says.
 std::string readWholeFile(const std::filesystem::path& path);
+
+// Whether reading a path follows a symbolic link at it or takes the link for no file.
+enum class tLinks { follow, refuse };
+
+// The whole text of a regular file, or nothing when the path names anything else (with
+// tLinks::refuse, a symbolic link too) or cannot be read; the program goes on either way. The file
+// is opened without blocking and judged by what was opened, so a named pipe never makes the
+// reader wait.
+std::optional<std::string> regularFileText(const std::filesystem::path& path, tLinks links);
 
 // Ends the program with "Could not open file: " + path + ": it is a folder, not a file." when the
 // path names a folder: opening one for reading succeeds, and its empty read would otherwise be

@@ -1,5 +1,10 @@
 #include "core/FileSystem.h"
 
+#include "core/Terminal.h"
+
+#include <string>
+#include <system_error>
+
 namespace koML {
 
 const char* fileKindName(std::filesystem::file_type type) {
@@ -13,6 +18,14 @@ const char* fileKindName(std::filesystem::file_type type) {
     case file_type::socket: return "a socket";
     default: return "a special file";
     }
+}
+
+void removeRegularFile(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::regular) return;
+    if (!std::filesystem::remove(path, error) && error)
+        koTerminal::exitProgram("Could not remove file: " + koTerminal::escapeControl(path.string()) +
+                                ", errno:" + std::to_string(error.value()));
 }
 
 void createDirectories(const std::filesystem::path& path) {

@@ -13,6 +13,11 @@ namespace koML {
 // raised as std::filesystem::filesystem_error.
 void createDirectories(const std::filesystem::path& path);
 
+// Removes the file at the path when it is a regular file, links not followed: the one kind of
+// entry the program writes and so may delete; anything else is left as it is. A failed removal
+// ends the program with "Could not remove file: " + path + ", errno:" + number.
+void removeRegularFile(const std::filesystem::path& path);
+
 // How messages name a file that is not a regular file: "a symbolic link", "a folder", "a FIFO",
 // "a character device", "a block device", "a socket", or "a special file" for any other kind.
 const char* fileKindName(std::filesystem::file_type type);

@@ -7,7 +7,8 @@
 # - A point runs again when a data-set settings file holds other text than when it ran, even when
 #   its length and time stamp are the same; a file touched but unchanged runs nothing.
 # - The summary beside the grid file is removed as soon as a search changes a batch folder, so a
-#   search that fails there leaves none; a search refused before any point keeps it.
+#   search that fails there leaves none; a search refused before any point keeps it, and a file of
+#   that name that holds no summary is never removed.
 # Usage: gridsearch-resumed-points.sh <tovan> <build-dir> <fixture-dir>
 set -u
 tovan="$1"; build="$2"; fixture="$3"
@@ -74,6 +75,12 @@ fresh
 run 1 gridsearch -c -o points empty.json tt-settings.json
 expect "Grid point 1 (batch1)"
 check "the summary is kept" cmp -s results.csv finished-summary.csv
+
+# ---- a file of the summary's name that no search wrote stays when a search fails at point 2
+fresh
+echo "my notes" > results.csv
+run 1 gridsearch -c -o points refused.json tt-settings.json
+check "another file named results.csv stays" grep -qx "my notes" results.csv
 
 # ---- the data-set settings file: <case>, with the points expected to run
 stamp() { touch -r finished/batch1/results.csv "$@"; }
