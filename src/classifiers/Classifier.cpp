@@ -58,16 +58,32 @@ tClassWeights getLeafAggregate(const tFeatureTable& features, const tInstance& i
     return tClassWeights(leaf.classWeights.get(), leaf.classCount);
 }
 
-std::string reductionWithoutWeight(const std::vector<std::unique_ptr<Classifier<bool>>>& classifiers,
-                                   std::string_view reduction) {
-    const bool noneHasWeight =
-        std::all_of(classifiers.begin(), classifiers.end(),
-                    [](const std::unique_ptr<Classifier<bool>>& sub) { return !sub || sub->lacksTotalWeight(); });
-    if (classifiers.empty() || !noneHasWeight) return {};
+std::string notFiniteWeightReason(std::string_view reduction) {
     const std::string kind(reduction);
-    return "the \"weight\" values of \"trees\" sum to 0 in every " + kind +
-           " sub-model (an absent \"weight\" counts as 0); a " + kind +
-           " model none of whose sub-models has total weight predicts nothing.";
+    const std::string where = kind.empty() ? "" : " in a " + kind + " sub-model";
+    const std::string what = kind.empty() ? "a forest with such a weight" : "a " + kind + " model with such a sub-model";
+    return "a \"weight\" value of \"trees\" is not a number (NaN or infinite)" + where +
+           ": \"EaForest\" weighs each tree by its accuracy on its training rows, which is 0 / 0 when there are "
+           "none, as for a pair of classes without training rows in a one-vs-one model; " +
+           what + " predicts NaN for every row.";
+}
+
+tWeightJudgement judgeReductionWeights(const std::vector<std::unique_ptr<Classifier<bool>>>& classifiers,
+                                       std::string_view reduction) {
+    if (classifiers.empty()) return {};
+    bool noneHasWeight = true;
+    for (const std::unique_ptr<Classifier<bool>>& sub : classifiers) {
+        if (!sub) continue;
+        const tWeightFault fault = sub->judgeWeightsForPrediction().fault;
+        if (fault == tWeightFault::notFinite) return {fault, notFiniteWeightReason(reduction)};
+        if (fault == tWeightFault::none) noneHasWeight = false;
+    }
+    if (!noneHasWeight) return {};
+    const std::string kind(reduction);
+    return {tWeightFault::noTotalWeight,
+            "the \"weight\" values of \"trees\" sum to 0 in every " + kind +
+                " sub-model (an absent \"weight\" counts as 0); a " + kind +
+                " model none of whose sub-models has total weight predicts nothing."};
 }
 
 } // namespace koML

@@ -5,6 +5,7 @@
 #include "core/DataValue.h"
 #include "core/FeatureTable.h"
 
+#include <cmath>
 #include <memory>
 #include <span>
 #include <string>
@@ -34,6 +35,30 @@ public:
     virtual ~IClassifier() = default;
 };
 
+// What keeps a classifier's tree weights from giving a prediction.
+enum class tWeightFault {
+    none,
+    notFinite,     // a tree weight is NaN or infinite
+    noTotalWeight, // the tree weights sum to 0
+};
+
+// A judgement of a classifier's tree weights: the fault and, unless it is none, a text that says
+// why the classifier cannot predict, in the user's terms.
+struct tWeightJudgement {
+    tWeightFault fault = tWeightFault::none;
+    std::string why;
+};
+
+// Why a forest whose tree weights sum to 0 is refused (the weights are the "weight" members of the
+// summary's "trees").
+inline constexpr const char* noTotalWeightReason =
+    "the \"weight\" values of \"trees\" sum to 0 (an absent \"weight\" counts as 0); a forest of no total weight "
+    "predicts nothing.";
+
+// Why a forest with a tree weight that is not a finite number is refused; with `reduction` (the
+// kind, "one-vs-rest" or "one-vs-one") the text of such a reduction, refused for one such sub-model.
+std::string notFiniteWeightReason(std::string_view reduction = {});
+
 // The common base: owns the feature table (names and attributes of the model's input features).
 // Classifiers are held and destroyed through std::unique_ptr<Classifier<T>>.
 template <class T>
@@ -50,41 +75,41 @@ public:
     // that have one; its walk gives exactly what getDistribution gives. nullptr otherwise.
     virtual const tCompiledForest* compiledForest() const { return nullptr; }
 
-    // Why the class weights of every instance sum to 0 for want of tree weight, or an empty text
-    // when the classifier has weight to predict with. Prediction divides the class weights by their
-    // sum, so such a classifier predicts nothing. A weighted forest lacks weight when its tree
-    // weights sum to 0 (treeWeightsSumToZero); a one-vs-rest or one-vs-one classifier adds its
-    // sub-classifiers' raw class weights, so it lacks weight only when none of them has any
-    // (reductionWithoutWeight). Learn refuses such a classifier once grown, and the model store
-    // when it reads one, both with this text.
-    virtual std::string whyNoTotalWeight() const { return {}; }
-    bool lacksTotalWeight() const { return !whyNoTotalWeight().empty(); }
+    // Whether the tree weights let the classifier predict, and why not. Prediction divides the class
+    // weights by their sum: a tree weight that is not a finite number makes every instance's class
+    // weights or confidence NaN, and weights that sum to 0 leave that sum 0. A weighted forest is judged on its tree
+    // weights (judgeTreeWeights); a one-vs-rest or one-vs-one classifier on its sub-classifiers
+    // (judgeReductionWeights). Learn refuses a classifier so judged once grown, and the model store
+    // when it reads one, both with the judgement's text.
+    virtual tWeightJudgement judgeWeightsForPrediction() const { return {}; }
 
 protected:
     explicit Classifier(std::unique_ptr<tFeatureTable>&& features) : features(std::move(features)) {}
 };
 
-// Whether the weights of a forest's trees sum to 0: all 0, or cancelling out. The float weights are
-// summed in double. weightOf(entry) gives an entry's weight.
+// The judgement of a forest on its tree weights, weightOf(entry) giving an entry's weight: a weight
+// that is not a finite number is judged first, then weights that sum to 0 (all 0, or cancelling
+// out; the float weights are summed in double, where finite ones cannot overflow).
 template <class Range, class WeightOf>
-bool treeWeightsSumToZero(const Range& entries, WeightOf weightOf) {
+tWeightJudgement judgeTreeWeights(const Range& entries, WeightOf weightOf) {
     double sum = 0.0;
-    for (const auto& entry : entries) sum += static_cast<double>(weightOf(entry));
-    return sum == 0.0;
+    for (const auto& entry : entries) {
+        const float weight = weightOf(entry);
+        if (!std::isfinite(weight)) return {tWeightFault::notFinite, notFiniteWeightReason()};
+        sum += static_cast<double>(weight);
+    }
+    if (sum == 0.0) return {tWeightFault::noTotalWeight, noTotalWeightReason};
+    return {};
 }
 
-// Why a forest whose tree weights sum to 0 is refused (the weights are the "weight" members of the
-// summary's "trees").
-inline constexpr const char* noTotalWeightReason =
-    "the \"weight\" values of \"trees\" sum to 0 (an absent \"weight\" counts as 0); a forest of no total weight "
-    "predicts nothing.";
-
-// whyNoTotalWeight of a one-vs-rest or one-vs-one classifier (`reduction` names the kind): empty
-// while one of its sub-classifiers has total weight, since that one's class weights still decide.
-// An absent sub-classifier adds nothing and so has none. A reduction without sub-classifiers (too
-// few classes for one) is not judged here: it has no sub-model to lack weight.
-std::string reductionWithoutWeight(const std::vector<std::unique_ptr<Classifier<bool>>>& classifiers,
-                                   std::string_view reduction);
+// The judgement of a one-vs-rest or one-vs-one classifier (`reduction` names the kind), which adds
+// its sub-classifiers' raw class weights: a sub-classifier whose weights are not all finite numbers
+// puts NaN into every instance's class weights, so one such sub-classifier is enough to refuse it;
+// one without total weight adds zeros, so only a reduction none of whose sub-classifiers has total
+// weight lacks it (an absent sub-classifier adds nothing and so has none). A reduction without
+// sub-classifiers (too few classes for one) is not judged: it has no sub-model to lack weight.
+tWeightJudgement judgeReductionWeights(const std::vector<std::unique_ptr<Classifier<bool>>>& classifiers,
+                                       std::string_view reduction);
 
 // The label of class index `index` as a value of T: for bool true exactly when it is not 0.
 template <class T>

@@ -45,15 +45,13 @@ tClassWeights ForestClassifier<T>::getDistribution(const tInstance& instance) co
 }
 
 template <class T>
-std::string ForestClassifier<T>::whyNoTotalWeight() const {
+tWeightJudgement ForestClassifier<T>::judgeWeightsForPrediction() const {
+    if (!trees.empty())
+        return judgeTreeWeights(trees, [](const tWeightedClassificationTree& tree) { return tree.weight; });
     // A forest read for prediction alone holds its trees in compiled form only; a forest without
     // trees (moved out by a grower) is not judged.
-    const bool none =
-        trees.empty()
-            ? compiled && compiled->treeCount() > 0 &&
-                  treeWeightsSumToZero(compiled->compiledTrees(), [](const tCompiledTree& tree) { return tree.weight; })
-            : treeWeightsSumToZero(trees, [](const tWeightedClassificationTree& tree) { return tree.weight; });
-    return none ? noTotalWeightReason : std::string();
+    if (!compiled || compiled->treeCount() == 0) return {};
+    return judgeTreeWeights(compiled->compiledTrees(), [](const tCompiledTree& tree) { return tree.weight; });
 }
 
 template <class T>

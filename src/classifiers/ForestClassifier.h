@@ -29,7 +29,7 @@ public:
     void sumLeaves(const tInstance& instance, tClassWeights& weights) const;
     const tCompiledForest* compiledForest() const override { return compiled.get(); }
     // Judged on the tree weights, those of the compiled form when the forest holds it alone.
-    std::string whyNoTotalWeight() const override;
+    tWeightJudgement judgeWeightsForPrediction() const override;
 
     std::vector<tWeightedClassificationTree> trees;
     // Built from the trees when the forest is made (nullptr when they hold something it does not

@@ -21,8 +21,8 @@ tClassWeights OvoForestClassifier<T>::getDistribution(const tInstance& instance)
 }
 
 template <class T>
-std::string OvoForestClassifier<T>::whyNoTotalWeight() const {
-    return reductionWithoutWeight(classifiers, "one-vs-one");
+tWeightJudgement OvoForestClassifier<T>::judgeWeightsForPrediction() const {
+    return judgeReductionWeights(classifiers, "one-vs-one");
 }
 
 template <class T>

@@ -28,9 +28,9 @@ public:
         : Classifier<T>(std::move(features)), dimension(pairs.dimension), classifiers(std::move(pairs.classifiers)) {}
 
     tClassWeights getDistribution(const tInstance& instance) const override;
-    // Lacks weight only when none of the sub-classifiers has any (reductionWithoutWeight): one
-    // without weight adds zeros, and the others still decide.
-    std::string whyNoTotalWeight() const override;
+    // Unfit when one sub-classifier's tree weights are not all finite numbers, or when none of them
+    // has total weight (judgeReductionWeights): one without weight adds zeros, and the others decide.
+    tWeightJudgement judgeWeightsForPrediction() const override;
 
     std::uint64_t dimension;
     std::vector<std::unique_ptr<Classifier<bool>>> classifiers;

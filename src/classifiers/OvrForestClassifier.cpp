@@ -16,8 +16,8 @@ tClassWeights OvrForestClassifier<T>::getDistribution(const tInstance& instance)
 }
 
 template <class T>
-std::string OvrForestClassifier<T>::whyNoTotalWeight() const {
-    return reductionWithoutWeight(classifiers, "one-vs-rest");
+tWeightJudgement OvrForestClassifier<T>::judgeWeightsForPrediction() const {
+    return judgeReductionWeights(classifiers, "one-vs-rest");
 }
 
 template <class T>

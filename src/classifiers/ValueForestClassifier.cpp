@@ -77,9 +77,8 @@ tClassWeights ValueForestClassifier<T>::getDistribution(const tInstance& instanc
 }
 
 template <class T>
-std::string ValueForestClassifier<T>::whyNoTotalWeight() const {
-    const bool none = treeWeightsSumToZero(trees, [](const tWeightedValueTree<T>& tree) { return tree.weight; });
-    return none ? noTotalWeightReason : std::string();
+tWeightJudgement ValueForestClassifier<T>::judgeWeightsForPrediction() const {
+    return judgeTreeWeights(trees, [](const tWeightedValueTree<T>& tree) { return tree.weight; });
 }
 
 TOVAN_INSTANTIATE_CLASS_EACH_LABEL_TYPE(ValueForestClassifier)

@@ -29,7 +29,7 @@ public:
 
     tClassWeights getDistribution(const tInstance& instance) const override;
     const tCompiledForest* compiledForest() const override { return compiled.get(); }
-    std::string whyNoTotalWeight() const override;
+    tWeightJudgement judgeWeightsForPrediction() const override;
 
     // The label of the leaf that the instance reaches from `node` (a loop: any depth is safe). An
     // empty node raises std::bad_variant_access, a split without a child std::invalid_argument.

@@ -43,10 +43,14 @@ template <class T, unsigned N, bool V>
 std::unique_ptr<Classifier<T>> learnClassifier(const tClassificationLearner& settings, const LabeledDataSet<T>& data) {
     std::unique_ptr<Classifier<T>> classifier = learnReducedOrPlain<T, N, V>(settings, data);
     // Tree weights can sum to 0 (boosting rounds whose weighted error is exactly one half all
-    // weigh 0): such a forest, or a reduction none of whose forests has weight, predicts nothing,
-    // and the model store would refuse to read it back.
-    if (const std::string why = classifier->whyNoTotalWeight(); !why.empty())
-        koTerminal::exitProgram(koTerminal::escapeControl(settings.grower.forestType) + ": " + why);
+    // weigh 0) or be NaN (an evolutionary forest grown on no rows, such as a one-vs-one pair of
+    // classes without training rows, has no accuracy to weigh its trees by). Such a forest predicts
+    // nothing or NaN, and so does a reduction none of whose forests has weight or one that holds a
+    // forest of NaN weights: the model store would refuse to read the first back and cannot write
+    // the second.
+    if (const tWeightJudgement judgement = classifier->judgeWeightsForPrediction();
+        judgement.fault != tWeightFault::none)
+        koTerminal::exitProgram(koTerminal::escapeControl(settings.grower.forestType) + ": " + judgement.why);
     return classifier;
 }
 

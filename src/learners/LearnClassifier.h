@@ -14,8 +14,8 @@ namespace koML {
 // directly; for the other label types the settings' reduction strategy chooses one multi-class
 // forest, one-vs-rest or one-vs-one. N is the task-arena concurrency of the growing (1 or 16), V
 // verbose output (progress bars and, for the reductions, one line per sub-problem). The view is
-// only read. A classifier without total weight ends the program with the forest type and
-// Classifier::whyNoTotalWeight before anything evaluates or saves it.
+// only read. A classifier whose tree weights cannot predict ends the program with the forest type
+// and the text of Classifier::judgeWeightsForPrediction before anything evaluates or saves it.
 template <class T, unsigned N, bool V>
 std::unique_ptr<Classifier<T>> learnClassifier(const tClassificationLearner& settings, const LabeledDataSet<T>& data);
 

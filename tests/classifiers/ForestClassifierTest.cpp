@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -98,11 +99,15 @@ TYPED_TEST(ForestArithmetic, TreeClassifierWithoutItsRootClassifiesNothing) {
     EXPECT_EQ(std::get<2>(*kept).classWeights[1], 3.0f);
 }
 
-// Tree weights that sum to 0 (all 0, or cancelling out) leave a forest without total weight, whether
-// it holds its trees or their compiled form alone; a negative total is a total. A one-vs-rest or
-// one-vs-one model adds its sub-models' raw class weights, so it lacks weight only when none of its
-// sub-models has any (an absent one has none), and one without sub-models is not judged.
+// A tree weight that is not a finite number (NaN, an infinity) makes a forest unfit to predict, and
+// is judged before the sum; tree weights that sum to 0 (all 0, or cancelling out) leave it without
+// total weight; a negative total is a total. The forest is judged alike whether it holds its trees
+// or their compiled form alone. A one-vs-rest or one-vs-one model adds its sub-models' raw class
+// weights: one sub-model whose weights are not all numbers is enough to refuse it, but it lacks
+// total weight only when none of its sub-models has any (an absent one has none), and one without
+// sub-models is not judged.
 TEST(TotalWeight, ForestsAndReductionsWithoutTotalWeight) {
+    using koML::tWeightFault;
     using tSubs = std::vector<std::unique_ptr<koML::Classifier<bool>>>;
     const tOneFeature feature;
     const auto weighted = [](const std::vector<float>& weights) {
@@ -125,39 +130,68 @@ TEST(TotalWeight, ForestsAndReductionsWithoutTotalWeight) {
         return koML::makeOvoForestClassifier<unsigned char>(feature.table(),
                                                             koML::tPairwiseClassifiers{dimension, std::move(list)});
     };
+    const auto fault = [](const auto& classifier) { return classifier->judgeWeightsForPrediction().fault; };
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
     const struct {
         std::vector<float> weights;
-        bool lacking;
-    } cases[] = {{{0, 0, 0}, true}, {{2, -1, -1}, true}, {{-0.0f}, true}, {{-1, -1}, false}, {{1, 0}, false},
-                 {{1e-30f}, false}};
+        tWeightFault fault;
+    } cases[] = {{{0, 0, 0}, tWeightFault::noTotalWeight},
+                 {{2, -1, -1}, tWeightFault::noTotalWeight},
+                 {{-0.0f}, tWeightFault::noTotalWeight},
+                 {{-1, -1}, tWeightFault::none},
+                 {{1, 0}, tWeightFault::none},
+                 {{1e-30f}, tWeightFault::none},
+                 {{nan, nan}, tWeightFault::notFinite},
+                 {{0, nan}, tWeightFault::notFinite},
+                 {{1, -inf}, tWeightFault::notFinite},
+                 {{inf, -inf}, tWeightFault::notFinite}};
     for (const auto& c : cases) {
         const std::string what = ::testing::PrintToString(c.weights);
-        EXPECT_EQ(boolForest(c.weights)->whyNoTotalWeight(), c.lacking ? koML::noTotalWeightReason : "") << what;
+        const koML::tWeightJudgement judgement = boolForest(c.weights)->judgeWeightsForPrediction();
+        EXPECT_EQ(judgement.fault, c.fault) << what;
+        EXPECT_EQ(judgement.why, c.fault == tWeightFault::notFinite      ? koML::notFiniteWeightReason()
+                                 : c.fault == tWeightFault::noTotalWeight ? koML::noTotalWeightReason
+                                                                          : "")
+            << what;
         const std::vector<tWeightedClassificationTree> trees = weighted(c.weights);
         koML::ForestClassifier<bool> compiledAlone(feature.table(),
                                                    koML::tCompiledForest::compile(*feature.table(), trees));
-        EXPECT_EQ(compiledAlone.lacksTotalWeight(), c.lacking) << what;
+        EXPECT_EQ(compiledAlone.judgeWeightsForPrediction().fault, c.fault) << what;
 
-        // One sub-model with weight decides, whatever the others hold.
-        EXPECT_FALSE(ovr(subs(boolForest({1}), boolForest(c.weights), nullptr))->lacksTotalWeight()) << what;
-        EXPECT_FALSE(ovo(3, subs(boolForest(c.weights), boolForest(c.weights), boolForest({1})))->lacksTotalWeight())
-            << what;
+        // One sub-model with weight decides, whatever the others hold, unless one of them has a
+        // weight that is not a number.
+        const tWeightFault beside = c.fault == tWeightFault::notFinite ? c.fault : tWeightFault::none;
+        EXPECT_EQ(fault(ovr(subs(boolForest({1}), boolForest(c.weights), nullptr))), beside) << what;
+        EXPECT_EQ(fault(ovo(3, subs(boolForest(c.weights), boolForest(c.weights), boolForest({1})))), beside) << what;
         // With no other sub-model of weight the reduction stands or falls with this one.
-        EXPECT_EQ(ovr(subs(boolForest({0}), boolForest(c.weights), nullptr))->lacksTotalWeight(), c.lacking) << what;
-        EXPECT_EQ(ovo(2, subs(boolForest(c.weights)))->lacksTotalWeight(), c.lacking) << what;
+        EXPECT_EQ(fault(ovr(subs(boolForest({0}), boolForest(c.weights), nullptr))), c.fault) << what;
+        EXPECT_EQ(fault(ovo(2, subs(boolForest(c.weights)))), c.fault) << what;
         // A reduction held as a sub-model is judged by the same rule.
         tSubs inner = subs(boolForest({0}), boolForest(c.weights));
-        EXPECT_EQ(ovr(subs(koML::makeOvrForestClassifier<bool>(feature.table(), std::move(inner))))->lacksTotalWeight(),
-                  c.lacking) << what;
+        EXPECT_EQ(fault(ovr(subs(koML::makeOvrForestClassifier<bool>(feature.table(), std::move(inner))))), c.fault)
+            << what;
     }
-    EXPECT_EQ(ovr(subs(boolForest({0}), nullptr))->whyNoTotalWeight(),
+    EXPECT_EQ(ovr(subs(boolForest({0}), nullptr))->judgeWeightsForPrediction().why,
               "the \"weight\" values of \"trees\" sum to 0 in every one-vs-rest sub-model (an absent \"weight\" counts "
               "as 0); a one-vs-rest model none of whose sub-models has total weight predicts nothing.");
-    EXPECT_EQ(ovo(3, subs(boolForest({0}), boolForest({2, -2}), nullptr))->whyNoTotalWeight(),
+    EXPECT_EQ(ovo(3, subs(boolForest({0}), boolForest({2, -2}), nullptr))->judgeWeightsForPrediction().why,
               "the \"weight\" values of \"trees\" sum to 0 in every one-vs-one sub-model (an absent \"weight\" counts "
               "as 0); a one-vs-one model none of whose sub-models has total weight predicts nothing.");
-    EXPECT_FALSE(ovr(tSubs())->lacksTotalWeight());
-    EXPECT_FALSE(ovo(1, tSubs())->lacksTotalWeight());
+    const std::string cause = ": \"EaForest\" weighs each tree by its accuracy on its training rows, which is 0 / 0 "
+                              "when there are none, as for a pair of classes without training rows in a one-vs-one "
+                              "model; ";
+    EXPECT_EQ(boolForest({nan})->judgeWeightsForPrediction().why,
+              "a \"weight\" value of \"trees\" is not a number (NaN or infinite)" + cause +
+                  "a forest with such a weight predicts NaN for every row.");
+    EXPECT_EQ(ovr(subs(boolForest({1}), boolForest({nan})))->judgeWeightsForPrediction().why,
+              "a \"weight\" value of \"trees\" is not a number (NaN or infinite) in a one-vs-rest sub-model" + cause +
+                  "a one-vs-rest model with such a sub-model predicts NaN for every row.");
+    EXPECT_EQ(ovo(3, subs(boolForest({0}), boolForest({inf}), nullptr))->judgeWeightsForPrediction().why,
+              "a \"weight\" value of \"trees\" is not a number (NaN or infinite) in a one-vs-one sub-model" + cause +
+                  "a one-vs-one model with such a sub-model predicts NaN for every row.");
+    EXPECT_EQ(fault(ovr(tSubs())), tWeightFault::none);
+    EXPECT_EQ(fault(ovo(1, tSubs())), tWeightFault::none);
 }
 
 } // namespace

@@ -125,9 +125,13 @@ TEST(ValueForestClassifier, TheTreesVoteByWeight) {
 
 TEST(ValueForestClassifier, VotesOfNoTotalWeightLackTotalWeight) {
     const tOneFeature one;
-    EXPECT_TRUE(voters<unsigned char>(one, 3, {{0, 0.0f}, {2, 0.0f}})->lacksTotalWeight());
-    EXPECT_TRUE(voters<unsigned char>(one, 3, {{0, 1.5f}, {1, -1.5f}})->lacksTotalWeight());
-    EXPECT_FALSE(voters<unsigned char>(one, 3, {{0, 1.5f}, {1, 0.0f}})->lacksTotalWeight());
+    const auto fault = [&](const std::vector<std::pair<std::uint64_t, float>>& votes) {
+        return voters<unsigned char>(one, 3, votes)->judgeWeightsForPrediction().fault;
+    };
+    EXPECT_EQ(fault({{0, 0.0f}, {2, 0.0f}}), koML::tWeightFault::noTotalWeight);
+    EXPECT_EQ(fault({{0, 1.5f}, {1, -1.5f}}), koML::tWeightFault::noTotalWeight);
+    EXPECT_EQ(fault({{0, 1.5f}, {1, 0.0f}}), koML::tWeightFault::none);
+    EXPECT_EQ(fault({{0, 0.0f}, {1, std::numeric_limits<float>::quiet_NaN()}}), koML::tWeightFault::notFinite);
 }
 
 TEST(ValueForestClassifier, ThresholdsAndValueSetsSendTheirMembersToTheSecondChild) {

@@ -179,8 +179,13 @@ perl -0pe 's/"data-type": "u8"/"data-type": "bool"/; s/,\s*"virginica"//' iris-m
 settings iris.json boost.json 's/"ClassicForest"/"AdaBoostForest"/' 's/"number-of-trees": 20/"number-of-trees": 3/' \
   's/"feature-proportion": "sqrt"/"feature-proportion": 0/' 's/iris-metadata.json/four-metadata.json/' \
   's/iris-train.csv/four.csv/' 's/iris-test.csv/four.csv/'
-perl -0pe 's/"type": "TT",\s*"testing-dataset": \{[^}]*\}/"type": "CV", "number-of-runs": 1, "number-of-partitions": 4/' \
-  boost.json > boost-cv.json
+# asCrossValidation <settings> <out>: the settings with one run of 4-fold cross-validation in place
+# of train-and-test.
+asCrossValidation() {
+  perl -0pe 's/"type": "TT",\s*"testing-dataset": \{[^}]*\}/"type": "CV", "number-of-runs": 1, "number-of-partitions": 4/' \
+    "$1" > "$2"
+}
+asCrossValidation boost.json boost-cv.json
 noWeight='AdaBoostForest: the "weight" values of "trees" sum to 0 (an absent "weight" counts as 0); a forest of no total weight predicts nothing.'
 # boostCase <status> <settings> <learn options>...: learn ends with the status, names the forest
 # without weight when it fails, and saves no model then.
@@ -260,4 +265,26 @@ one-vs-rest two-labels.csv two-metadata.json refused
 one-vs-one two-labels.csv two-metadata.json refused
 one-vs-one one-each.csv iris-metadata.json refused
 CASES
+
+# A tree weight that is not a number: "EaForest" weighs each tree by its accuracy on its training
+# rows, 0 / 0 on none. Under one-vs-one, four setosa rows leave the pair virginica/versicolor without
+# a training row in train-and-test and in every cross-validation fold, so its trees weigh NaN
+# whatever is drawn; the model would predict NaN for every row and is refused at the first model
+# grown, before anything is evaluated or saved, with -o or without.
+{ head -n 1 iris.csv; sed -n '2,5p' iris.csv; } > setosa.csv
+settings iris.json ea.json 's/"ClassicForest"/"EaForest"/' 's/"number-of-trees": 20/"number-of-trees": 3/' \
+  's/iris-train.csv/setosa.csv/' 's/iris-test.csv/setosa.csv/' 's/"reduction-strategy": "none"/"reduction-strategy": "one-vs-one"/'
+asCrossValidation ea.json ea-cv.json
+notANumber='EaForest: a "weight" value of "trees" is not a number (NaN or infinite) in a one-vs-one sub-model: "EaForest" weighs each tree by its accuracy on its training rows, which is 0 / 0 when there are none, as for a pair of classes without training rows in a one-vs-one model; a one-vs-one model with such a sub-model predicts NaN for every row.'
+for file in ea.json ea-cv.json; do
+  for options in "" "-o model"; do
+    rm -rf model
+    run 1 learn $options "$file"
+    expect "$notANumber"
+    absent "Computing performance"
+    absent "Accuracy"
+    absent "Saving"
+    check "no model after learn $options $file" test ! -e model
+  done
+done
 exit "$fail"

@@ -104,8 +104,9 @@ std::unique_ptr<Classifier<T>> JsonToClassifier<T, N, V>::exec(tJsonToInput inpu
     std::vector<fs::path> enclosing{canonicalFolder(*input.modelFolder)};
     const tModelReading reading{*input.metadata, N, V, std::nullopt, classLimit<T>(), nullptr, input.compiledOnly};
     std::unique_ptr<Classifier<T>> classifier = readModel<T>(reading, *input.modelFolder, *input.summary, enclosing);
-    if (const std::string why = classifier->whyNoTotalWeight(); !why.empty())
-        damagedModelFile((*input.modelFolder / summaryFileName).string(), why);
+    if (const tWeightJudgement judgement = classifier->judgeWeightsForPrediction();
+        judgement.fault != tWeightFault::none)
+        damagedModelFile((*input.modelFolder / summaryFileName).string(), judgement.why);
     return classifier;
 }
 

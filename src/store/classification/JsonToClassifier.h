@@ -20,10 +20,12 @@ namespace koML {
 // "dimension" K with K(K-1)/2 sub-models for one-vs-one (two classes in every sub-model);
 // sub-models with the enclosing model's "template"; paths relative and inside the model folder;
 // and sub-model folders that never lead back to an enclosing folder and nest at most
-// maxSubModelDepth levels. Once read, the model as a whole must have weight to predict with, as
-// learn requires of what it grows (Classifier::whyNoTotalWeight, naming the model's summary): a
-// forest whose tree weights sum to 0 is refused, and so is a one-vs-rest or one-vs-one model none
-// of whose sub-models has weight, but not one where some sub-model lacks it.
+// maxSubModelDepth levels. Once read, the model as a whole must have weights fit to predict with,
+// as learn requires of what it grows (Classifier::judgeWeightsForPrediction, naming the model's
+// summary): a forest whose tree weights sum to 0 is refused, and so is a one-vs-rest or one-vs-one
+// model none of whose sub-models has weight, but not one where some sub-model lacks it. (A tree
+// weight that is not a finite number, which that judgement also refuses, cannot come from a file:
+// JSON has no NaN or infinity, and a "weight" beyond the float range is refused as it is read.)
 template <class T, unsigned N, bool V>
 class JsonToClassifier {
 public:
