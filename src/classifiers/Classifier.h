@@ -77,10 +77,10 @@ public:
 
     // Whether the tree weights let the classifier predict, and why not. Prediction divides the class
     // weights by their sum: a tree weight that is not a finite number makes every instance's class
-    // weights or confidence NaN, and weights that sum to 0 leave that sum 0. A weighted forest is judged on its tree
-    // weights (judgeTreeWeights); a one-vs-rest or one-vs-one classifier on its sub-classifiers
-    // (judgeReductionWeights). Learn refuses a classifier so judged once grown, and the model store
-    // when it reads one, both with the judgement's text.
+    // weights or confidence NaN, and weights that sum to 0 leave that sum 0. A weighted forest is
+    // judged on its tree weights (judgeTreeWeights); a one-vs-rest or one-vs-one classifier on its
+    // sub-classifiers (judgeReductionWeights). Learn refuses a classifier so judged once grown, and
+    // the model store when it reads one, both with the judgement's text.
     virtual tWeightJudgement judgeWeightsForPrediction() const { return {}; }
 
 protected:
