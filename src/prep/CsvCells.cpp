@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <set>
 
 #include "core/CsvCell.h"
 #include "core/FileReading.h"
@@ -51,6 +52,28 @@ std::string readFirstLine(std::istream& file, const std::filesystem::path& path)
     koML::refuseLoneCarriageReturns(line, endsAtLineFeed, path);
     refuseInvalidUtf8(line, 1, path);
     return line;
+}
+
+std::vector<std::string> readFirstLineCells(std::istream& file, const std::filesystem::path& path) {
+    std::vector<std::string> cells;
+    splitCleanCells(readFirstLine(file, path), cells);
+    return cells;
+}
+
+std::vector<std::string> readHeader(std::istream& file, const std::filesystem::path& path) {
+    std::vector<std::string> header = readFirstLineCells(file, path);
+    refuseRepeatedNames(header, path);
+    return header;
+}
+
+void refuseRepeatedNames(const std::vector<std::string>& header, const std::filesystem::path& path) {
+    std::set<std::string_view> seen;
+    for (const std::string& name : header)
+        if (!seen.insert(name).second)
+            koTerminal::exitProgram(koTerminal::escapeControl(path.string()) + ": the header names the column \"" +
+                                    koTerminal::escapeControl(name) +
+                                    "\" twice; every reader looks columns up by name, so the second would never be "
+                                    "used. Rename one of them.");
 }
 
 void refuseInvalidUtf8(std::string_view line, std::uint64_t lineNumber, const std::filesystem::path& path) {

@@ -25,6 +25,18 @@ std::ifstream openDataFile(const std::filesystem::path& path);
 // (koML::refuseLoneCarriageReturns) or it is not UTF-8 (refuseInvalidUtf8).
 std::string readFirstLine(std::istream& file, const std::filesystem::path& path);
 
+// Line 1 of a data file, as readFirstLine takes it, split into cells by splitCleanCells.
+std::vector<std::string> readFirstLineCells(std::istream& file, const std::filesystem::path& path);
+
+// The header of a data file: its line 1's cells, refused by refuseRepeatedNames.
+std::vector<std::string> readHeader(std::istream& file, const std::filesystem::path& path);
+
+// Every reader finds a column by its name, so the second of two columns of one name would never be
+// used. A header that names a column twice (the empty name too) ends the program with
+//   path + ": the header names the column \"" + name + "\" twice; every reader looks columns up by
+//   name, so the second would never be used. Rename one of them."
+void refuseRepeatedNames(const std::vector<std::string>& header, const std::filesystem::path& path);
+
 // Header names and nominal values become JSON strings, which hold UTF-8 only: a line that is not
 // well-formed UTF-8 ends the program with
 //   "Line " + number + " of file " + path + " is not UTF-8 text: " + line (bytes escaped)

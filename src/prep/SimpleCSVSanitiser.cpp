@@ -8,6 +8,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/JsonFile.h"
+#include "core/Metadata.h"
 #include "core/OutputPaths.h"
 #include "core/Parallel.h"
 #include "core/Terminal.h"
@@ -93,9 +94,7 @@ std::vector<std::optional<tFeatureReplacement>> columnPlan(const std::vector<std
             plan.emplace_back();
             continue;
         }
-        if (!seen.insert(cell).second)
-            koTerminal::exitProgram("The header of file " + koTerminal::escapeControl(dataFile.string()) +
-                                    " names the feature twice: " + koTerminal::escapeControl(cell));
+        seen.insert(cell);
         plan.emplace_back(found->second);
     }
     for (const auto& [name, replacement] : replacements)
@@ -112,12 +111,6 @@ namespace {
 void refuseTooFewAttributes(std::size_t attributeCount) {
     if (attributeCount <= 2)
         koTerminal::exitProgram("At least two features must be considered to produce a valid dataset");
-}
-
-std::vector<std::string> readHeader(std::istream& file, const fs::path& path) {
-    std::vector<std::string> cells;
-    splitCleanCells(readFirstLine(file, path), cells);
-    return cells;
 }
 
 // A cleaned copy without a single row of a file that has rows would pass for data and fail only
@@ -293,7 +286,7 @@ void sanitiseDataFiles(const fs::path& metadataSettingsFile, const fs::path& fea
     using namespace koPrep;
     const rapidjson::Document settings = koML::loadValidatedJson(metadataSettingsFile, "metadata-settings-schema.json");
     const rapidjson::Document stats = koML::loadValidatedJson(featureStatsFile, "feature-stats-schema.json");
-    rapidjson::Document metadata = koML::loadValidatedJson(metadataFile, "metadata-schema.json");
+    rapidjson::Document metadata = koML::loadMetadataDocument(metadataFile);
     const std::string settingsName = metadataSettingsFile.string();
     const std::string statsName = featureStatsFile.string();
     const std::string metadataName = metadataFile.string();
@@ -318,8 +311,7 @@ void sanitiseDataFiles(const fs::path& metadataSettingsFile, const fs::path& fea
             koTerminal::exitProgram("Unknown attribute type: " + koTerminal::escapeControl(type));
         std::optional<std::string> replacement = computeReplacement(stats, name, kind, nominalStrategy, numericalStrategy,
                                                                     attribute, metadata.GetAllocator(), statsName, metadataName);
-        if (!replacements.emplace(name, tFeatureReplacement{kind, std::move(replacement)}).second)
-            koTerminal::exitProgram("The metadata names the attribute twice: " + koTerminal::escapeControl(name));
+        replacements.emplace(name, tFeatureReplacement{kind, std::move(replacement)});
     }
     const std::size_t attributeCount = attributes.Size();
 

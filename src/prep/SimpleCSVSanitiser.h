@@ -66,9 +66,9 @@ struct tSanitisedFile {
     std::uint64_t shortRows = 0;   // too few cells for every attribute
 };
 
-// The plan for the columns of one header: per header cell, the rule of its attribute or
-// nothing for a column the metadata does not describe. Ends the program when the header
-// does not name every attribute exactly once.
+// The plan for the columns of one header (whose names readHeader found distinct): per header
+// cell, the rule of its attribute or nothing for a column the metadata does not describe. Ends
+// the program when the header lacks an attribute.
 std::vector<std::optional<tFeatureReplacement>> columnPlan(const std::vector<std::string>& header,
                                                            const std::map<std::string, tFeatureReplacement>& replacements,
                                                            const std::filesystem::path& dataFile);

@@ -214,8 +214,8 @@ subModelWeightCases() {
 # in the file's place, a cell beyond the header's that holds something, empty cells beyond the
 # header's (trailing commas), a carriage return inside a header cell. The preparation commands take text as nominal, treat neither line
 # ends nor quotes as errors and count the cells a short row lacks as missing, but refuse rows with
-# more cells than the header (beyond empty ones) and names that would make their JSON files
-# invalid; learn and predict hand every kept cell as it is to its attribute and refuse rows with
+# more cells than the header (beyond empty ones), a header that names a column twice and names
+# that would make their JSON files invalid; learn and predict hand every kept cell as it is to its attribute and refuse rows with
 # too few or too many cells.
 # dataCases <file> <numerical column> <nominal column> <21 statuses> <tovan arguments...>
 dataCases() {
@@ -309,7 +309,7 @@ modelCases() {
 case "$subcommand" in
 gen-metadata-settings)
   # A quoted header cell holding a comma makes one column more, whose rows are all short.
-  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0 0 1 0 1 1 1 0 0" gen-metadata-settings -o out.json data.csv
+  dataCases data.csv x species "1 0 1 0 0 0 0 0 1 0 0 0 0 0 1 0 1 1 1 0 0" gen-metadata-settings -o out.json data.csv
   fresh; sed -i '3s/,[^,]*$//' data.csv; expect "data.csv a row ending before the last column" 0 "Done." \
     gen-metadata-settings -o out.json data.csv
   fresh; expect "missing data file" 105 "" gen-metadata-settings -o out.json absent.csv
@@ -356,7 +356,7 @@ gen-settings)
   jsonCases generated.json "data type not a text" '"data-type": "u8"' '"data-type": 8' - gen-settings -v cv -o learn.json generated.json data.csv
   ;;
 gen-all)
-  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0 0 1 1 1 1 1 0 0" gen-all -v cv -o generated data.csv
+  dataCases data.csv x species "1 0 1 0 0 0 0 0 1 0 0 0 0 0 1 1 1 1 1 0 0" gen-all -v cv -o generated data.csv
   # What the run says instead of "Done." when it cannot describe the rows: every row is short of
   # the column a quoted header cell holding a comma adds, and sanitising would leave none.
   fresh; printf '"x,1",y\n1,a\n2,b\n3,a\n' > comma.csv

@@ -159,7 +159,8 @@ TEST(SimpleCSVSanitiser, RefusesBeforeWritingAnything) {
     writeFile("data/double.csv", "x,colour,y,colour\n1,red,yes,red\n");
     writeFile("data/lacking.csv", "x,y\n1,yes\n");
     EXPECT_EXIT_MESSAGE(files.run(3, 1, {"data/d.csv", "data/double.csv"}),
-                        "The header of file data/double.csv names the feature twice: colour");
+                        "data/double.csv: the header names the column \"colour\" twice; every reader looks columns up "
+                        "by name, so the second would never be used. Rename one of them.");
     EXPECT_EXIT_MESSAGE(files.run(3, 1, {"data/lacking.csv"}), "The header of file data/lacking.csv lacks the feature: colour");
     EXPECT_EXIT_MESSAGE(files.run(3, 1, {"data/d.csv", "data/clean-d.csv"}),
                         "Refusing to overwrite the input file: data/clean-d.csv");
