@@ -76,6 +76,28 @@ void refuseRepeatedNames(const std::vector<std::string>& header, const std::file
                                     "used. Rename one of them.");
 }
 
+bool endsInsideQuotes(std::string_view line, bool beginsInside) {
+    bool inside = beginsInside;
+    bool atCellStart = !beginsInside;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (inside) {
+            if (c != '"')
+                continue;
+            if (i + 1 < line.size() && line[i + 1] == '"')
+                ++i; // a doubled quote inside a quoted cell
+            else
+                inside = false;
+        } else if (c == '"' && atCellStart) {
+            inside = true;
+            atCellStart = false;
+        } else {
+            atCellStart = c == ',';
+        }
+    }
+    return inside;
+}
+
 void refuseInvalidUtf8(std::string_view line, std::uint64_t lineNumber, const std::filesystem::path& path) {
     if (koML::isValidUtf8(line))
         return;

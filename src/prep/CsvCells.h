@@ -37,6 +37,12 @@ std::vector<std::string> readHeader(std::istream& file, const std::filesystem::p
 //   name, so the second would never be used. Rename one of them."
 void refuseRepeatedNames(const std::vector<std::string>& header, const std::filesystem::path& path);
 
+// Whether a data line ends inside a double-quoted cell, so that the row it belongs to goes on in the
+// next line (a quoted line break), given whether it begins inside one. A double quote opens a
+// quoted cell only at the start of a cell; inside one, two double quotes stand for one and a
+// single one closes it.
+bool endsInsideQuotes(std::string_view line, bool beginsInside);
+
 // Header names and nominal values become JSON strings, which hold UTF-8 only: a line that is not
 // well-formed UTF-8 ends the program with
 //   "Line " + number + " of file " + path + " is not UTF-8 text: " + line (bytes escaped)

@@ -60,3 +60,10 @@ add_test(NAME command.prep-repeated-names
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/repeated-names.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR})
 set_tests_properties(command.prep-repeated-names PROPERTIES TIMEOUT 120)
 
+
+# The rows a cleaned copy leaves out.
+foreach(script IN ITEMS rows-left-out)
+  add_test(NAME command.prep-${script}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/${script}.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR})
+  set_tests_properties(command.prep-${script} PROPERTIES TIMEOUT 120)
+endforeach()

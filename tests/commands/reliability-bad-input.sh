@@ -361,7 +361,7 @@ gen-all)
   # the column a quoted header cell holding a comma adds, and sanitising would leave none.
   fresh; printf '"x,1",y\n1,a\n2,b\n3,a\n' > comma.csv
   expect "comma.csv quoted header cell holding a comma, named" 1 \
-    "Every row of file comma.csv would be left out of its cleaned copy: of its 3 rows, 0 have a missing value under the remove strategy and 3 too few cells." \
+    "Every row of file comma.csv would be left out of its cleaned copy: of its 3 rows, 3 with too few cells." \
     gen-all -v cv -o generated comma.csv
   sideFileCases clean-data.csv gen-all -v cv -o generated data.csv
   [ ! -e generated ] || { echo "FAILED: gen-all worked before refusing its side file"; fail=1; }
@@ -384,17 +384,17 @@ sanitise)
   fresh; printf 'a,b,c\n1,?,p\nNA,y,q\n2,x,?\n' > gaps.csv
   prepare gen-metadata-settings -o gaps-settings.json gaps.csv
   prepare gen-metadata -o gaps-metadata.json gaps-settings.json gaps.csv
-  expect "gaps.csv every row removed" 1 "Every row of file gaps.csv would be left out of its cleaned copy: of its 3 rows, 3 have a missing value under the remove strategy and 0 too few cells." \
+  expect "gaps.csv every row removed" 1 "Every row of file gaps.csv would be left out of its cleaned copy: of its 3 rows, 3 with a missing value under the remove strategy." \
     sanitise -c remove -n remove gaps-settings.json feature-stats.json gaps-metadata.json gaps.csv
   [ -z "$(find . -name 'clean-gaps.csv' -o -name '.clean-gaps.csv.*')" ] || { echo "FAILED: a cleaned copy without rows was left"; fail=1; }
   sideFileCases clean-data.csv sanitise settings.json feature-stats.json generated.json data.csv
-  # Rows left out (a missing value under "remove", a short row) are neither counted nor reported.
+  # Rows left out: a short row is reported, with the rows a missing value under "remove" left out.
   fresh; printf 'a,b,c\n1,?,p\nNA,y,q\n2,x,r\n3,y\n4,x,p\n' > gaps.csv
   prepare gen-metadata-settings -o gaps-settings.json gaps.csv
   prepare gen-metadata -o gaps-metadata.json gaps-settings.json gaps.csv
-  expect "gaps.csv rows removed and a short row" 0 "Sanitised datafile has been saved: clean-gaps.csv" \
+  expect "gaps.csv rows removed and a short row" 0 \
+    "gaps.csv: 3 rows were left out of the cleaned copy: 2 with a missing value under the remove strategy, 1 with too few cells." \
     sanitise -c remove -n remove gaps-settings.json feature-stats.json gaps-metadata.json gaps.csv
-  absentText "gaps.csv rows removed and a short row" "Rows left out"
   [ "$(cat clean-gaps.csv)" = "$(printf 'a,b,c\n2,x,r\n4,x,p')" ] || { echo "FAILED: clean-gaps.csv:"; cat clean-gaps.csv; fail=1; }
   # Metadata of two attributes, or of one (a column of one value is left out of it): refused
   # before any file is written.
