@@ -37,6 +37,10 @@ std::vector<std::string> readHeader(std::istream& file, const std::filesystem::p
 //   name, so the second would never be used. Rename one of them."
 void refuseRepeatedNames(const std::vector<std::string>& header, const std::filesystem::path& path);
 
+// A line that holds nothing but its line end: empty, or a lone carriage return (the blank line of a
+// file with "\r\n" line ends), so that both line ends give the same rows.
+inline bool isBlankLine(std::string_view line) { return line.empty() || line == "\r"; }
+
 // Whether a data line ends inside a double-quoted cell, so that the row it belongs to goes on in the
 // next line (a quoted line break), given whether it begins inside one. A double quote opens a
 // quoted cell only at the start of a cell; inside one, two double quotes stand for one and a

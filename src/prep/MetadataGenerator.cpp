@@ -119,7 +119,7 @@ bool MetadataGenerator<N>::readRows(tOpenDataFile file, const std::vector<std::u
     std::string line;
     std::vector<std::string> cells;
     for (std::uint64_t lineNumber = 2; std::getline(file.stream, line); ++lineNumber) {
-        if (line.empty()) {
+        if (isBlankLine(line)) {
             clean = false;
             continue;
         }

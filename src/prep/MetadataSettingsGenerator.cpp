@@ -80,7 +80,7 @@ rapidjson::Document MetadataSettingsGenerator<N>::exec(tMetadataSettingsGenerato
     unsigned counter = 0;
     std::string line;
     for (std::uint64_t lineNumber = 2; std::getline(file, line); ++lineNumber) {
-        if (line.empty())
+        if (isBlankLine(line))
             continue;
         splitCleanCells(line, cells);
         refuseTooManyCells(cells, columns.size(), lineNumber, first);

@@ -225,7 +225,7 @@ tSanitisedFile SimpleCSVSanitiser::operator()(tSimpleSanitiserInput input) const
     std::vector<std::string> produced;
     tRowTally tally(result);
     for (std::uint64_t lineNumber = 2; std::getline(file, line); ++lineNumber) {
-        if (line.empty())
+        if (isBlankLine(line))
             continue;
         splitCleanCells(line, cells);
         refuseTooManyCells(cells, header.size(), lineNumber, *input.dataFile);

@@ -60,9 +60,8 @@ add_test(NAME command.prep-repeated-names
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/repeated-names.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR})
 set_tests_properties(command.prep-repeated-names PROPERTIES TIMEOUT 120)
 
-
-# The rows a cleaned copy leaves out.
-foreach(script IN ITEMS rows-left-out)
+# Blank lines of "\r\n" files, and the rows a cleaned copy leaves out.
+foreach(script IN ITEMS blank-lines rows-left-out)
   add_test(NAME command.prep-${script}
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/${script}.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR})
   set_tests_properties(command.prep-${script} PROPERTIES TIMEOUT 120)
