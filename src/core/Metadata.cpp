@@ -5,6 +5,7 @@
 #include "core/Terminal.h"
 
 #include <limits>
+#include <set>
 #include <type_traits>
 
 namespace koML {
@@ -75,10 +76,34 @@ std::unique_ptr<IAttribute> readNominal(const rapidjson::Value& entry, const std
     return makeNominalAttribute[type](std::move(name), std::move(values), isOrdered);
 }
 
+// Ends the program when two entries of the array `list` of the document have the same string
+// member `key`; `entries` names them in the message and `reason` says why that cannot work.
+void refuseRepeatedNames(const rapidjson::Value& document, const char* list, const char* key, const std::string& file,
+                         const char* entries, const char* reason) {
+    const rapidjson::Value& array = json::arrayMember(document, list, file);
+    std::set<std::string> seen;
+    for (rapidjson::SizeType i = 0; i < array.Size(); ++i) {
+        const rapidjson::Value& entry = json::asObject(array[i], std::string(list) + "[" + std::to_string(i) + "]", file);
+        std::string name = json::stringMember(entry, key, file);
+        if (!seen.insert(name).second)
+            koTerminal::exitProgram(escapeControl(file) + ": two " + entries + " are named \"" + escapeControl(name) + "\"; " +
+                                    reason + ", so the second would never be used. Rename or remove one of them.");
+    }
+}
+
 } // namespace
 
+rapidjson::Document loadMetadataDocument(const std::filesystem::path& path) {
+    rapidjson::Document document = loadValidatedJson(path, "metadata-schema.json");
+    const std::string file = path.string();
+    refuseRepeatedNames(document, "attributes", "name", file, "attributes", "features find their attribute by name");
+    refuseRepeatedNames(document, "features", "feature-name", file, "features",
+                        "a data file's columns are found by feature name");
+    return document;
+}
+
 std::unique_ptr<tMetadata> readMetadata(const std::filesystem::path& path) {
-    const rapidjson::Document document = loadValidatedJson(path, "metadata-schema.json");
+    const rapidjson::Document document = loadMetadataDocument(path);
     const std::string file = path.string();
     auto metadata = std::make_unique<tMetadata>();
 

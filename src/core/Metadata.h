@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Attribute.h"
+#include "core/JsonFwd.h"
 
 #include <filesystem>
 #include <map>
@@ -16,9 +17,9 @@ namespace koML {
 struct tMetadata {
     // One attribute per entry of "attributes", in file order.
     std::vector<std::unique_ptr<IAttribute>> attributes;
-    // Attribute name to attribute; the first attribute of a name wins.
+    // Attribute name to attribute (names are distinct: see loadMetadataDocument).
     std::map<std::string, const IAttribute*> attributeMap;
-    // "feature-name" to the attribute its "attribute-name" names; the first binding of a name wins.
+    // "feature-name" to the attribute its "attribute-name" names (feature names are distinct).
     // Walked in ascending byte order of the names.
     std::map<std::string, const IAttribute*> featureMap;
     // Numerical attributes with a bound that is not a value of their data type (their bound is
@@ -26,8 +27,19 @@ struct tMetadata {
     std::map<const IAttribute*, std::string> unfitBounds;
 };
 
-// Reads and validates (against "metadata-schema.json") a metadata file. Never returns an error;
-// failures end the program: the messages of loadValidatedJson, "Unknown attribute type: " + type,
+// A metadata file as a JSON document, as every command reads one: validated against
+// "metadata-schema.json", and refused when two attributes, or two features, have one name (a
+// feature and its attribute usually share theirs). Features find their attribute, and data files
+// their columns, by name, so the second of two would never be used; the refusal reads
+//   path + ": two attributes are named \"" + name + "\"; features find their attribute by name, so
+//   the second would never be used. Rename or remove one of them."
+// and for features
+//   path + ": two features are named \"" + name + "\"; a data file's columns are found by feature
+//   name, so the second would never be used. Rename or remove one of them."
+rapidjson::Document loadMetadataDocument(const std::filesystem::path& path);
+
+// Reads a metadata file with loadMetadataDocument. Never returns an error;
+// failures end the program: the messages of loadMetadataDocument, "Unknown attribute type: " + type,
 // "Unknown DataColumn type.", "Cannot make an nominal attribute of signed data-type: " + name,
 // "Too many values for the data type of nominal attribute: " + name, and
 // "Unknown feature's attribute: " + attribute name. A null bound is an absent bound (the empty
@@ -42,7 +54,5 @@ std::unique_ptr<tMetadata> readMetadata(const std::filesystem::path& path);
 // with a fraction such as 4.0). The data set reader calls it for every column it keeps, so an
 // empty bound never reaches the growers, far from its cause.
 void refuseUnfitBound(const tMetadata& metadata, const IAttribute* attribute);
-
-std::unique_ptr<tMetadata> readMetadata(const std::filesystem::path& path);
 
 } // namespace koML

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <set>
 
 #include "core/CsvCell.h"
 #include "core/FileReading.h"
@@ -51,6 +52,50 @@ std::string readFirstLine(std::istream& file, const std::filesystem::path& path)
     koML::refuseLoneCarriageReturns(line, endsAtLineFeed, path);
     refuseInvalidUtf8(line, 1, path);
     return line;
+}
+
+std::vector<std::string> readFirstLineCells(std::istream& file, const std::filesystem::path& path) {
+    std::vector<std::string> cells;
+    splitCleanCells(readFirstLine(file, path), cells);
+    return cells;
+}
+
+std::vector<std::string> readHeader(std::istream& file, const std::filesystem::path& path) {
+    std::vector<std::string> header = readFirstLineCells(file, path);
+    refuseRepeatedNames(header, path);
+    return header;
+}
+
+void refuseRepeatedNames(const std::vector<std::string>& header, const std::filesystem::path& path) {
+    std::set<std::string_view> seen;
+    for (const std::string& name : header)
+        if (!seen.insert(name).second)
+            koTerminal::exitProgram(koTerminal::escapeControl(path.string()) + ": the header names the column \"" +
+                                    koTerminal::escapeControl(name) +
+                                    "\" twice; every reader looks columns up by name, so the second would never be "
+                                    "used. Rename one of them.");
+}
+
+bool endsInsideQuotes(std::string_view line, bool beginsInside) {
+    bool inside = beginsInside;
+    bool atCellStart = !beginsInside;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (inside) {
+            if (c != '"')
+                continue;
+            if (i + 1 < line.size() && line[i + 1] == '"')
+                ++i; // a doubled quote inside a quoted cell
+            else
+                inside = false;
+        } else if (c == '"' && atCellStart) {
+            inside = true;
+            atCellStart = false;
+        } else {
+            atCellStart = c == ',';
+        }
+    }
+    return inside;
 }
 
 void refuseInvalidUtf8(std::string_view line, std::uint64_t lineNumber, const std::filesystem::path& path) {

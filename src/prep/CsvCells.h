@@ -25,6 +25,28 @@ std::ifstream openDataFile(const std::filesystem::path& path);
 // (koML::refuseLoneCarriageReturns) or it is not UTF-8 (refuseInvalidUtf8).
 std::string readFirstLine(std::istream& file, const std::filesystem::path& path);
 
+// Line 1 of a data file, as readFirstLine takes it, split into cells by splitCleanCells.
+std::vector<std::string> readFirstLineCells(std::istream& file, const std::filesystem::path& path);
+
+// The header of a data file: its line 1's cells, refused by refuseRepeatedNames.
+std::vector<std::string> readHeader(std::istream& file, const std::filesystem::path& path);
+
+// Every reader finds a column by its name, so the second of two columns of one name would never be
+// used. A header that names a column twice (the empty name too) ends the program with
+//   path + ": the header names the column \"" + name + "\" twice; every reader looks columns up by
+//   name, so the second would never be used. Rename one of them."
+void refuseRepeatedNames(const std::vector<std::string>& header, const std::filesystem::path& path);
+
+// A line that holds nothing but its line end: empty, or a lone carriage return (the blank line of a
+// file with "\r\n" line ends), so that both line ends give the same rows.
+inline bool isBlankLine(std::string_view line) { return line.empty() || line == "\r"; }
+
+// Whether a data line ends inside a double-quoted cell, so that the row it belongs to goes on in the
+// next line (a quoted line break), given whether it begins inside one. A double quote opens a
+// quoted cell only at the start of a cell; inside one, two double quotes stand for one and a
+// single one closes it.
+bool endsInsideQuotes(std::string_view line, bool beginsInside);
+
 // Header names and nominal values become JSON strings, which hold UTF-8 only: a line that is not
 // well-formed UTF-8 ends the program with
 //   "Line " + number + " of file " + path + " is not UTF-8 text: " + line (bytes escaped)

@@ -5,6 +5,7 @@
 
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
+#include "core/Metadata.h"
 #include "core/OutputPaths.h"
 #include "core/Terminal.h"
 #include "prep/PathRules.h"
@@ -56,7 +57,7 @@ rapidjson::Value learnerSettings(bool classification, Allocator& allocator) {
 } // namespace
 
 void writeMainSettings(tMainSettingsInput input) {
-    const rapidjson::Document metadata = koML::loadValidatedJson(input.metadataFile, "metadata-schema.json");
+    const rapidjson::Document metadata = koML::loadMetadataDocument(input.metadataFile);
     const koML::json::Value* features = koML::json::findMember(metadata, "features");
     if (features == nullptr || !features->IsArray() || features->Empty())
         koTerminal::exitProgram("The dataset doesn't have any features!");

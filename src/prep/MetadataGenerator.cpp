@@ -50,11 +50,9 @@ tMetadataGeneratorOutput MetadataGenerator<N>::exec(tMetadataGeneratorInput inpu
     std::vector<tOpenDataFile> files;
     files.push_back({openDataFile(dataFiles.front()), &dataFiles.front(), 0});
     std::vector<std::unique_ptr<IAttributeAggregator>> aggregators;
-    std::vector<std::string> cells;
-    std::string line = readFirstLine(files.back().stream, dataFiles.front());
-    splitCleanCells(line, cells);
-    files.back().headerCells = cells.size();
-    for (const std::string& cell : cells) {
+    const std::vector<std::string> header = readHeader(files.back().stream, dataFiles.front());
+    files.back().headerCells = header.size();
+    for (const std::string& cell : header) {
         auto declared = types.find(cell);
         const std::string type = declared == types.end() ? std::string() : declared->second;
         if (type == "numerical")
@@ -68,8 +66,8 @@ tMetadataGeneratorOutput MetadataGenerator<N>::exec(tMetadataGeneratorInput inpu
     std::cout << "Verifying dataset headers..." << std::endl;
     for (std::size_t f = 1; f < dataFiles.size(); ++f) {
         files.push_back({openDataFile(dataFiles[f]), &dataFiles[f], 0});
-        line = readFirstLine(files.back().stream, dataFiles[f]);
-        splitCleanCells(line, cells);
+        // A header that matches the first one holds no name twice.
+        const std::vector<std::string> cells = readFirstLineCells(files.back().stream, dataFiles[f]);
         files.back().headerCells = cells.size();
         bool matches = cells.size() <= aggregators.size();
         for (std::size_t j = 0; matches && j < cells.size(); ++j)
@@ -121,7 +119,7 @@ bool MetadataGenerator<N>::readRows(tOpenDataFile file, const std::vector<std::u
     std::string line;
     std::vector<std::string> cells;
     for (std::uint64_t lineNumber = 2; std::getline(file.stream, line); ++lineNumber) {
-        if (line.empty()) {
+        if (isBlankLine(line)) {
             clean = false;
             continue;
         }

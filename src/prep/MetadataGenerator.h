@@ -38,7 +38,7 @@ public:
     tMetadataGeneratorOutput exec(tMetadataGeneratorInput input) const;
 
     // Reads the rows of one file after its header line; true when the file is clean (no
-    // empty line, no carriage return or double quote in any cell). A line with fewer cells than
+    // blank line, no carriage return or double quote in any cell). A line with fewer cells than
     // there are columns counts a missing value in each column it does not reach. Ends the program
     // when a line is not UTF-8 (refuseInvalidUtf8) or has more cells than the file's header, not
     // all empty (refuseTooManyCells).

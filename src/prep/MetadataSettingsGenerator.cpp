@@ -62,9 +62,8 @@ rapidjson::Document MetadataSettingsGenerator<N>::exec(tMetadataSettingsGenerato
 
     std::vector<std::string> names;
     std::vector<std::unique_ptr<tColumnProbe>> columns;
-    std::vector<std::string> cells;
-    std::string line = readFirstLine(file, first);
-    splitCleanCells(line, cells);
+    // Without a header line, line 1 is data and the names are made.
+    std::vector<std::string> cells = input.noHeader ? readFirstLineCells(file, first) : readHeader(file, first);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         columns.push_back(std::make_unique<tColumnProbe>(&placeHolders));
         if (input.noHeader) {
@@ -79,8 +78,9 @@ rapidjson::Document MetadataSettingsGenerator<N>::exec(tMetadataSettingsGenerato
 
     // A line with fewer cells than columns tests its leading columns only.
     unsigned counter = 0;
+    std::string line;
     for (std::uint64_t lineNumber = 2; std::getline(file, line); ++lineNumber) {
-        if (line.empty())
+        if (isBlankLine(line))
             continue;
         splitCleanCells(line, cells);
         refuseTooManyCells(cells, columns.size(), lineNumber, first);

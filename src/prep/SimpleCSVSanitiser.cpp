@@ -8,6 +8,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/JsonFile.h"
+#include "core/Metadata.h"
 #include "core/OutputPaths.h"
 #include "core/Parallel.h"
 #include "core/Terminal.h"
@@ -93,9 +94,7 @@ std::vector<std::optional<tFeatureReplacement>> columnPlan(const std::vector<std
             plan.emplace_back();
             continue;
         }
-        if (!seen.insert(cell).second)
-            koTerminal::exitProgram("The header of file " + koTerminal::escapeControl(dataFile.string()) +
-                                    " names the feature twice: " + koTerminal::escapeControl(cell));
+        seen.insert(cell);
         plan.emplace_back(found->second);
     }
     for (const auto& [name, replacement] : replacements)
@@ -103,6 +102,22 @@ std::vector<std::optional<tFeatureReplacement>> columnPlan(const std::vector<std
             koTerminal::exitProgram("The header of file " + koTerminal::escapeControl(dataFile.string()) +
                                     " lacks the feature: " + koTerminal::escapeControl(name));
     return plan;
+}
+
+std::string leftOutReasons(const tSanitisedFile& file) {
+    const std::pair<std::uint64_t, const char*> reasons[] = {
+        {file.removedRows, " with a missing value under the remove strategy"},
+        {file.shortRows, " with too few cells"},
+        {file.splitRows, " split by a quoted line break"}};
+    std::string text;
+    for (const auto& [count, reason] : reasons) {
+        if (count == 0)
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(count) + reason;
+    }
+    return text;
 }
 
 namespace {
@@ -114,22 +129,69 @@ void refuseTooFewAttributes(std::size_t attributeCount) {
         koTerminal::exitProgram("At least two features must be considered to produce a valid dataset");
 }
 
-std::vector<std::string> readHeader(std::istream& file, const fs::path& path) {
-    std::vector<std::string> cells;
-    splitCleanCells(readFirstLine(file, path), cells);
-    return cells;
-}
-
 // A cleaned copy without a single row of a file that has rows would pass for data and fail only
 // when learning; the run ends here instead, before the copy is in place.
-void refuseDroppingEveryRow(const tSanitisedFile& result, std::uint64_t rows, const fs::path& dataFile) {
-    if (rows == 0 || result.removedRows + result.shortRows < rows)
+void refuseDroppingEveryRow(const tSanitisedFile& result, const fs::path& dataFile) {
+    if (result.rows == 0 || result.writtenRows > 0)
         return;
     koTerminal::exitProgram("Every row of file " + koTerminal::escapeControl(dataFile.string()) +
-                            " would be left out of its cleaned copy: of its " + std::to_string(rows) + " rows, " +
-                            std::to_string(result.removedRows) + " have a missing value under the remove strategy and " +
-                            std::to_string(result.shortRows) + " too few cells.");
+                            " would be left out of its cleaned copy: of its " + std::to_string(result.rows) + " rows, " +
+                            leftOutReasons(result) + ".");
 }
+
+// What became of one line of a data file.
+enum class tLineFate { written, removed, tooFewCells };
+
+// Counts the rows of a data file and those left out of its cleaned copy, by reason, line by line.
+// A row that quoted line breaks split into several lines counts once, as split, when any of its
+// lines was left out: its pieces lack cells or hold them a column off.
+class tRowTally {
+public:
+    explicit tRowTally(tSanitisedFile& file) : file(file) {}
+
+    // The next line that is not blank.
+    void add(std::string_view line, tLineFate fate) {
+        if (!insideQuotes)
+            beginRow();
+        ++lines;
+        if (fate == tLineFate::written)
+            ++file.writtenRows;
+        else
+            leftOut = fate;
+        insideQuotes = endsInsideQuotes(line, insideQuotes);
+        if (!insideQuotes)
+            endRow();
+    }
+
+    // The end of the file, which also ends a row left open by a quote that is never closed.
+    void finish() {
+        if (insideQuotes)
+            endRow();
+    }
+
+private:
+    void beginRow() {
+        ++file.rows;
+        lines = 0;
+        leftOut = tLineFate::written;
+    }
+
+    void endRow() {
+        if (leftOut == tLineFate::written)
+            return;
+        if (lines > 1)
+            ++file.splitRows;
+        else if (leftOut == tLineFate::removed)
+            ++file.removedRows;
+        else
+            ++file.shortRows;
+    }
+
+    tSanitisedFile& file;
+    bool insideQuotes = false;
+    std::uint64_t lines = 0;                 // lines of the current row so far
+    tLineFate leftOut = tLineFate::written;  // why a line of the current row was left out, if one was
+};
 
 void appendJoined(std::string& line, const std::vector<std::string>& cells) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -161,11 +223,10 @@ tSanitisedFile SimpleCSVSanitiser::operator()(tSimpleSanitiserInput input) const
     std::string line;
     std::vector<std::string> cells;
     std::vector<std::string> produced;
-    std::uint64_t rows = 0;
+    tRowTally tally(result);
     for (std::uint64_t lineNumber = 2; std::getline(file, line); ++lineNumber) {
-        if (line.empty())
+        if (isBlankLine(line))
             continue;
-        ++rows;
         splitCleanCells(line, cells);
         refuseTooManyCells(cells, header.size(), lineNumber, *input.dataFile);
         produced.clear();
@@ -185,18 +246,20 @@ tSanitisedFile SimpleCSVSanitiser::operator()(tSimpleSanitiserInput input) const
                 removed = true;
         }
         if (removed) {
-            ++result.removedRows;
+            tally.add(line, tLineFate::removed);
         } else if (produced.size() != input.attributeCount) {
-            ++result.shortRows;
+            tally.add(line, tLineFate::tooFewCells);
         } else {
             text.clear();
             appendJoined(text, produced);
             copy.write(text);
+            tally.add(line, tLineFate::written);
         }
     }
     if (file.bad())
         koTerminal::exitProgram("Could not read file: " + koTerminal::escapeControl(input.dataFile->string()));
-    refuseDroppingEveryRow(result, rows, *input.dataFile);
+    tally.finish();
+    refuseDroppingEveryRow(result, *input.dataFile);
     copy.commit();
     return result;
 }
@@ -288,12 +351,28 @@ std::optional<std::string> computeReplacement(const rapidjson::Document& stats, 
 
 } // namespace koPrep
 
+namespace {
+
+// Rows left out for lack of cells or split by a quoted line break are faults of the data file that
+// the console should show, since the copy then has fewer rows than the file; those a "remove"
+// strategy leaves out are the user's choice and alone go without a line.
+void reportLeftOutRows(const koPrep::tSanitisedFile& done, const fs::path& dataFile) {
+    if (done.shortRows + done.splitRows == 0)
+        return;
+    const std::uint64_t count = done.removedRows + done.shortRows + done.splitRows;
+    std::cout << koTerminal::colourYellow << koTerminal::escapeControl(dataFile.string()) << ": " << count
+              << (count == 1 ? " row was" : " rows were") << " left out of the cleaned copy: " << koPrep::leftOutReasons(done)
+              << "." << koTerminal::colourReset << std::endl;
+}
+
+} // namespace
+
 void sanitiseDataFiles(const fs::path& metadataSettingsFile, const fs::path& featureStatsFile, const fs::path& metadataFile,
                        const std::vector<fs::path>& dataFiles, int nominalStrategy, int numericalStrategy) {
     using namespace koPrep;
     const rapidjson::Document settings = koML::loadValidatedJson(metadataSettingsFile, "metadata-settings-schema.json");
     const rapidjson::Document stats = koML::loadValidatedJson(featureStatsFile, "feature-stats-schema.json");
-    rapidjson::Document metadata = koML::loadValidatedJson(metadataFile, "metadata-schema.json");
+    rapidjson::Document metadata = koML::loadMetadataDocument(metadataFile);
     const std::string settingsName = metadataSettingsFile.string();
     const std::string statsName = featureStatsFile.string();
     const std::string metadataName = metadataFile.string();
@@ -318,8 +397,7 @@ void sanitiseDataFiles(const fs::path& metadataSettingsFile, const fs::path& fea
             koTerminal::exitProgram("Unknown attribute type: " + koTerminal::escapeControl(type));
         std::optional<std::string> replacement = computeReplacement(stats, name, kind, nominalStrategy, numericalStrategy,
                                                                     attribute, metadata.GetAllocator(), statsName, metadataName);
-        if (!replacements.emplace(name, tFeatureReplacement{kind, std::move(replacement)}).second)
-            koTerminal::exitProgram("The metadata names the attribute twice: " + koTerminal::escapeControl(name));
+        replacements.emplace(name, tFeatureReplacement{kind, std::move(replacement)});
     }
     const std::size_t attributeCount = attributes.Size();
 
@@ -347,9 +425,11 @@ void sanitiseDataFiles(const fs::path& metadataSettingsFile, const fs::path& fea
     for (const fs::path& dataFile : dataFiles)
         tasks.push_back({&placeHolders, &replacements, attributeCount, &dataFile});
     Basics::Batch<16u, SimpleCSVSanitiser> batch(SimpleCSVSanitiser{});
-    for (const tSanitisedFile& done : batch.exec(std::move(tasks))) {
-        std::cout << "Sanitised datafile has been saved: " << koTerminal::colourBlue << done.path.string()
+    const std::vector<tSanitisedFile> sanitised = batch.exec(std::move(tasks));
+    for (std::size_t i = 0; i < sanitised.size(); ++i) {
+        std::cout << "Sanitised datafile has been saved: " << koTerminal::colourBlue << sanitised[i].path.string()
                   << koTerminal::colourReset << std::endl;
+        reportLeftOutRows(sanitised[i], dataFiles[i]);
     }
     koML::writeJsonPretty({std::move(metadata), newMetadataFile});
     std::cout << "New metadata file has been saved: " << koTerminal::colourBlue << newMetadataFile.string()

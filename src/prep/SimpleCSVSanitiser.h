@@ -59,16 +59,24 @@ struct tSimpleSanitiserInput {
     const std::filesystem::path* dataFile;
 };
 
-// The cleaned copy of one data file and the rows left out of it.
+// The cleaned copy of one data file and the rows of the file left out of it. A row is a line, or
+// the lines that a quoted line break splits it into (see endsInsideQuotes).
 struct tSanitisedFile {
     std::filesystem::path path;
+    std::uint64_t rows = 0;        // the file's rows, blank lines not counted
+    std::uint64_t writtenRows = 0; // lines written to the copy
     std::uint64_t removedRows = 0; // a missing value in a column whose strategy is "remove"
     std::uint64_t shortRows = 0;   // too few cells for every attribute
+    std::uint64_t splitRows = 0;   // split by a quoted line break, a line of it left out
 };
 
-// The plan for the columns of one header: per header cell, the rule of its attribute or
-// nothing for a column the metadata does not describe. Ends the program when the header
-// does not name every attribute exactly once.
+// Why rows were left out, e.g. "2 with too few cells, 1 split by a quoted line break": the
+// non-zero counts of `file`, in the order of its fields.
+std::string leftOutReasons(const tSanitisedFile& file);
+
+// The plan for the columns of one header (whose names readHeader found distinct): per header
+// cell, the rule of its attribute or nothing for a column the metadata does not describe. Ends
+// the program when the header lacks an attribute.
 std::vector<std::optional<tFeatureReplacement>> columnPlan(const std::vector<std::string>& header,
                                                            const std::map<std::string, tFeatureReplacement>& replacements,
                                                            const std::filesystem::path& dataFile);

@@ -54,3 +54,15 @@ set_tests_properties(command.prep-stages PROPERTIES TIMEOUT 300)
 add_test(NAME command.own-data
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/own-data.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
 set_tests_properties(command.own-data PROPERTIES TIMEOUT 120)
+
+# Names given twice: a data file's header, a metadata file's attributes or features.
+add_test(NAME command.prep-repeated-names
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/repeated-names.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR})
+set_tests_properties(command.prep-repeated-names PROPERTIES TIMEOUT 120)
+
+# Blank lines of "\r\n" files, and the rows a cleaned copy leaves out.
+foreach(script IN ITEMS blank-lines rows-left-out)
+  add_test(NAME command.prep-${script}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/${script}.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR})
+  set_tests_properties(command.prep-${script} PROPERTIES TIMEOUT 120)
+endforeach()

@@ -218,8 +218,8 @@ subModelWeightCases() {
 # in the file's place, a cell beyond the header's that holds something, empty cells beyond the
 # header's (trailing commas), a carriage return inside a header cell. The preparation commands take text as nominal, treat neither line
 # ends nor quotes as errors and count the cells a short row lacks as missing, but refuse rows with
-# more cells than the header (beyond empty ones) and names that would make their JSON files
-# invalid; learn and predict hand every kept cell as it is to its attribute and refuse rows with
+# more cells than the header (beyond empty ones), a header that names a column twice and names
+# that would make their JSON files invalid; learn and predict hand every kept cell as it is to its attribute and refuse rows with
 # too few or too many cells.
 # dataCases <file> <numerical column> <nominal column> <21 statuses> <tovan arguments...>
 dataCases() {
@@ -321,7 +321,7 @@ modelCases() {
 case "$subcommand" in
 gen-metadata-settings)
   # A quoted header cell holding a comma makes one column more, whose rows are all short.
-  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0 0 1 0 1 1 1 0 0" gen-metadata-settings -o out.json data.csv
+  dataCases data.csv x species "1 0 1 0 0 0 0 0 1 0 0 0 0 0 1 0 1 1 1 0 0" gen-metadata-settings -o out.json data.csv
   fresh; sed -i '3s/,[^,]*$//' data.csv; expect "data.csv a row ending before the last column" 0 "Done." \
     gen-metadata-settings -o out.json data.csv
   fresh; expect "missing data file" 105 "" gen-metadata-settings -o out.json absent.csv
@@ -368,12 +368,12 @@ gen-settings)
   jsonCases generated.json "data type not a text" '"data-type": "u8"' '"data-type": 8' - gen-settings -v cv -o learn.json generated.json data.csv
   ;;
 gen-all)
-  dataCases data.csv x species "1 0 1 0 0 0 0 0 0 0 0 0 0 0 1 1 1 1 1 0 0" gen-all -v cv -o generated data.csv
+  dataCases data.csv x species "1 0 1 0 0 0 0 0 1 0 0 0 0 0 1 1 1 1 1 0 0" gen-all -v cv -o generated data.csv
   # What the run says instead of "Done." when it cannot describe the rows: every row is short of
   # the column a quoted header cell holding a comma adds, and sanitising would leave none.
   fresh; printf '"x,1",y\n1,a\n2,b\n3,a\n' > comma.csv
   expect "comma.csv quoted header cell holding a comma, named" 1 \
-    "Every row of file comma.csv would be left out of its cleaned copy: of its 3 rows, 0 have a missing value under the remove strategy and 3 too few cells." \
+    "Every row of file comma.csv would be left out of its cleaned copy: of its 3 rows, 3 with too few cells." \
     gen-all -v cv -o generated comma.csv
   sideFileCases clean-data.csv gen-all -v cv -o generated data.csv
   [ ! -e generated ] || { echo "FAILED: gen-all worked before refusing its side file"; fail=1; }
@@ -396,17 +396,17 @@ sanitise)
   fresh; printf 'a,b,c\n1,?,p\nNA,y,q\n2,x,?\n' > gaps.csv
   prepare gen-metadata-settings -o gaps-settings.json gaps.csv
   prepare gen-metadata -o gaps-metadata.json gaps-settings.json gaps.csv
-  expect "gaps.csv every row removed" 1 "Every row of file gaps.csv would be left out of its cleaned copy: of its 3 rows, 3 have a missing value under the remove strategy and 0 too few cells." \
+  expect "gaps.csv every row removed" 1 "Every row of file gaps.csv would be left out of its cleaned copy: of its 3 rows, 3 with a missing value under the remove strategy." \
     sanitise -c remove -n remove gaps-settings.json feature-stats.json gaps-metadata.json gaps.csv
   [ -z "$(find . -name 'clean-gaps.csv' -o -name '.clean-gaps.csv.*')" ] || { echo "FAILED: a cleaned copy without rows was left"; fail=1; }
   sideFileCases clean-data.csv sanitise settings.json feature-stats.json generated.json data.csv
-  # Rows left out (a missing value under "remove", a short row) are neither counted nor reported.
+  # Rows left out: a short row is reported, with the rows a missing value under "remove" left out.
   fresh; printf 'a,b,c\n1,?,p\nNA,y,q\n2,x,r\n3,y\n4,x,p\n' > gaps.csv
   prepare gen-metadata-settings -o gaps-settings.json gaps.csv
   prepare gen-metadata -o gaps-metadata.json gaps-settings.json gaps.csv
-  expect "gaps.csv rows removed and a short row" 0 "Sanitised datafile has been saved: clean-gaps.csv" \
+  expect "gaps.csv rows removed and a short row" 0 \
+    "gaps.csv: 3 rows were left out of the cleaned copy: 2 with a missing value under the remove strategy, 1 with too few cells." \
     sanitise -c remove -n remove gaps-settings.json feature-stats.json gaps-metadata.json gaps.csv
-  absentText "gaps.csv rows removed and a short row" "Rows left out"
   [ "$(cat clean-gaps.csv)" = "$(printf 'a,b,c\n2,x,r\n4,x,p')" ] || { echo "FAILED: clean-gaps.csv:"; cat clean-gaps.csv; fail=1; }
   # Metadata of two attributes, or of one (a column of one value is left out of it): refused
   # before any file is written.

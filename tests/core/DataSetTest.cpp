@@ -48,16 +48,15 @@ TEST(Metadata, BindingRules) {
     Workspace work;
     const auto file = work.writeMetadata(
         R"([{"type": "nominal", "data-type": "u8", "name": "a", "values": ["x"], "ordered": "true"},
-            {"type": "numerical", "data-type": "i32", "name": "a"},
             {"type": "numerical", "data-type": "void", "name": "v"},
             {"type": "numerical", "data-type": "f64", "name": "late", "bounds": {"min": 0.5}}])",
-        R"([{"feature-name": "f", "attribute-name": "a"}, {"feature-name": "g", "attribute-name": "a"},
-            {"feature-name": "f", "attribute-name": "late"}, {"feature-name": "h", "attribute-name": "late"}])");
+        R"([{"feature-name": "a", "attribute-name": "a"}, {"feature-name": "g", "attribute-name": "a"},
+            {"feature-name": "h", "attribute-name": "late"}])");
     const auto metadata = koML::readMetadata(file);
-    EXPECT_EQ(metadata->attributes.size(), 4u);
+    EXPECT_EQ(metadata->attributes.size(), 3u);
     const koML::IAttribute* first = metadata->attributes[0].get();
-    EXPECT_EQ(metadata->attributeMap.at("a"), first);       // the first attribute of a name wins
-    EXPECT_EQ(metadata->featureMap.at("f"), first);         // the first binding of a feature wins
+    EXPECT_EQ(metadata->attributeMap.at("a"), first);
+    EXPECT_EQ(metadata->featureMap.at("a"), first);         // a feature shares its attribute's name
     EXPECT_EQ(metadata->featureMap.at("g"), first);         // two features share one attribute
     EXPECT_FALSE(koML::asAttribute(*first).ordered);        // "true" as a string is not the literal
     const auto& late = koML::asAttribute(*metadata->featureMap.at("h"));
@@ -82,9 +81,20 @@ TEST(Metadata, Failures) {
         {R"([{"type": "nominal", "data-type": "bool", "name": "b", "values": ["x", "y", "z"]}])", "[]",
          "Too many values for the data type of nominal attribute: b"},
         {"[]", R"([{"feature-name": "f", "attribute-name": "nothing"}])", "Unknown feature's attribute: nothing"},
+        // Names are looked up, so a second attribute or feature of one name would never be used.
+        {R"([{"type": "numerical", "data-type": "f32", "name": "a\tb"}, {"type": "nominal", "data-type": "u8", "name": "a\tb"}])",
+         "[]", "two attributes are named \"a\\tb\"; features find their attribute by name, so the second would never be "
+               "used. Rename or remove one of them."},
+        {R"([{"type": "numerical", "data-type": "f32", "name": "a"}, {"type": "numerical", "data-type": "f32", "name": "b"}])",
+         R"([{"feature-name": "f", "attribute-name": "a"}, {"feature-name": "f", "attribute-name": "b"}])",
+         "two features are named \"f\"; a data file's columns are found by feature name, so the second would never be "
+         "used. Rename or remove one of them."},
     };
-    for (const auto& c : cases)
-        EXPECT_EXIT_MESSAGE(koML::readMetadata(work.writeMetadata(c.attributes, c.features)), c.message);
+    for (const auto& c : cases) {
+        const auto file = work.writeMetadata(c.attributes, c.features);
+        const std::string message = c.message.starts_with("two ") ? file.string() + ": " + c.message : c.message;
+        EXPECT_EXIT_MESSAGE(koML::readMetadata(file), message);
+    }
     const auto noSchema = work.files().write("s.json", R"({"attributes": 3, "features": []})");
     EXPECT_EXIT_MESSAGE(koML::readMetadata(noSchema),
                         "Input JSON (" + noSchema.string() + ") is invalid according to the schema: metadata-schema.json");

@@ -84,10 +84,13 @@ TEST(SimpleCSVSanitiser, NumericalStrategies) {
         EXPECT_EQ(koML::json::toJsonString(metadata["attributes"][1]["values"]), R"(["blue","red","missing-colour"])");
         EXPECT_STREQ(metadata["attributes"][1]["data-type"].GetString(), "u8");
         EXPECT_EQ(koML::json::toJsonString(metadata["attributes"][2]), R"({"type":"nominal","name":"y","ordered":false,"data-type":"bool","values":["no","yes"]})");
-        // Rows left out (here the short row, and under "remove" the rows with a missing number)
-        // are neither counted nor reported.
-        EXPECT_EQ(output, "Starting files sanitation...\nSanitised datafile has been saved: data/clean-d.csv\n"
-                          "New metadata file has been saved: m/clean-metadata.json\n");
+        // The short row is reported below its file's line, with the rows "remove" left out.
+        const std::string leftOut = c.code == koPrep::numericalRemove
+                                        ? "4 rows were left out of the cleaned copy: 3 with a missing value under the "
+                                          "remove strategy, 1 with too few cells."
+                                        : "1 row was left out of the cleaned copy: 1 with too few cells.";
+        EXPECT_EQ(output, "Starting files sanitation...\nSanitised datafile has been saved: data/clean-d.csv\ndata/d.csv: " +
+                              leftOut + "\nNew metadata file has been saved: m/clean-metadata.json\n");
     }
 }
 
@@ -159,7 +162,8 @@ TEST(SimpleCSVSanitiser, RefusesBeforeWritingAnything) {
     writeFile("data/double.csv", "x,colour,y,colour\n1,red,yes,red\n");
     writeFile("data/lacking.csv", "x,y\n1,yes\n");
     EXPECT_EXIT_MESSAGE(files.run(3, 1, {"data/d.csv", "data/double.csv"}),
-                        "The header of file data/double.csv names the feature twice: colour");
+                        "data/double.csv: the header names the column \"colour\" twice; every reader looks columns up "
+                        "by name, so the second would never be used. Rename one of them.");
     EXPECT_EXIT_MESSAGE(files.run(3, 1, {"data/lacking.csv"}), "The header of file data/lacking.csv lacks the feature: colour");
     EXPECT_EXIT_MESSAGE(files.run(3, 1, {"data/d.csv", "data/clean-d.csv"}),
                         "Refusing to overwrite the input file: data/clean-d.csv");
