@@ -80,7 +80,9 @@ rapidjson::Document MetadataSettingsGenerator<N>::exec(tMetadataSettingsGenerato
     unsigned counter = 0;
     std::string line;
     for (std::uint64_t lineNumber = 2; std::getline(file, line); ++lineNumber) {
-        if (isBlankLine(line))
+        // A line holding only a carriage return is probed: its one empty cell is a place-holder,
+        // so it changes no column's type, and it counts towards the lines probed.
+        if (line.empty())
             continue;
         splitCleanCells(line, cells);
         refuseTooManyCells(cells, columns.size(), lineNumber, first);
