@@ -6,11 +6,16 @@
 #include <limits>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "cli/GridPointFolder.h"
 #include "cli/GridSearchExperiment.h"
+#include "cli/GridSearchInputs.h"
 #include "core/FileSystem.h"
+#include "core/FolderLock.h"
 #include "core/JsonFile.h"
 #include "core/Numbers.h"
+#include "core/OwnEntries.h"
 #include "core/ProgressBar.h"
 #include "core/Terminal.h"
 #include "learning/LearnDriver.h"
@@ -129,33 +134,80 @@ void appendRows(tGridSearchResult& result, const tExperimentResult& experiment,
     result.learnerSettings.insert(result.learnerSettings.end(), datasetTexts.size(), settingsText);
 }
 
-// Every file the search writes must not be one of its inputs: the search would destroy the
-// grid or data-set settings it is running from.
-void refuseOverwritingInputs(const fs::path& gridFile, const std::vector<fs::path>& datasetSettingsFiles,
-                             const fs::path& output, std::uint64_t points) {
-    std::vector<fs::path> inputs = datasetSettingsFiles;
-    inputs.push_back(gridFile);
-    auto check = [&inputs](const fs::path& written) {
-        std::error_code error;
-        if (!fs::exists(written, error)) return;
-        for (const fs::path& input : inputs) {
-            if (fs::equivalent(written, input, error) && !error) {
-                std::string message = "The grid search would overwrite its input file " +
-                                      koTerminal::escapeControl(input.string());
-                if (written.string() != input.string()) {
-                    message += " (written as " + koTerminal::escapeControl(written.string()) + ")";
-                }
-                koTerminal::exitProgram(message + "; rename or move it.");
-            }
-        }
+// Whether writing `written` (replacing what stands there, never following a link at it) would
+// destroy the input: the entry at `written` is the input's own entry, spelled another way or a
+// hard link, or the file that the input (a link, say) leads to.
+bool replacesInput(const fs::path& written, const fs::path& input) {
+    struct stat entry {}, inputEntry {}, inputFile {};
+    if (::lstat(written.c_str(), &entry) != 0) return false;
+    const auto same = [&](const struct stat& other) {
+        return other.st_dev == entry.st_dev && other.st_ino == entry.st_ino;
     };
-    for (const fs::path& datasetSettingsFile : datasetSettingsFiles) check(testSettingsPath(datasetSettingsFile));
-    check(experimentSettingsCopy(std::nullopt));
-    check(summaryTable(gridFile));
+    return (::lstat(input.c_str(), &inputEntry) == 0 && same(inputEntry)) ||
+           (::stat(input.c_str(), &inputFile) == 0 && same(inputFile));
+}
+
+// Calls `visit` with every file and folder of the search's own that it may meet (the summary,
+// each "testSettings.json", the benchmark folder and its copy, each point's folder and files),
+// with its kind and, for a file inside a folder of the search's own, that folder.
+template <class Visit>
+void forEachOwnEntry(const fs::path& gridFile, const std::vector<fs::path>& datasetSettingsFiles,
+                     const fs::path& output, std::uint64_t points, Visit visit) {
+    const fs::path none;
+    visit(summaryTable(gridFile), tOwnKind::file, none);
+    for (const fs::path& datasetSettingsFile : datasetSettingsFiles)
+        visit(testSettingsPath(datasetSettingsFile), tOwnKind::file, none);
+    const fs::path benchmark = experimentSettingsCopy(std::nullopt).parent_path();
+    visit(benchmark, tOwnKind::folder, none);
+    visit(experimentSettingsCopy(std::nullopt), tOwnKind::file, benchmark);
     for (std::uint64_t k = 1; k <= points; ++k) {
         const GridPointFolder point(output, k);
-        for (const fs::path* file : {&point.settingsFile(), &point.recordFile(), &point.table()}) check(*file);
+        visit(point.folder(), tOwnKind::folder, none);
+        for (const fs::path* file : {&point.settingsFile(), &point.recordFile(), &point.table()})
+            visit(*file, tOwnKind::file, point.folder());
     }
+}
+
+// Before anything is written: every entry of the search's own must be one the search can write
+// (core/OwnEntries.h: a folder where a file belongs is refused), and none may be one of its inputs,
+// which the search would destroy in replacing it. What lies inside a folder of the search's own
+// that is not a real folder (a link to a folder of the user's) is never touched: the link is
+// replaced by a folder of the search's own.
+void refuseUnfitOwnEntries(const fs::path& gridFile, const std::vector<fs::path>& datasetSettingsFiles,
+                           const fs::path& output, std::uint64_t points) {
+    std::vector<fs::path> inputs = datasetSettingsFiles;
+    inputs.push_back(gridFile);
+    forEachOwnEntry(gridFile, datasetSettingsFiles, output, points,
+                    [&](const fs::path& path, tOwnKind kind, const fs::path& ownFolder) {
+                        if (!ownFolder.empty() && judgeOwnEntry(ownFolder, tOwnKind::folder) != tOwnEntry::fit) return;
+                        const tOwnEntry entry = judgeOwnEntry(path, kind);
+                        if (entry == tOwnEntry::absent || (kind == tOwnKind::folder && entry == tOwnEntry::fit)) return;
+                        refuseUnreplaceable(path, kind, "the grid search");
+                        for (const fs::path& input : inputs) {
+                            if (!replacesInput(path, input)) continue;
+                            std::string message = "The grid search would overwrite its input file " +
+                                                  koTerminal::escapeControl(input.string());
+                            if (path.string() != input.string())
+                                message += " (written as " + koTerminal::escapeControl(path.string()) + ")";
+                            koTerminal::exitProgram(message + "; rename or move it.");
+                        }
+                    });
+}
+
+// Holds the folders the search writes in for as long as it runs: its output folder, and each
+// folder where it writes a "testSettings.json", which a second search there would overwrite
+// between the writing and the learn run that reads it. A second search meeting one of them, however
+// it is spelled, is refused at once; the system frees them when the search ends, however it ends.
+void holdSearchFolders(const fs::path& output, const std::vector<fs::path>& datasetSettingsFiles) {
+    const auto hold = [](const fs::path& folder, const std::string& role) {
+        const fs::path path = folder.empty() ? fs::path(".") : folder;
+        if (holdFolderLock(path) != tFolderLock::busy) return;
+        koTerminal::exitProgram("Another grid search is using the folder " + koTerminal::escapeControl(path.string()) +
+                                " (" + role + "); wait until it ends.");
+    };
+    hold(output, "this search's output folder");
+    for (const fs::path& datasetSettingsFile : datasetSettingsFiles)
+        hold(testSettingsPath(datasetSettingsFile).parent_path(), "where this search writes testSettings.json");
 }
 
 // Judges every point's learner settings on every data-set settings file, in the order the search
@@ -190,7 +242,9 @@ void refuseUnsoundPoints(const LearnerGrid& grid, std::uint64_t points,
 // Removes the summary an earlier search left beside the grid file, when the search first changes a
 // batch folder: from then on the summary no longer matches the folders, and a search that ends
 // early must not leave it behind (a resumed search writes it anew from the tables). Only a summary
-// table the search wrote is removed, never another file of that name.
+// table the search wrote is removed, never another regular file of that name; a link (the link
+// itself, never what it leads to), a pipe or another entry that is no file goes as well, since the
+// summary is written in its place.
 class SummaryOfEarlierSearch {
 public:
     explicit SummaryOfEarlierSearch(fs::path summary) : summary(std::move(summary)) {}
@@ -199,6 +253,7 @@ public:
         if (removed) return;
         removed = true;
         if (isGridSummary(summary)) removeRegularFile(summary);
+        else removeReplaceableFile(summary);
     }
 
 private:
@@ -274,14 +329,17 @@ rapidjson::Document LearnerGrid::settings(std::uint64_t k) const {
 tGridSearchResult gridSearch(const fs::path& gridFile, const std::vector<fs::path>& datasetSettingsFiles,
                              const std::optional<fs::path>& outputFolder, bool computeAuc, bool continueSearch) {
     const fs::path output = outputFolder.value_or(fs::path("grid-search"));
-    createDirectories(output);
     const rapidjson::Document document = loadFixedShapeJson(gridFile);
     std::cout << "Grid search settings has been read from: " << koTerminal::colourBlue
               << koTerminal::escapeControl(gridFile.string()) << koTerminal::colourReset << std::endl;
     const LearnerGrid grid(document, gridFile.string());
     const std::uint64_t points = grid.size();
-    refuseOverwritingInputs(gridFile, datasetSettingsFiles, output, points);
+    refuseUnfitOwnEntries(gridFile, datasetSettingsFiles, output, points);
     refuseUnsoundPoints(grid, points, datasetSettingsFiles);
+    // Only a search that may run makes its output folder, and holds it from then on.
+    createFolder(output);
+    holdSearchFolders(output, datasetSettingsFiles);
+    GridSearchInputs inputs(datasetSettingsFiles);
 
     std::vector<std::string> datasetTexts;
     for (const fs::path& file : datasetSettingsFiles) datasetTexts.push_back(file.string());
@@ -293,14 +351,15 @@ tGridSearchResult gridSearch(const fs::path& gridFile, const std::vector<fs::pat
         const GridPointFolder point(output, k);
         const fs::path& settingsFile = point.settingsFile();
         const rapidjson::Document settings = grid.settings(k);
+        const rapidjson::Document record = inputs.record();
         std::optional<tBatchTable> finished;
-        if (continueSearch) finished = point.finished(settings, datasetSettingsFiles, grid.mode());
+        if (continueSearch) finished = point.finished(settings, record, datasetSettingsFiles.size(), grid.mode());
         if (finished) {
             ensureEvaluations(result, grid.mode());
             appendRows(result, finished->result, finished->datasets, settingsFile.string());
         } else {
             earlierSummary.removeOnce();
-            point.prepareRun(settings, datasetSettingsFiles);
+            point.prepareRun(settings, record);
             const tExperimentResult experiment =
                 runExperiment(settingsFile, datasetSettingsFiles, std::nullopt, computeAuc, true);
             writeExperimentResults(settingsFile, datasetSettingsFiles, experiment, point.folder());

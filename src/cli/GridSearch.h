@@ -44,13 +44,17 @@ std::filesystem::path summaryTable(const std::filesystem::path& gridFile);
 // Runs every point of the grid file on every data-set settings file and returns one row per
 // point and file. Point k lives in the folder "batch<k>" of the output folder ("grid-search" when
 // none is given), with its files (GridPointFolder). With continueSearch, a point whose folder
-// holds a table made from the same learner settings on the same data-set settings files, holding
-// the same text, is read back instead of run. A point that runs first removes the table an
-// earlier run left in its folder: a run that ends before its own table leaves none, and the point
-// runs again when resumed. The first point that runs also removes the summary table of an earlier
-// search (summaryTable), which no longer matches the folders. Before anything is written, a grid
-// or data-set settings file that the search would overwrite (as "testSettings.json", a point's
-// file, the experiment copy or the summary table beside the grid file) ends the program.
+// holds a table made from the same learner settings and the same inputs (GridSearchInputs: the
+// same data-set settings files holding the same text, naming metadata and data files of the same
+// bytes) is read back instead of run. A point that runs first removes the table an earlier run
+// left in its folder: a run that ends before its own table leaves none, and the point runs again
+// when resumed. The first point that runs also removes the summary table of an earlier search
+// (summaryTable), which no longer matches the folders.
+// Before anything is written, the search refuses an entry of its own that it cannot replace (a
+// folder where one of its files belongs) and a grid or data-set settings file that it would
+// overwrite (as "testSettings.json", a point's file, the benchmark copy or the summary). Only then
+// is the output folder made; the search holds it, and each folder where it writes
+// "testSettings.json", until it ends: a second search meeting one of them is refused at once.
 tGridSearchResult gridSearch(const std::filesystem::path& gridFile,
                              const std::vector<std::filesystem::path>& datasetSettingsFiles,
                              const std::optional<std::filesystem::path>& outputFolder, bool computeAuc,

@@ -8,6 +8,7 @@
 #include "core/FileSystem.h"
 #include "core/Json.h"
 #include "core/JsonFile.h"
+#include "core/OwnEntries.h"
 #include "core/Terminal.h"
 #include "learning/LearnDriver.h"
 
@@ -77,7 +78,9 @@ fs::path experimentSettingsCopy(const std::optional<fs::path>& folder) {
 
 tExperimentResult runExperiment(const fs::path& learnerSettingsFile, const std::vector<fs::path>& datasetSettingsFiles,
                                 const std::optional<fs::path>& folder, bool computeAuc, bool verbose) {
-    createDirectories(experimentFolder(folder));
+    // The grid search's "benchmark" is its own folder; a folder given is the caller's.
+    if (folder) createDirectories(*folder);
+    else makeOwnFolder(experimentFolder(folder));
     const rapidjson::Document learner = loadFixedShapeJson(learnerSettingsFile);
     if (verbose) printPathLine("Learner settings has been read from: ", learnerSettingsFile.string());
     const std::string mode = json::stringMember(learner, "mode", learnerSettingsFile.string());
@@ -89,7 +92,7 @@ tExperimentResult runExperiment(const fs::path& learnerSettingsFile, const std::
         // A document without learner settings is written as it was loaded.
         if (rapidjson::Value* place = learnerSettingsPlace(settings)) place->CopyFrom(learner, settings.GetAllocator());
         const fs::path combined = testSettingsPath(datasetSettingsFile);
-        writeJsonPretty(settings, combined);
+        writeJsonPretty(settings, combined, tExistingTarget::replace);
         // The time covers the learn run alone: loading, learning, evaluating and its report.
         const std::chrono::microseconds start = clockReading();
         const tLearningResult learned = learnFromSettings(combined, std::nullopt, computeAuc, mode == "classification");
@@ -99,7 +102,7 @@ tExperimentResult runExperiment(const fs::path& learnerSettingsFile, const std::
     }
     const fs::path copy = experimentSettingsCopy(folder);
     if (verbose) printPathLine("Writing learner settings in: ", quotedPath(copy));
-    writeJsonPretty(learner, copy);
+    writeJsonPretty(learner, copy, tExistingTarget::replace);
     return result;
 }
 

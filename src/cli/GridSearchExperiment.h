@@ -14,6 +14,8 @@ namespace koML {
 // settings, is written as "testSettings.json" beside the data-set settings file and learned
 // from (no model is saved). Ends by copying the learner settings into `folder` ("benchmark"
 // when none is given). Returns each run's evaluation and duration in whole milliseconds.
+// "testSettings.json", "benchmark" and the copy are the experiment's own (core/OwnEntries.h): a
+// link, pipe or other entry of the wrong kind at their paths is replaced, never written through.
 tExperimentResult runExperiment(const std::filesystem::path& learnerSettingsFile,
                                 const std::vector<std::filesystem::path>& datasetSettingsFiles,
                                 const std::optional<std::filesystem::path>& folder, bool computeAuc, bool verbose);

@@ -68,11 +68,13 @@ std::string tableText(const std::string& leadingHeader, const tGridEvaluations& 
         evaluations);
 }
 
-// Writes "results.csv" into the folder, made first when missing, and returns its path.
-fs::path writeTable(const fs::path& folder, const std::string& text, tExistingTarget existing) {
+// Writes "results.csv" into the folder, made first when missing, and returns its path. The tables
+// are the search's own files: a link, pipe or other entry that is not a folder at the path is
+// replaced, never written through.
+fs::path writeTable(const fs::path& folder, const std::string& text) {
     createDirectories(folder);
     const fs::path target = tablePath(folder);
-    writeFileAtomically(target, text, existing);
+    writeFileAtomically(target, text, tExistingTarget::replace);
     return target;
 }
 
@@ -176,9 +178,7 @@ void writeExperimentResults(const fs::path& learnerSettingsFile, const std::vect
     const std::string text =
         tableText("Dataset/Settings", result.evaluations, result.times, datasetSettingsFiles.size(),
                   [&](std::string& line, std::size_t i) { line += csvCell(datasetSettingsFiles[i].string()); });
-    // The table is the experiment's own file in its own folder: whatever stands at its path is
-    // replaced, never written through.
-    writeTable(folder.value_or(fs::path("benchmark")), text, tExistingTarget::replace);
+    writeTable(folder.value_or(fs::path("benchmark")), text);
 }
 
 void writeGridSearchSummary(const tGridSearchResult& result, const std::optional<fs::path>& folder) {
@@ -192,7 +192,7 @@ void writeGridSearchSummary(const tGridSearchResult& result, const std::optional
                                            line += csvCell(result.learnerSettings[j]) + "," + csvCell(result.datasets[j]);
                                        });
     if (folder) std::cout << std::endl;
-    const fs::path target = writeTable(folder.value_or(fs::path("grid-search")), text, tExistingTarget::writeThrough);
+    const fs::path target = writeTable(folder.value_or(fs::path("grid-search")), text);
     std::cout << "Results are written in " << koTerminal::escapeControl(target.string()) << std::endl;
 }
 
@@ -205,7 +205,11 @@ std::optional<double> parseDouble(const std::string& text) {
 }
 
 tBatchTable readBatchTable(const fs::path& table, const std::string& mode) {
-    const std::vector<std::vector<std::string>> records = csvRecords(readWholeFile(table));
+    return readBatchText(readWholeFile(table), mode);
+}
+
+tBatchTable readBatchText(const std::string& text, const std::string& mode) {
+    const std::vector<std::vector<std::string>> records = csvRecords(text);
     tBatchTable batch;
     batch.result.evaluations = emptyEvaluations(mode);
     for (std::size_t r = 1; r < records.size(); ++r) {

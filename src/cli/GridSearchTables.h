@@ -47,7 +47,8 @@ void writeExperimentResults(const std::filesystem::path& learnerSettingsFile,
                             const tExperimentResult& result, const std::optional<std::filesystem::path>& folder);
 
 // Writes the summary table "results.csv" into `folder` ("grid-search" when none is given) and
-// says where. The mode is the one the search ran under, the kind of the record's evaluations.
+// says where. As with the batch tables, what stands at its path is replaced, not written through.
+// The mode is the one the search ran under, the kind of the record's evaluations.
 void writeGridSearchSummary(const tGridSearchResult& result, const std::optional<std::filesystem::path>& folder);
 
 // The whole text read as a number by strtod, or nothing (no character read, or text left over).
@@ -62,6 +63,8 @@ struct tBatchTable {
     std::vector<std::string> datasets;
 };
 tBatchTable readBatchTable(const std::filesystem::path& table, const std::string& mode);
+// The same for the text of a table already read.
+tBatchTable readBatchText(const std::string& text, const std::string& mode);
 
 // The evaluations of the mode ("classification" or "regression"), empty; any other mode ends
 // the program with "Unknown learning mode:" followed by the mode.

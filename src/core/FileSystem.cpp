@@ -28,6 +28,30 @@ void removeRegularFile(const std::filesystem::path& path) {
                                 ", errno:" + std::to_string(error.value()));
 }
 
+void createFolder(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    if (path.empty()) return;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::directory) return;
+    const fs::file_type entry = fs::symlink_status(path, error).type();
+    if (entry != fs::file_type::not_found && entry != fs::file_type::none) {
+        const auto kind = [](fs::file_type type) -> std::string {
+            if (type == fs::file_type::regular) return "a file";
+            if (type == fs::file_type::not_found || type == fs::file_type::none) return "nothing";
+            return fileKindName(type);
+        };
+        const std::string what =
+            entry == fs::file_type::symlink ? "a symbolic link to " + kind(status.type()) : kind(entry);
+        koTerminal::exitProgram("Could not create folder: " + koTerminal::escapeControl(path.string()) + ": " + what +
+                                " stands there.");
+    }
+    createFolder(path.parent_path());
+    if (!fs::create_directory(path, error) && error)
+        koTerminal::exitProgram("Could not create folder: " + koTerminal::escapeControl(path.string()) +
+                                ", errno:" + std::to_string(error.value()));
+}
+
 void createDirectories(const std::filesystem::path& path) {
     if (path.empty() || std::filesystem::exists(path)) return;
     createDirectories(path.parent_path());

@@ -13,6 +13,14 @@ namespace koML {
 // raised as std::filesystem::filesystem_error.
 void createDirectories(const std::filesystem::path& path);
 
+// Creates a folder that the user names, with every missing ancestor, links followed as in any
+// path the user gives. Ends the program, naming the path, when something other than a folder
+// stands at it or at an ancestor, in words that say what stands there:
+//   "Could not create folder: " + path + ": " + what + " stands there."
+// with what "a file", "a symbolic link to nothing", "a FIFO", ... (fileKindName), and with
+// "Could not create folder: " + path + ", errno:" + number when the system refuses it.
+void createFolder(const std::filesystem::path& path);
+
 // Removes the file at the path when it is a regular file, links not followed: the one kind of
 // entry the program writes and so may delete; anything else is left as it is. A failed removal
 // ends the program with "Could not remove file: " + path + ", errno:" + number.

@@ -281,6 +281,24 @@ void RunSettingsJudge::refuseUnsound(rapidjson::Value& learner) {
     refuseUnsoundRun(*s.run, std::nullopt);
 }
 
+std::vector<tNamedInputFile> namedInputFiles(const rapidjson::Value& settings,
+                                             const std::filesystem::path& settingsFile) {
+    const std::filesystem::path folder = settingsFolder(settingsFile);
+    std::vector<tNamedInputFile> files;
+    const auto add = [&](const char* member, const rapidjson::Value* path) {
+        if (path != nullptr && path->IsString()) files.push_back({member, joinSettingsPath(folder, path->GetString())});
+    };
+    const auto dataPath = [](const rapidjson::Value* dataFile) {
+        return dataFile == nullptr ? nullptr : json::findMember(*dataFile, "path");
+    };
+    add("metadata-file", json::findMember(settings, "metadata-file"));
+    add("training-dataset", dataPath(json::findMember(settings, "training-dataset")));
+    const rapidjson::Value* validation = json::findMember(settings, "validation-settings");
+    const rapidjson::Value* type = validation == nullptr ? nullptr : json::findMember(*validation, "type");
+    if (type != nullptr && *type == "TT") add("testing-dataset", dataPath(json::findMember(*validation, "testing-dataset")));
+    return files;
+}
+
 rapidjson::Value* learnerSettingsPlace(rapidjson::Value& settings) {
     if (!settings.IsObject()) return nullptr;
     const auto member = settings.FindMember("learner-settings");

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace koML {
 
@@ -51,6 +52,19 @@ private:
     struct tState;
     std::unique_ptr<tState> state;
 };
+
+// A file that a learn run reads, as a learn settings document names it: the member that names it
+// ("metadata-file", "training-dataset" or "testing-dataset") and its path joined to the settings
+// folder.
+struct tNamedInputFile {
+    std::string member;
+    std::filesystem::path path;
+};
+// The files a learn run from `settingsFile` holding the document reads: the metadata file, the
+// training data and, for a train-and-test validation, the testing data. A member that is missing
+// or not of its kind names no file (the run reports it); nothing is read but the document.
+std::vector<tNamedInputFile> namedInputFiles(const rapidjson::Value& settings,
+                                             const std::filesystem::path& settingsFile);
 
 // The value of the member "learner-settings" of a learn settings document, or nullptr when the
 // document is not an object or has no such member.

@@ -278,7 +278,9 @@ TEST(GridSearch, InputsInTheWayOfItsOutputAreRefusedBeforeItStarts) {
     fs::create_directories("out/batch2");
     fs::copy_file("grid.json", "out/batch2/learner-settings.json");
     fs::create_directories("linked/batch1");
-    fs::create_symlink("../../tt-settings.json", "linked/batch1/results.csv");
+    // A hard link is the input's own entry: replacing it would lose the settings. (A symbolic link
+    // there is replaced itself, and the file it leads to stays.)
+    fs::create_hard_link("tt-settings.json", "linked/batch1/results.csv");
     struct Case {
         std::vector<fs::path> datasets;
         fs::path output;

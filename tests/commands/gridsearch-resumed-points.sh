@@ -4,8 +4,10 @@
 #   learner-settings file never passes for a finished point, the point runs again without waiting
 #   on the pipe, and its files are written as regular files in place of the entry, leaving what a
 #   link points to untouched.
-# - A point runs again when a data-set settings file holds other text than when it ran, even when
-#   its length and time stamp are the same; a file touched but unchanged runs nothing.
+# - A point runs again when anything it learnt from has changed: a data-set settings file holds
+#   other text than when it ran (even of the same length and time stamp), or the metadata or a data
+#   file it names holds other bytes, or a namesake in another folder stands in for it. Files
+#   touched but unchanged, or spelled another way, run nothing; nor does a name that is not UTF-8.
 # - The summary beside the grid file is removed as soon as a search changes a batch folder, so a
 #   search that fails there leaves none; a search refused before any point keeps it, and a file of
 #   that name that holds no summary is never removed.
@@ -16,21 +18,15 @@ source "$(dirname "$0")/steps.sh"
 enterScratch "$build" "$fixture"/metadata.json "$fixture"/train.csv "$fixture"/test.csv \
   "$fixture"/tt-settings.json "$fixture"/cv-settings.json
 
-# gridFile <file> <sampling proportions> [number of trees]: two points of "ClassicForest" on the
-# 60 training rows.
-gridFile() {
-  echo "{\"mode\": \"classification\", \"reduction-strategy\": [\"none\"], \"forest-type\": [\"ClassicForest\"],
-    \"number-of-trees\": [${3:-3}], \"sampling-proportion\": [$2], \"oob-proportion\": [0.05],
-    \"tree-type\": [\"GreedyNarrow1D\"], \"max-depth\": [8], \"desired-leaf-size\": [1],
-    \"feature-proportion\": [\"sqrt\"]}" > "$1"
-}
 gridFile full.json '1, 0.5'
 # 0.01 of 60 rows is less than one row a tree: refused once the data is read, where point 2 runs.
 gridFile refused.json '1, 0.01'
 # No trees: refused before any point runs.
 gridFile empty.json '1, 0.5' 0
-ranPoint() { expect "Learner settings has been read from: points/batch$1/learner-settings.json"; }
-keptPoint() { absent "Learner settings has been read from: points/batch$1/learner-settings.json"; }
+# $at: the output folder's path from the folder the search runs in, when that is not the scratch folder.
+at=""
+ranPoint() { expect "Learner settings has been read from: ${at}points/batch$1/learner-settings.json"; }
+keptPoint() { absent "Learner settings has been read from: ${at}points/batch$1/learner-settings.json"; }
 regular() { test -f "$1" && test ! -L "$1"; }
 differs() { ! cmp -s "$1" "$2"; }
 
@@ -82,26 +78,54 @@ echo "my notes" > results.csv
 run 1 gridsearch -c -o points refused.json tt-settings.json
 check "another file named results.csv stays" grep -qx "my notes" results.csv
 
-# ---- the data-set settings file: <case>, with the points expected to run
+# ---- what the points learnt from: <case>:<points that run again>. A point is read back only when
+# each data-set settings file is the same file (however it is spelled) holding the same text, and
+# the metadata and data files it names hold the same bytes.
 stamp() { touch -r finished/batch1/results.csv "$@"; }
 cp train.csv tess.csv
-for change in cross-validation same-length-same-time touched-unchanged; do
+mkdir -p sub namesake
+for change in cross-validation:both same-length-same-time:both touched-unchanged:none testing-data-replaced:both \
+              metadata-edited:both training-data-edited:both data-touched:none spelled-dot:none \
+              spelled-absolute:none spelled-through-folder:none namesake-folder:both; do
+  expected="${change#*:}" change="${change%%:*}"
   fresh
-  cp "$fixture"/tt-settings.json tt-settings.json
+  cp "$fixture"/tt-settings.json "$fixture"/metadata.json "$fixture"/train.csv "$fixture"/test.csv .
+  settings=tt-settings.json grid=full.json out=points
   case "$change" in
   cross-validation) cp cv-settings.json tt-settings.json ;;
   # The testing file renamed to another of the same length, the time stamp kept to the second.
   same-length-same-time) stamp tt-settings.json && sed -i 's/"test.csv"/"tess.csv"/' tt-settings.json &&
     stamp tt-settings.json ;;
   touched-unchanged) touch -d '+1 hour' tt-settings.json ;;
+  testing-data-replaced) head -n 11 train.csv > test.csv ;;
+  metadata-edited) echo " " >> metadata.json ;;
+  training-data-edited) sed -i '2s/^5.1,/5.2,/' train.csv ;;
+  data-touched) touch -d '+1 hour' train.csv test.csv metadata.json ;;
+  spelled-dot) settings=./tt-settings.json ;;
+  spelled-absolute) settings="$PWD/tt-settings.json" ;;
+  spelled-through-folder) settings=sub/../tt-settings.json ;;
+  # Another folder holding the same settings text, which names that folder's own data files.
+  namesake-folder) cp tt-settings.json metadata.json train.csv namesake/ && head -n 11 train.csv > namesake/test.csv &&
+    cp -r json-schemata namesake/ && cd namesake && grid=../full.json out=../points at=../ ;;
   esac
-  run 0 gridsearch -c -o points full.json tt-settings.json
-  if [ "$change" = touched-unchanged ]; then
+  run 0 gridsearch -c -o "$out" "$grid" "$settings"
+  [ "$change" = namesake-folder ] && cd ..
+  if [ "$expected" = none ]; then
     absent "Running experiment on"
     check "$change: the summary is written anew" cmp -s results.csv finished-summary.csv
   else
     ranPoint 1; ranPoint 2
-    check "$change: point 1 records the new text" differs points/batch1/dataset-settings.json finished/batch1/dataset-settings.json
+    check "$change: point 1 records the new inputs" differs points/batch1/dataset-settings.json finished/batch1/dataset-settings.json
   fi
+  at=""
 done
+
+# ---- a data-set settings file whose name is not UTF-8: its record reads back, so -c runs nothing
+fresh
+name=$'s\xed\xa0\x80.json'
+cp tt-settings.json "$name"
+run 0 gridsearch -o points full.json "$name"
+run 0 gridsearch -c -o points full.json "$name"
+absent "Running experiment on"
+check "the record holds the name's bytes" grep -q 's%ED%A0%80.json' points/batch1/dataset-settings.json
 exit "$fail"

@@ -10,13 +10,6 @@ tovan="$1"; build="$2"; fixture="$3"; shim="$4"
 source "$(dirname "$0")/steps.sh"
 enterScratch "$build" "$fixture"/metadata.json "$fixture"/train.csv "$fixture"/test.csv "$fixture"/tt-settings.json
 
-# gridFile <file> <sampling proportions>: two points of "ClassicForest" on the 60 training rows.
-gridFile() {
-  echo "{\"mode\": \"classification\", \"reduction-strategy\": [\"none\"], \"forest-type\": [\"ClassicForest\"],
-    \"number-of-trees\": [3], \"sampling-proportion\": [$2], \"oob-proportion\": [0.05],
-    \"tree-type\": [\"GreedyNarrow1D\"], \"max-depth\": [8], \"desired-leaf-size\": [1],
-    \"feature-proportion\": [\"sqrt\"]}" > "$1"
-}
 gridFile full.json '1, 0.5'
 # 0.01 of 60 rows is less than one row a tree: refused once the data is read.
 gridFile refused.json '1, 0.01'

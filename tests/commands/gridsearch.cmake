@@ -15,6 +15,16 @@ add_test(NAME command.gridsearch-resumed-points
                  ${PROJECT_BINARY_DIR} ${grid_fixture})
 set_tests_properties(command.gridsearch-resumed-points PROPERTIES TIMEOUT 180)
 
+add_test(NAME command.gridsearch-own-entries
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gridsearch-own-entries.sh $<TARGET_FILE:tovan>
+                 ${PROJECT_BINARY_DIR} ${grid_fixture})
+set_tests_properties(command.gridsearch-own-entries PROPERTIES TIMEOUT 180)
+
+add_test(NAME command.gridsearch-one-search
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gridsearch-one-search.sh $<TARGET_FILE:tovan>
+                 ${PROJECT_BINARY_DIR} ${grid_fixture} $<TARGET_FILE:tovan_kill_shim>)
+set_tests_properties(command.gridsearch-one-search PROPERTIES TIMEOUT 180)
+
 add_test(NAME command.gridsearch-refused-points
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gridsearch-refused-points.sh $<TARGET_FILE:tovan>
                  ${PROJECT_BINARY_DIR} ${grid_fixture})

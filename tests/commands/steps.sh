@@ -25,3 +25,11 @@ enterScratch() {
   cp -r "$1/json-schemata" "${@:2}" "$work/"
   cd "$work"
 }
+# gridFile <file> <sampling proportions> [number of trees]: a classification grid of "ClassicForest"
+# with one point per sampling proportion, for the grid-search tests.
+gridFile() {
+  echo "{\"mode\": \"classification\", \"reduction-strategy\": [\"none\"], \"forest-type\": [\"ClassicForest\"],
+    \"number-of-trees\": [${3:-3}], \"sampling-proportion\": [$2], \"oob-proportion\": [0.05],
+    \"tree-type\": [\"GreedyNarrow1D\"], \"max-depth\": [8], \"desired-leaf-size\": [1],
+    \"feature-proportion\": [\"sqrt\"]}" > "$1"
+}

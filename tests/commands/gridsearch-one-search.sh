@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# One search at a time in a folder: a search holds its output folder, and the folder where it writes
+# "testSettings.json", for as long as it runs. A second search meeting either, however the folder
+# is spelled, is refused at once, naming the folder; once the first search ends, even killed, the
+# next one runs. The first search is stopped (SIGSTOP, by the kill shim at its first writing
+# step, which comes after it holds its folders), so the test does not depend on timing.
+# Usage: gridsearch-one-search.sh <tovan> <build-dir> <fixture-dir> <kill-shim>
+set -u
+tovan="$1"; build="$2"; fixture="$3"; shim="$4"
+source "$(dirname "$0")/steps.sh"
+enterScratch "$build" "$fixture"/metadata.json "$fixture"/train.csv "$fixture"/test.csv "$fixture"/tt-settings.json
+mkdir data && cp metadata.json train.csv test.csv tt-settings.json data/
+
+gridFile grid.json '1, 0.5'
+mkdir points
+ln -s points alias
+
+# The first search, stopped while it holds its folders.
+LD_PRELOAD="$shim" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" TOVAN_KILL_AT=1 TOVAN_KILL_SIGNAL=19 \
+  "$tovan" gridsearch -o points grid.json tt-settings.json > first.out 2>&1 &
+first=$!
+trap 'kill -9 "$first" 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 600); do
+  case "$(ps -o stat= -p "$first")" in T*) break ;; esac
+  sleep 0.1
+done
+check "the first search is stopped" test "$(ps -o stat= -p "$first" | cut -c1)" = T
+
+# <output folder>|<data-set settings>|<folder named in the refusal>|<its role>
+while IFS='|' read -r output settings named role; do
+  run 1 gridsearch -o "$output" grid.json "$settings"
+  expect "Another grid search is using the folder $named ($role); wait until it ends."
+  absent "Learner settings has been read from"
+done <<TABLE
+points|data/tt-settings.json|points|this search's output folder
+$PWD/points|data/tt-settings.json|$PWD/points|this search's output folder
+./points/|data/tt-settings.json|./points/|this search's output folder
+alias|data/tt-settings.json|alias|this search's output folder
+elsewhere|tt-settings.json|.|where this search writes testSettings.json
+elsewhere|./tt-settings.json|.|where this search writes testSettings.json
+TABLE
+check "the refused searches changed nothing in the first one's folder" test "$(ls points)" = ""
+
+# Another output folder and other data-set settings: no folder is shared, so it runs.
+run 0 gridsearch -o elsewhere grid.json data/tt-settings.json
+
+# The first search killed: nothing is left to hold, and the next search into its folder runs.
+kill -9 "$first"
+wait "$first" 2>/dev/null
+run 0 gridsearch -c -o points grid.json tt-settings.json
+expect "Grid search completed."
+exit "$fail"
