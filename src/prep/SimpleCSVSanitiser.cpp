@@ -108,7 +108,8 @@ std::string leftOutReasons(const tSanitisedFile& file) {
     const std::pair<std::uint64_t, const char*> reasons[] = {
         {file.removedRows, " with a missing value under the remove strategy"},
         {file.shortRows, " with too few cells"},
-        {file.splitRows, " split by a quoted line break"}};
+        {file.splitLinesOut, file.splitLinesOut == 1 ? " of a row split by a quoted line break"
+                                                     : " of rows split by a quoted line break"}};
     std::string text;
     for (const auto& [count, reason] : reasons) {
         if (count == 0)
@@ -118,6 +119,12 @@ std::string leftOutReasons(const tSanitisedFile& file) {
         text += std::to_string(count) + reason;
     }
     return text;
+}
+
+std::string leftOutCount(const tSanitisedFile& file) {
+    const std::uint64_t count = file.removedRows + file.shortRows + file.splitLinesOut;
+    const bool lines = file.splitLinesOut != 0;
+    return std::to_string(count) + (lines ? (count == 1 ? " line" : " lines") : (count == 1 ? " row" : " rows"));
 }
 
 namespace {
@@ -132,32 +139,40 @@ void refuseTooFewAttributes(std::size_t attributeCount) {
 // A cleaned copy without a single row of a file that has rows would pass for data and fail only
 // when learning; the run ends here instead, before the copy is in place.
 void refuseDroppingEveryRow(const tSanitisedFile& result, const fs::path& dataFile) {
-    if (result.rows == 0 || result.writtenRows > 0)
+    if (result.lines == 0 || result.writtenRows > 0)
         return;
+    // Every line is left out, so the count of those left out is that of the file's lines.
     koTerminal::exitProgram("Every row of file " + koTerminal::escapeControl(dataFile.string()) +
-                            " would be left out of its cleaned copy: of its " + std::to_string(result.rows) + " rows, " +
+                            " would be left out of its cleaned copy: of its " + leftOutCount(result) + ", " +
                             leftOutReasons(result) + ".");
 }
 
 // What became of one line of a data file.
 enum class tLineFate { written, removed, tooFewCells };
 
-// Counts the rows of a data file and those left out of its cleaned copy, by reason, line by line.
-// A row that quoted line breaks split into several lines counts once, as split, when any of its
-// lines was left out: its pieces lack cells or hold them a column off.
-class tRowTally {
+// Counts the lines of a data file and those left out of its cleaned copy, by reason. The lines of a
+// row that quoted line breaks split are counted apart, left out or kept: each is read as a row of
+// its own, so those that hold cells enough stay in the copy as rows.
+class tLineTally {
 public:
-    explicit tRowTally(tSanitisedFile& file) : file(file) {}
+    explicit tLineTally(tSanitisedFile& file) : file(file) {}
 
     // The next line that is not blank.
     void add(std::string_view line, tLineFate fate) {
-        if (!insideQuotes)
-            beginRow();
-        ++lines;
-        if (fate == tLineFate::written)
+        ++file.lines;
+        ++row.lines;
+        switch (fate) {
+        case tLineFate::written:
             ++file.writtenRows;
-        else
-            leftOut = fate;
+            ++row.written;
+            break;
+        case tLineFate::removed:
+            ++row.removed;
+            break;
+        case tLineFate::tooFewCells:
+            ++row.tooFewCells;
+            break;
+        }
         insideQuotes = endsInsideQuotes(line, insideQuotes);
         if (!insideQuotes)
             endRow();
@@ -170,27 +185,28 @@ public:
     }
 
 private:
-    void beginRow() {
-        ++file.rows;
-        lines = 0;
-        leftOut = tLineFate::written;
+    void endRow() {
+        if (row.lines > 1) {
+            file.splitLinesOut += row.removed + row.tooFewCells;
+            file.splitLinesKept += row.written;
+        } else {
+            file.removedRows += row.removed;
+            file.shortRows += row.tooFewCells;
+        }
+        row = {};
     }
 
-    void endRow() {
-        if (leftOut == tLineFate::written)
-            return;
-        if (lines > 1)
-            ++file.splitRows;
-        else if (leftOut == tLineFate::removed)
-            ++file.removedRows;
-        else
-            ++file.shortRows;
-    }
+    // The lines of the current row so far, by fate.
+    struct tRowLines {
+        std::uint64_t lines = 0;
+        std::uint64_t written = 0;
+        std::uint64_t removed = 0;
+        std::uint64_t tooFewCells = 0;
+    };
 
     tSanitisedFile& file;
     bool insideQuotes = false;
-    std::uint64_t lines = 0;                 // lines of the current row so far
-    tLineFate leftOut = tLineFate::written;  // why a line of the current row was left out, if one was
+    tRowLines row;
 };
 
 void appendJoined(std::string& line, const std::vector<std::string>& cells) {
@@ -223,7 +239,7 @@ tSanitisedFile SimpleCSVSanitiser::operator()(tSimpleSanitiserInput input) const
     std::string line;
     std::vector<std::string> cells;
     std::vector<std::string> produced;
-    tRowTally tally(result);
+    tLineTally tally(result);
     for (std::uint64_t lineNumber = 2; std::getline(file, line); ++lineNumber) {
         if (isBlankLine(line))
             continue;
@@ -353,16 +369,25 @@ std::optional<std::string> computeReplacement(const rapidjson::Document& stats, 
 
 namespace {
 
-// Rows left out for lack of cells or split by a quoted line break are faults of the data file that
-// the console should show, since the copy then has fewer rows than the file; those a "remove"
-// strategy leaves out are the user's choice and alone go without a line.
+// Lines left out for lack of cells or as lines of a row split by a quoted line break are faults of
+// the data file that the console should show, since the copy then lacks rows of the file; those a
+// "remove" strategy leaves out are the user's choice and alone go without a line. Lines of a split
+// row that hold cells enough are written as rows of fragments, which the console shows as well.
 void reportLeftOutRows(const koPrep::tSanitisedFile& done, const fs::path& dataFile) {
-    if (done.shortRows + done.splitRows == 0)
-        return;
-    const std::uint64_t count = done.removedRows + done.shortRows + done.splitRows;
-    std::cout << koTerminal::colourYellow << koTerminal::escapeControl(dataFile.string()) << ": " << count
-              << (count == 1 ? " row was" : " rows were") << " left out of the cleaned copy: " << koPrep::leftOutReasons(done)
-              << "." << koTerminal::colourReset << std::endl;
+    const std::string file = koTerminal::escapeControl(dataFile.string());
+    if (done.shortRows + done.splitLinesOut != 0) {
+        const bool one = done.removedRows + done.shortRows + done.splitLinesOut == 1;
+        std::cout << koTerminal::colourYellow << file << ": " << koPrep::leftOutCount(done) << (one ? " was" : " were")
+                  << " left out of the cleaned copy: " << koPrep::leftOutReasons(done) << "." << koTerminal::colourReset
+                  << std::endl;
+    }
+    if (done.splitLinesKept != 0) {
+        const bool one = done.splitLinesKept == 1;
+        std::cout << koTerminal::colourYellow << file << ": " << done.splitLinesKept
+                  << (one ? " line of a row split by a quoted line break stayed in the cleaned copy as a row."
+                          : " lines of rows split by a quoted line break stayed in the cleaned copy as rows.")
+                  << koTerminal::colourReset << std::endl;
+    }
 }
 
 } // namespace

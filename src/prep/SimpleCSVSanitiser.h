@@ -59,20 +59,28 @@ struct tSimpleSanitiserInput {
     const std::filesystem::path* dataFile;
 };
 
-// The cleaned copy of one data file and the rows of the file left out of it. A row is a line, or
-// the lines that a quoted line break splits it into (see endsInsideQuotes).
+// The cleaned copy of one data file and what became of the file's lines. Each line is read as a row
+// of its own, so a row that quoted line breaks split into several lines (see endsInsideQuotes) is
+// read as several: each of its lines is left out or written like any other.
 struct tSanitisedFile {
     std::filesystem::path path;
-    std::uint64_t rows = 0;        // the file's rows, blank lines not counted
-    std::uint64_t writtenRows = 0; // lines written to the copy
-    std::uint64_t removedRows = 0; // a missing value in a column whose strategy is "remove"
-    std::uint64_t shortRows = 0;   // too few cells for every attribute
-    std::uint64_t splitRows = 0;   // split by a quoted line break, a line of it left out
+    std::uint64_t lines = 0;          // the file's lines after the header, blank lines not counted
+    std::uint64_t writtenRows = 0;    // lines written to the copy
+    // Rows of one line left out: for a missing value in a column whose strategy is "remove", or
+    // for too few cells for every attribute.
+    std::uint64_t removedRows = 0;
+    std::uint64_t shortRows = 0;
+    std::uint64_t splitLinesOut = 0;  // lines of split rows left out, for either reason
+    std::uint64_t splitLinesKept = 0; // lines of split rows written to the copy, each as a row
 };
 
-// Why rows were left out, e.g. "2 with too few cells, 1 split by a quoted line break": the
-// non-zero counts of `file`, in the order of its fields.
+// Why lines were left out, e.g. "2 with too few cells, 1 of a row split by a quoted line break":
+// the non-zero counts of `file`, in the order of its fields.
 std::string leftOutReasons(const tSanitisedFile& file);
+
+// How many lines were left out, e.g. "3 rows" or "1 line": rows as long as none of them is a line of
+// a split row.
+std::string leftOutCount(const tSanitisedFile& file);
 
 // The plan for the columns of one header (whose names readHeader found distinct): per header
 // cell, the rule of its attribute or nothing for a column the metadata does not describe. Ends

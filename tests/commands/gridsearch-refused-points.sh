@@ -55,6 +55,10 @@ refusedAt "tt-settings.json no-runs.json" '"feature-proportion": ["sqrt", 0.5]' 
 # A point that cannot work, on the first file.
 refusedAt "tt-settings.json cv-settings.json" '"number-of-trees": [3, 0]' \
   "Grid point 2 (batch2) on data-set settings tt-settings.json:" "$trees"
+# A proportion is judged as the grid rounds it, to hundredths: a sampling proportion of 0.004 is 0.
+refusedAt "tt-settings.json" '"sampling-proportion": [1, 0.004]' \
+  "Grid point 2 (batch2) on data-set settings tt-settings.json:" \
+  'learner-settings/grower-settings/forest-settings: member "sampling-proportion" is 0: each tree of "ClassicForest" would draw no row'
 # A file that the judgement leaves to the run (its settings do not pass the schema) does not hide
 # the next one.
 refusedAt "not-settings.json cv-settings.json" '"number-of-trees": [3, 0]' \
