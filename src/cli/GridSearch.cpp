@@ -6,13 +6,11 @@
 #include <limits>
 #include <system_error>
 
-#include <sys/stat.h>
-
 #include "cli/GridPointFolder.h"
 #include "cli/GridSearchExperiment.h"
 #include "cli/GridSearchInputs.h"
+#include "cli/GridSearchOwnEntries.h"
 #include "core/FileSystem.h"
-#include "core/FolderLock.h"
 #include "core/JsonFile.h"
 #include "core/Numbers.h"
 #include "core/OwnEntries.h"
@@ -132,82 +130,6 @@ void appendRows(tGridSearchResult& result, const tExperimentResult& experiment,
     result.times.insert(result.times.end(), experiment.times.begin(), experiment.times.end());
     result.datasets.insert(result.datasets.end(), datasetTexts.begin(), datasetTexts.end());
     result.learnerSettings.insert(result.learnerSettings.end(), datasetTexts.size(), settingsText);
-}
-
-// Whether writing `written` (replacing what stands there, never following a link at it) would
-// destroy the input: the entry at `written` is the input's own entry, spelled another way or a
-// hard link, or the file that the input (a link, say) leads to.
-bool replacesInput(const fs::path& written, const fs::path& input) {
-    struct stat entry {}, inputEntry {}, inputFile {};
-    if (::lstat(written.c_str(), &entry) != 0) return false;
-    const auto same = [&](const struct stat& other) {
-        return other.st_dev == entry.st_dev && other.st_ino == entry.st_ino;
-    };
-    return (::lstat(input.c_str(), &inputEntry) == 0 && same(inputEntry)) ||
-           (::stat(input.c_str(), &inputFile) == 0 && same(inputFile));
-}
-
-// Calls `visit` with every file and folder of the search's own that it may meet (the summary,
-// each "testSettings.json", the benchmark folder and its copy, each point's folder and files),
-// with its kind and, for a file inside a folder of the search's own, that folder.
-template <class Visit>
-void forEachOwnEntry(const fs::path& gridFile, const std::vector<fs::path>& datasetSettingsFiles,
-                     const fs::path& output, std::uint64_t points, Visit visit) {
-    const fs::path none;
-    visit(summaryTable(gridFile), tOwnKind::file, none);
-    for (const fs::path& datasetSettingsFile : datasetSettingsFiles)
-        visit(testSettingsPath(datasetSettingsFile), tOwnKind::file, none);
-    const fs::path benchmark = experimentSettingsCopy(std::nullopt).parent_path();
-    visit(benchmark, tOwnKind::folder, none);
-    visit(experimentSettingsCopy(std::nullopt), tOwnKind::file, benchmark);
-    for (std::uint64_t k = 1; k <= points; ++k) {
-        const GridPointFolder point(output, k);
-        visit(point.folder(), tOwnKind::folder, none);
-        for (const fs::path* file : {&point.settingsFile(), &point.recordFile(), &point.table()})
-            visit(*file, tOwnKind::file, point.folder());
-    }
-}
-
-// Before anything is written: every entry of the search's own must be one the search can write
-// (core/OwnEntries.h: a folder where a file belongs is refused), and none may be one of its inputs,
-// which the search would destroy in replacing it. What lies inside a folder of the search's own
-// that is not a real folder (a link to a folder of the user's) is never touched: the link is
-// replaced by a folder of the search's own.
-void refuseUnfitOwnEntries(const fs::path& gridFile, const std::vector<fs::path>& datasetSettingsFiles,
-                           const fs::path& output, std::uint64_t points) {
-    std::vector<fs::path> inputs = datasetSettingsFiles;
-    inputs.push_back(gridFile);
-    forEachOwnEntry(gridFile, datasetSettingsFiles, output, points,
-                    [&](const fs::path& path, tOwnKind kind, const fs::path& ownFolder) {
-                        if (!ownFolder.empty() && judgeOwnEntry(ownFolder, tOwnKind::folder) != tOwnEntry::fit) return;
-                        const tOwnEntry entry = judgeOwnEntry(path, kind);
-                        if (entry == tOwnEntry::absent || (kind == tOwnKind::folder && entry == tOwnEntry::fit)) return;
-                        refuseUnreplaceable(path, kind, "the grid search");
-                        for (const fs::path& input : inputs) {
-                            if (!replacesInput(path, input)) continue;
-                            std::string message = "The grid search would overwrite its input file " +
-                                                  koTerminal::escapeControl(input.string());
-                            if (path.string() != input.string())
-                                message += " (written as " + koTerminal::escapeControl(path.string()) + ")";
-                            koTerminal::exitProgram(message + "; rename or move it.");
-                        }
-                    });
-}
-
-// Holds the folders the search writes in for as long as it runs: its output folder, and each
-// folder where it writes a "testSettings.json", which a second search there would overwrite
-// between the writing and the learn run that reads it. A second search meeting one of them, however
-// it is spelled, is refused at once; the system frees them when the search ends, however it ends.
-void holdSearchFolders(const fs::path& output, const std::vector<fs::path>& datasetSettingsFiles) {
-    const auto hold = [](const fs::path& folder, const std::string& role) {
-        const fs::path path = folder.empty() ? fs::path(".") : folder;
-        if (holdFolderLock(path) != tFolderLock::busy) return;
-        koTerminal::exitProgram("Another grid search is using the folder " + koTerminal::escapeControl(path.string()) +
-                                " (" + role + "); wait until it ends.");
-    };
-    hold(output, "this search's output folder");
-    for (const fs::path& datasetSettingsFile : datasetSettingsFiles)
-        hold(testSettingsPath(datasetSettingsFile).parent_path(), "where this search writes testSettings.json");
 }
 
 // Judges every point's learner settings on every data-set settings file, in the order the search
@@ -334,11 +256,12 @@ tGridSearchResult gridSearch(const fs::path& gridFile, const std::vector<fs::pat
               << koTerminal::escapeControl(gridFile.string()) << koTerminal::colourReset << std::endl;
     const LearnerGrid grid(document, gridFile.string());
     const std::uint64_t points = grid.size();
-    refuseUnfitOwnEntries(gridFile, datasetSettingsFiles, output, points);
+    refuseUnfitOwnEntries({gridFile, datasetSettingsFiles, output, points});
     refuseUnsoundPoints(grid, points, datasetSettingsFiles);
     // Only a search that may run makes its output folder, and holds it from then on.
+    holdTestSettingsFolders(datasetSettingsFiles);
     createFolder(output);
-    holdSearchFolders(output, datasetSettingsFiles);
+    holdOutputFolder(output);
     GridSearchInputs inputs(datasetSettingsFiles);
 
     std::vector<std::string> datasetTexts;

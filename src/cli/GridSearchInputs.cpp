@@ -25,6 +25,13 @@ rapidjson::Value textValue(const std::optional<std::string>& text, rapidjson::Do
     return text ? rapidjson::Value(*text, allocator) : rapidjson::Value();
 }
 
+// The data-set settings document in the text, as the learn run reads it; none when it holds no JSON.
+std::optional<rapidjson::Document> settingsDocument(const std::optional<std::string>& text) {
+    rapidjson::Document settings;
+    if (!text || json::parse(withoutByteOrderMark(*text), settings).IsError()) return std::nullopt;
+    return settings;
+}
+
 bool holdsNull(const rapidjson::Value& value) {
     if (value.IsNull()) return true;
     if (value.IsObject()) {
@@ -58,6 +65,16 @@ std::string nameText(const std::string& path) {
     return text;
 }
 
+std::vector<fs::path> namedInputsOf(const fs::path& datasetSettingsFile) {
+    std::vector<fs::path> paths;
+    const std::optional<rapidjson::Document> settings =
+        settingsDocument(regularFileText(datasetSettingsFile, tLinks::follow));
+    if (settings) {
+        for (const tNamedInputFile& input : namedInputFiles(*settings, datasetSettingsFile)) paths.push_back(input.path);
+    }
+    return paths;
+}
+
 GridSearchInputs::GridSearchInputs(std::vector<fs::path> datasetSettingsFiles)
     : files(std::move(datasetSettingsFiles)) {}
 
@@ -80,13 +97,13 @@ rapidjson::Value GridSearchInputs::entry(const fs::path& file, rapidjson::Docume
     const std::optional<std::string> text = regularFileText(file, tLinks::follow);
     entry.AddMember("digest", textValue(text ? std::optional(textDigest(*text)) : std::nullopt, allocator),
                     allocator);
-    rapidjson::Document settings;
-    if (!text || json::parse(withoutByteOrderMark(*text), settings).IsError()) {
+    const std::optional<rapidjson::Document> settings = settingsDocument(text);
+    if (!settings) {
         entry.AddMember("inputs", rapidjson::Value(), allocator);
         return entry;
     }
     rapidjson::Value inputs(rapidjson::kObjectType);
-    for (const tNamedInputFile& input : namedInputFiles(settings, file))
+    for (const tNamedInputFile& input : namedInputFiles(*settings, file))
         inputs.AddMember(rapidjson::Value(input.member, allocator), digestOf(input.path, allocator), allocator);
     entry.AddMember("inputs", inputs, allocator);
     return entry;

@@ -42,6 +42,10 @@ private:
     std::map<std::string, std::optional<std::string>> digests; // by resolved path
 };
 
+// The metadata and data files that a data-set settings file names, as a learn run from it reads
+// them; none when the file cannot be read or holds no JSON object (its run reports that).
+std::vector<std::filesystem::path> namedInputsOf(const std::filesystem::path& datasetSettingsFile);
+
 // The path as a name that any JSON file can hold (see GridSearchInputs).
 std::string nameText(const std::string& path);
 

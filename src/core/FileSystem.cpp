@@ -34,6 +34,7 @@ void createFolder(const std::filesystem::path& path) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (status.type() == fs::file_type::directory) return;
+    const bool loop = error == std::errc::too_many_symbolic_link_levels;
     const fs::file_type entry = fs::symlink_status(path, error).type();
     if (entry != fs::file_type::not_found && entry != fs::file_type::none) {
         const auto kind = [](fs::file_type type) -> std::string {
@@ -41,8 +42,9 @@ void createFolder(const std::filesystem::path& path) {
             if (type == fs::file_type::not_found || type == fs::file_type::none) return "nothing";
             return fileKindName(type);
         };
-        const std::string what =
-            entry == fs::file_type::symlink ? "a symbolic link to " + kind(status.type()) : kind(entry);
+        const std::string what = loop                              ? "a symbolic link in a loop of links"
+                                 : entry == fs::file_type::symlink ? "a symbolic link to " + kind(status.type())
+                                                                   : kind(entry);
         koTerminal::exitProgram("Could not create folder: " + koTerminal::escapeControl(path.string()) + ": " + what +
                                 " stands there.");
     }

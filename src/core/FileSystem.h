@@ -17,7 +17,8 @@ void createDirectories(const std::filesystem::path& path);
 // path the user gives. Ends the program, naming the path, when something other than a folder
 // stands at it or at an ancestor, in words that say what stands there:
 //   "Could not create folder: " + path + ": " + what + " stands there."
-// with what "a file", "a symbolic link to nothing", "a FIFO", ... (fileKindName), and with
+// with what "a file", "a symbolic link to nothing", "a symbolic link in a loop of links", "a FIFO",
+// ... (fileKindName), and with
 // "Could not create folder: " + path + ", errno:" + number when the system refuses it.
 void createFolder(const std::filesystem::path& path);
 

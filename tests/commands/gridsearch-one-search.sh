@@ -40,6 +40,7 @@ elsewhere|tt-settings.json|.|where this search writes testSettings.json
 elsewhere|./tt-settings.json|.|where this search writes testSettings.json
 TABLE
 check "the refused searches changed nothing in the first one's folder" test "$(ls points)" = ""
+check "a search refused for its testSettings.json folder makes no output folder" test ! -e elsewhere
 
 # Another output folder and other data-set settings: no folder is shared, so it runs.
 run 0 gridsearch -o elsewhere grid.json data/tt-settings.json

@@ -80,6 +80,41 @@ check "the user's table stays" cmp -s outside/results.csv finished/batch2/result
 check "the user's settings stay" cmp -s outside/learner-settings.json finished/batch2/learner-settings.json
 check "the batch folder is a folder of its own" folder points/batch2
 
+# ---- inputs and the output folder where the search writes its own: <case>|<refusal>. The data
+# files count as inputs as well as the settings; nothing is written.
+fresh
+cp tt-settings.json tt-before.json
+mkdir -p points/batch1 && cp full.json points/batch1/grid.json
+while IFS='|' read -r change refusal; do
+  settings=tt-settings.json grid=full.json out=points
+  case "$change" in
+  training-as-summary) sed 's/"train.csv"/"results.csv"/' tt-before.json > tt-settings.json ;;
+  training-as-batch-folder) cp train.csv batch1 && sed 's/"train.csv"/"batch1"/' tt-before.json > tt-settings.json && out=. ;;
+  testing-as-table) cp test.csv points/batch2/results.csv &&
+    sed 's#"test.csv"#"points/batch2/results.csv"#' tt-before.json > tt-settings.json ;;
+  grid-in-batch-folder) grid=points/batch1/grid.json ;;
+  output-benchmark) out=benchmark ;;
+  output-summary) out=results.csv ;;
+  output-in-test-settings) out=./testSettings.json/sub ;;
+  esac
+  [ "$change" = training-as-summary ] && cp train.csv results.csv
+  run 1 gridsearch -o "$out" "$grid" "$settings"
+  expect "$refusal"
+  absent "Learner settings has been read from"
+  check "$change: the training data is untouched" cmp -s train.csv train-before.csv
+  cp tt-before.json tt-settings.json
+  rm -rf results.csv batch1 benchmark testSettings.json
+done <<'TABLE'
+training-as-summary|The grid search would overwrite its input file results.csv; rename or move it.
+training-as-batch-folder|The grid search would overwrite its input file batch1 (written as ./batch1); rename or move it.
+testing-as-table|The grid search would overwrite its input file points/batch2/results.csv; rename or move it.
+grid-in-batch-folder|The grid search would write its summary points/batch1/results.csv over a point's table; move the grid file out of the folder points/batch1.
+output-benchmark|The output folder benchmark lies at or inside benchmark, which the grid search writes itself; choose another output folder.
+output-summary|The output folder results.csv lies at or inside results.csv, which the grid search writes itself; choose another output folder.
+output-in-test-settings|The output folder ./testSettings.json/sub lies at or inside testSettings.json, which the grid search writes itself; choose another output folder.
+TABLE
+check "the data-set settings are untouched" cmp -s tt-settings.json tt-before.json
+
 # ---- the output folder is made only once the grid and the data-set settings are judged
 rm -rf made
 echo '{"mode": ' > broken.json
