@@ -76,7 +76,11 @@ std::string readJsonText(const std::filesystem::path& path) {
 rapidjson::Document loadJson(const std::filesystem::path& path) {
     const std::string text = readJsonText(path);
     rapidjson::Document document;
-    const rapidjson::ParseResult parsed = json::parse(text, document);
+    const json::tParseResult parsed = json::parse(text, document);
+    if (parsed.repeatedMember)
+        koTerminal::exitProgram(pathText(path) + ": an object names the member \"" +
+                                koTerminal::escapeControl(*parsed.repeatedMember) +
+                                "\" twice; JSON readers differ on which of the two they take. Remove one of them.");
     if (parsed.IsError())
         koTerminal::exitProgram(pathText(path) + " is not a valid JSON: " + rapidjson::GetParseError_En(parsed.Code()));
     return document;

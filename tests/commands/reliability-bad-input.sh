@@ -492,7 +492,7 @@ learn)
     metadata-schema.json learn --na tt.json
   fresh; crlf tt.json; expect "tt.json CRLF line ends" 0 "Accuracy" learn --na tt.json
   fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 3, "number-of-trees": 0'
-  expect "tt.json duplicate member names" 0 "Accuracy" learn --na tt.json
+  expect "tt.json duplicate member names" 1 'tt.json: an object names the member "number-of-trees" twice' learn --na tt.json
   fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 18446744073709551616'
   expect "tt.json number of trees beyond 64 bits" 1 "" learn --na tt.json
   # Settings that leave a tree no row, or a forest that no memory holds: refused before anything

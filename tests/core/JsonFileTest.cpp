@@ -47,6 +47,11 @@ TEST(LoadJson, ParseErrorsNameTheFile) {
     }
     EXPECT_EXIT_MESSAGE(koML::loadJson(folder / "missing.json"),
                         "Could not open file: " + (folder / "missing.json").string() + ", errno:2");
+    // A member named twice: the file and the name (control characters escaped).
+    const auto twice = folder.write("twice.json", R"({"a": {"b\u0007": 1, "b\u0007": 2}})");
+    EXPECT_EXIT_MESSAGE(koML::loadJson(twice), twice.string() + ": an object names the member \"b\\x07\" twice; JSON "
+                                                                "readers differ on which of the two they take. Remove "
+                                                                "one of them.");
 }
 
 TEST(LoadJson, DeepNestingIsSafe) {

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# JSON files as the commands read them. An object that names a member twice is refused in every
+# kind of file (learn settings, metadata, a grid, a model's summary and tree files), naming the
+# file and the member, whichever of the two values comes first; nothing is learnt or predicted.
+# Usage: json-files.sh <tovan> <build-dir> <fixtures-dir>
+set -u
+tovan="$(realpath "$1")"; build="$(realpath "$2")"; fixtures="$(realpath "$3")"
+source "$(dirname "$0")/steps.sh"
+enterScratch "$build"
+mkdir base
+cp -r json-schemata "$fixtures"/. base/
+(cd base && "$tovan" learn --na -o model tt.json > /dev/null 2>&1) || { echo "cannot learn the model"; exit 1; }
+# fresh: a case folder copied from base, the working folder.
+fresh() { cd "$work" && rm -rf case && cp -r base case && cd case; }
+firstTree() { find model/tree-store -type f | sort | head -n 1; }
+# edit <file> <perl substitution>: the file changed, which must change.
+edit() {
+  cp "$1" "$1.was"
+  perl -0pi -e "$2" "$1"
+  cmp -s "$1" "$1.was" && { echo "FAILED: $2 does not change $1"; fail=1; }
+  rm "$1.was"
+}
+
+# Members named twice: "file|perl substitution|member|command".
+twice=' twice; JSON readers differ on which of the two they take. Remove one of them.'
+while IFS='|' read -r file substitution member command; do
+  fresh
+  [ "$file" = tree ] && file="$(firstTree)"
+  edit "$file" "$substitution"
+  run 1 $command
+  expect "$file: an object names the member \"$member\"$twice"
+  absent "Timer("
+  check "nothing predicted after $file" test ! -e out.csv
+done <<'EOF'
+tt.json|s/"number-of-trees": 3/"number-of-trees": 3, "number-of-trees": 0/|number-of-trees|learn --na tt.json
+tt.json|s/"number-of-trees": 3/"number-of-trees": 0, "number-of-trees": 3/|number-of-trees|learn --na tt.json
+tt.json|s/("metadata-file": "metadata.json")/$1, "metadata-file": "other.json"/|metadata-file|learn --na tt.json
+metadata.json|s/"max": 20.0/"max": 20.0, "max": 2.0/|max|learn --na tt.json
+grid.json|s/"mode": "classification"/"mode": "classification", "mode": "regression"/|mode|gridsearch --na -o results grid.json tt.json
+model/summary.json|s/"mode":"classification"/"mode":"classification","mode":"bogus"/|mode|predict -o out.csv model data.csv
+model/metadata.json|s/"name": "x"/"name": "x", "name": "y"/|name|predict -o out.csv model data.csv
+tree|s/"threshold":/"threshold":0.5,"threshold":/|threshold|predict -o out.csv model data.csv
+EOF
+exit "$fail"
