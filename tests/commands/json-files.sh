@@ -2,6 +2,10 @@
 # JSON files as the commands read them. An object that names a member twice is refused in every
 # kind of file (learn settings, metadata, a grid, a model's summary and tree files), naming the
 # file and the member, whichever of the two values comes first; nothing is learnt or predicted.
+# A path that holds a NUL, which the system would read as ending there, is refused wherever learn
+# settings name a file ("metadata-file", and "path" of the training and testing data sets), read
+# by learn or, as a data-set settings file, by the grid search (which reads its copy
+# testSettings.json); no data is read.
 # Usage: json-files.sh <tovan> <build-dir> <fixtures-dir>
 set -u
 tovan="$(realpath "$1")"; build="$(realpath "$2")"; fixtures="$(realpath "$3")"
@@ -40,5 +44,20 @@ grid.json|s/"mode": "classification"/"mode": "classification", "mode": "regressi
 model/summary.json|s/"mode":"classification"/"mode":"classification","mode":"bogus"/|mode|predict -o out.csv model data.csv
 model/metadata.json|s/"name": "x"/"name": "x", "name": "y"/|name|predict -o out.csv model data.csv
 tree|s/"threshold":/"threshold":0.5,"threshold":/|threshold|predict -o out.csv model data.csv
+EOF
+
+# Paths holding a NUL: "member|file it names".
+while IFS='|' read -r member name; do
+  for command in "learn --na tt.json|tt.json" "gridsearch --na -o results grid.json tt.json|testSettings.json"; do
+    fresh
+    edit tt.json "s/(\"$member\": \"$name)\"/\$1\\\\u0000.anything\"/"
+    run 1 ${command%|*}
+    expect "${command#*|}: member \"$member\" is \"$name\\x00.anything\": a path cannot hold a NUL character."
+    absent "loaded from"
+  done
+done <<'EOF'
+metadata-file|metadata.json
+path|train.csv
+path|test.csv
 EOF
 exit "$fail"
