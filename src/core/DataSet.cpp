@@ -203,47 +203,9 @@ void readDataLines(std::string& text, const std::vector<std::size_t>& starts, co
     }
 }
 
-} // namespace
-
-DataColumn::DataColumn(tDataTypeId dataType, std::uint64_t rowCount)
-    : type(dataType), rows(rowCount), storage(makeStorage(dataType, rowCount)) {}
-
-Feature::Feature(std::string name, const IAttribute* attribute, std::uint64_t rowCount)
-    : name(std::move(name)), attribute(attribute), data(asAttribute(*attribute).dataType, rowCount) {}
-
-void Feature::set(std::uint64_t row, const DataValue& value) { setters[data.dataType()](data, row, value); }
-
-DataValue Feature::get(std::uint64_t row) const { return getters[data.dataType()](data, row); }
-
-Feature& DataSet::addColumn(std::unique_ptr<Feature> feature) {
-    Feature& added = *feature;
-    columns.push_back(std::move(feature));
-    nameMap.emplace(added.name, &added);
-    return added;
-}
-
-const Feature* DataSet::find(const std::string& name) const {
-    auto found = nameMap.find(name);
-    return found == nameMap.end() ? nullptr : found->second;
-}
-
-std::uint64_t DataSet::rowCount() const { return columns.empty() ? 0 : columns.front()->data.rowCount(); }
-
-bool isCarriageReturnOrQuote(char c) { return c == '\r' || c == '"'; }
-
-std::unique_ptr<DataSet> loadDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
-                                     const std::string& type, const std::filesystem::path& path,
-                                     const tValueCheck* check) {
-    if (type != "CSV") koTerminal::exitProgram("Unknown data type: " + escapeControl(type));
-    return readCsvDataSet(metadata, columns, path, check);
-}
-
-std::unique_ptr<DataSet> loadDataSet(const tDataSource& source) {
-    return loadDataSet(*source.metadata, *source.columns, *source.type, *source.path);
-}
-
-std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
-                                        const std::filesystem::path& path, const tValueCheck* check) {
+// readCsvDataSet, whose allocations are those of the reading of the file.
+std::unique_ptr<DataSet> readCsvFile(const tMetadata& metadata, const std::set<std::string>& columns,
+                                     const std::filesystem::path& path, const tValueCheck* check) {
     std::string text = readWholeFile(path);
     eraseByteOrderMark(text);
     const std::size_t headerEnd = text.find('\n');
@@ -295,6 +257,50 @@ std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::se
     for (std::size_t next = headerEnd + 1; starts.size() < rows; next = text.find('\n', next) + 1) starts.push_back(next);
     readDataLines(text, starts, kept, path);
     return dataSet;
+}
+
+} // namespace
+
+DataColumn::DataColumn(tDataTypeId dataType, std::uint64_t rowCount)
+    : type(dataType), rows(rowCount), storage(makeStorage(dataType, rowCount)) {}
+
+Feature::Feature(std::string name, const IAttribute* attribute, std::uint64_t rowCount)
+    : name(std::move(name)), attribute(attribute), data(asAttribute(*attribute).dataType, rowCount) {}
+
+void Feature::set(std::uint64_t row, const DataValue& value) { setters[data.dataType()](data, row, value); }
+
+DataValue Feature::get(std::uint64_t row) const { return getters[data.dataType()](data, row); }
+
+Feature& DataSet::addColumn(std::unique_ptr<Feature> feature) {
+    Feature& added = *feature;
+    columns.push_back(std::move(feature));
+    nameMap.emplace(added.name, &added);
+    return added;
+}
+
+const Feature* DataSet::find(const std::string& name) const {
+    auto found = nameMap.find(name);
+    return found == nameMap.end() ? nullptr : found->second;
+}
+
+std::uint64_t DataSet::rowCount() const { return columns.empty() ? 0 : columns.front()->data.rowCount(); }
+
+bool isCarriageReturnOrQuote(char c) { return c == '\r' || c == '"'; }
+
+std::unique_ptr<DataSet> loadDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
+                                     const std::string& type, const std::filesystem::path& path,
+                                     const tValueCheck* check) {
+    if (type != "CSV") koTerminal::exitProgram("Unknown data type: " + escapeControl(type));
+    return readCsvDataSet(metadata, columns, path, check);
+}
+
+std::unique_ptr<DataSet> loadDataSet(const tDataSource& source) {
+    return loadDataSet(*source.metadata, *source.columns, *source.type, *source.path);
+}
+
+std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
+                                        const std::filesystem::path& path, const tValueCheck* check) {
+    return whileReading(path, [&] { return readCsvFile(metadata, columns, path, check); });
 }
 
 std::vector<DataValue> readInstance(const std::vector<const Feature*>& features, std::size_t row) {

@@ -124,7 +124,8 @@ std::unique_ptr<DataSet> loadDataSet(const tDataSource& source);
 //       a line with cells beyond the header's that are not all empty
 // A line may end after its last kept cell, before columns that are not kept; cells beyond the
 // header's that are empty (trailing commas) are ignored. Texts from the file are escaped
-// (koTerminal::escapeControl).
+// (koTerminal::escapeControl). A reading that runs out of memory ends the program as
+// outOfMemoryReading says, naming the file.
 std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
                                         const std::filesystem::path& path, const tValueCheck* check = nullptr);
 

@@ -18,10 +18,11 @@ namespace koML {
 //   the two they take. Remove one of them."
 rapidjson::Document loadJson(const std::filesystem::path& path);
 
-// The text of a JSON file as the loaders parse it: the whole file, without a UTF-8 byte-order
-// mark at its start. Ends the program with "Could not open file: " + path + ", errno:" + number,
-// "Could not read file: " + path + ", errno:" + number when reading fails part-way, or the
-// message of refuseFolder for a folder.
+// The text of a JSON file as the loaders parse it: the whole file up to its first NUL byte, which
+// it keeps (the parse refuses it), without a UTF-8 byte-order mark at its start. Ends the program
+// with "Could not open file: " + path + ", errno:" + number, "Could not read file: " + path +
+// ", errno:" + number when reading fails part-way, the message of refuseFolder for a folder, or
+// that of outOfMemoryReading for a file that the memory cannot hold.
 std::string readJsonText(const std::filesystem::path& path);
 
 // How deep arrays and objects may nest in a file of fixed shape: settings, metadata, statistics,

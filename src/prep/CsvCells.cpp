@@ -43,9 +43,23 @@ std::ifstream openDataFile(const std::filesystem::path& path) {
     return file;
 }
 
+bool readLine(std::istream& file, std::string& line, const std::filesystem::path& path) {
+    // getline takes any exception for a failed read: it sets badbit and ends the line, unless badbit
+    // is in the exception mask, where it passes the exception on. So the mask holds it while the
+    // line is read, and a line that the memory cannot hold is told from the end of the lines; a
+    // failed read of the file still ends them.
+    file.exceptions(std::ios::badbit);
+    try {
+        koML::whileReading(path, [&] { std::getline(file, line); });
+    } catch (const std::ios_base::failure&) {
+    }
+    file.exceptions(std::ios::goodbit);
+    return !file.fail();
+}
+
 std::string readFirstLine(std::istream& file, const std::filesystem::path& path) {
     std::string line;
-    std::getline(file, line);
+    readLine(file, line, path);
     // getline meets the end of the file only when no '\n' ended the line.
     const bool endsAtLineFeed = !file.eof();
     koML::eraseByteOrderMark(line);

@@ -20,6 +20,10 @@ bool splitCleanCells(std::string_view line, std::vector<std::string>& cells);
 // folder, with the message of koML::refuseFolder).
 std::ifstream openDataFile(const std::filesystem::path& path);
 
+// std::getline for the lines of a data file: a line that the memory cannot hold (in a file that
+// never ends, such as a link to /dev/zero) ends the program as koML::outOfMemoryReading says.
+bool readLine(std::istream& file, std::string& line, const std::filesystem::path& path);
+
 // Reads line 1 of a data file (up to '\n') as every preparation reader takes it: without a UTF-8
 // byte-order mark, and refused when its line ends are lone carriage returns
 // (koML::refuseLoneCarriageReturns) or it is not UTF-8 (refuseInvalidUtf8).

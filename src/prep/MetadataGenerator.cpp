@@ -118,7 +118,7 @@ bool MetadataGenerator<N>::readRows(tOpenDataFile file, const std::vector<std::u
     bool clean = true;
     std::string line;
     std::vector<std::string> cells;
-    for (std::uint64_t lineNumber = 2; std::getline(file.stream, line); ++lineNumber) {
+    for (std::uint64_t lineNumber = 2; readLine(file.stream, line, *file.path); ++lineNumber) {
         if (isBlankLine(line)) {
             clean = false;
             continue;

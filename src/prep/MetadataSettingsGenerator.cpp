@@ -79,7 +79,7 @@ rapidjson::Document MetadataSettingsGenerator<N>::exec(tMetadataSettingsGenerato
     // A line with fewer cells than columns tests its leading columns only.
     unsigned counter = 0;
     std::string line;
-    for (std::uint64_t lineNumber = 2; std::getline(file, line); ++lineNumber) {
+    for (std::uint64_t lineNumber = 2; readLine(file, line, first); ++lineNumber) {
         // A line holding only a carriage return is probed: its one empty cell is a place-holder,
         // so it changes no column's type, and it counts towards the lines probed.
         if (line.empty())

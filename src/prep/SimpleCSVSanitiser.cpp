@@ -224,7 +224,7 @@ tSanitisedFile SimpleCSVSanitiser::operator()(tSimpleSanitiserInput input) const
     std::vector<std::string> cells;
     std::vector<std::string> produced;
     tRowTally tally(result);
-    for (std::uint64_t lineNumber = 2; std::getline(file, line); ++lineNumber) {
+    for (std::uint64_t lineNumber = 2; readLine(file, line, *input.dataFile); ++lineNumber) {
         if (isBlankLine(line))
             continue;
         splitCleanCells(line, cells);

@@ -5,7 +5,9 @@
 # A path that holds a NUL, which the system would read as ending there, is refused wherever learn
 # settings name a file ("metadata-file", and "path" of the training and testing data sets), read
 # by learn or, as a data-set settings file, by the grid search (which reads its copy
-# testSettings.json); no data is read.
+# testSettings.json); no data is read. A file that never ends (a link to /dev/zero) is read no
+# further than its first NUL when it is a JSON file, and refused at once; a data file is read until
+# the memory runs out, and the refusal names it.
 # Usage: json-files.sh <tovan> <build-dir> <fixtures-dir>
 set -u
 tovan="$(realpath "$1")"; build="$(realpath "$2")"; fixtures="$(realpath "$3")"
@@ -60,4 +62,40 @@ metadata-file|metadata.json
 path|train.csv
 path|test.csv
 EOF
+
+# Files that never end. Without a memory limit the run would take the machine's memory, so the
+# data files are read under one; sanitizer builds cannot start under a limit of the address space
+# (the shadow memory of AddressSanitizer is reserved as such), and skip them.
+limited() { # status command...
+  local expected="$1"; shift
+  output="$(ulimit -v 600000 && timeout 120 "$tovan" "$@" 2>&1)"
+  local status=$?
+  [ "$status" -eq "$expected" ] || { echo "tovan $* under a memory limit exited with $status, expected $expected"; echo "$output"; fail=1; }
+}
+limit=yes
+(ulimit -v 600000 && "$tovan" -h > /dev/null 2>&1) || { echo "skipped: data files that never end (tovan cannot start under a memory limit)"; limit=; }
+# "file|command": JSON files, ended at their first NUL.
+while IFS='|' read -r file command; do
+  fresh; ln -sf /dev/zero "$file"
+  if [ -n "$limit" ]; then limited 1 $command; else run 1 $command; fi
+  expect "$file is not a valid JSON: The document is empty."
+done <<'EOF'
+tt.json|learn --na tt.json
+metadata.json|learn --na tt.json
+grid.json|gridsearch --na -o results grid.json tt.json
+tt.json|gridsearch --na -o results grid.json tt.json
+EOF
+# "file|command": data files, read until the memory runs out.
+if [ -n "$limit" ]; then
+  while IFS='|' read -r file command; do
+    fresh; ln -sf /dev/zero "$file"
+    limited 1 $command
+    expect "Out of memory while reading file: $file"
+  done <<'EOF'
+data.csv|predict -o out.csv model data.csv
+train.csv|learn --na tt.json
+test.csv|learn --na tt.json
+data.csv|gen-metadata-settings -o out.json data.csv
+EOF
+fi
 exit "$fail"

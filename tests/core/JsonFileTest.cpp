@@ -54,6 +54,16 @@ TEST(LoadJson, ParseErrorsNameTheFile) {
                                                                 "one of them.");
 }
 
+// No NUL can stand in JSON text: the reading stops at the first one, which the parse refuses.
+TEST(LoadJson, ReadingStopsAtTheFirstNul) {
+    using namespace std::string_literals;
+    TempFolder folder;
+    const auto file = folder.write("nul.json", "[1]\0"s + std::string(1 << 20, 'x'));
+    EXPECT_EQ(koML::readJsonText(file), "[1]\0"s);
+    EXPECT_EXIT_MESSAGE(koML::loadJson(file),
+                        file.string() + " is not a valid JSON: The document root must not be followed by other values.");
+}
+
 TEST(LoadJson, DeepNestingIsSafe) {
     TempFolder folder;
     const std::size_t depth = 200000;
