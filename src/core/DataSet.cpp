@@ -220,23 +220,15 @@ std::unique_ptr<DataSet> readCsvFile(const tMetadata& metadata, const std::set<s
     // Header: one keep flag per cell; kept cells become columns in header order.
     tCsvColumns kept;
     std::vector<std::pair<std::string, const IAttribute*>> keptCells;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = line.find(',', start);
-        const std::size_t end = comma == std::string::npos ? line.size() : comma;
-        std::string name = line.substr(start, end - start);
-        std::erase_if(name, isCarriageReturnOrQuote);
+    for (std::string& name : headerNames(line, path)) {
         const bool keep = columns.count(name) != 0;
         kept.keep.push_back(keep);
-        if (keep) {
-            auto found = metadata.featureMap.find(name);
-            if (found == metadata.featureMap.end())
-                koTerminal::exitProgram("Unknown feature's attribute: " + escapeControl(name));
-            refuseUnfitBound(metadata, found->second);
-            keptCells.emplace_back(std::move(name), found->second);
-        }
-        if (comma == std::string::npos) break;
-        start = comma + 1;
+        if (!keep) continue;
+        auto found = metadata.featureMap.find(name);
+        if (found == metadata.featureMap.end())
+            koTerminal::exitProgram("Unknown feature's attribute: " + escapeControl(name));
+        refuseUnfitBound(metadata, found->second);
+        keptCells.emplace_back(std::move(name), found->second);
     }
     // The columns are made in parallel: filling a new column's pages with zeros is most of the
     // cost of making it, and the page faults of several columns proceed side by side.

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/AtomicFile.h"
+#include "core/CsvCell.h"
 #include "core/FileReading.h"
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
@@ -84,7 +85,7 @@ rapidjson::Document MetadataSettingsGenerator<N>::exec(tMetadataSettingsGenerato
         // so it changes no column's type, and it counts towards the lines probed.
         if (line.empty())
             continue;
-        splitCleanCells(line, cells);
+        koML::splitCleanCells(line, cells);
         refuseTooManyCells(cells, columns.size(), lineNumber, first);
         for (std::size_t j = 0; j < cells.size() && j < columns.size(); ++j)
             columns[j]->test(cells[j]);
