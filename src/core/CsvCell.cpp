@@ -1,6 +1,9 @@
 #include "core/CsvCell.h"
 
+#include "core/DataSet.h"
 #include "core/Terminal.h"
+
+#include <set>
 
 namespace koML {
 
@@ -21,6 +24,39 @@ std::string csvCell(std::string_view text) {
     std::string cell;
     appendCsvCell(cell, text);
     return cell;
+}
+
+bool splitCleanCells(std::string_view line, std::vector<std::string>& cells) {
+    cells.clear();
+    bool changed = false;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = line.find(',', start);
+        const std::string_view raw =
+            line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::string& cell = cells.emplace_back();
+        cell.reserve(raw.size());
+        for (char c : raw) {
+            if (isCarriageReturnOrQuote(c)) changed = true;
+            else cell.push_back(c);
+        }
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return changed;
+}
+
+std::vector<std::string> headerNames(std::string_view line, const std::filesystem::path& file) {
+    std::vector<std::string> names;
+    splitCleanCells(line, names);
+    std::set<std::string_view> seen;
+    for (const std::string& name : names)
+        if (!seen.insert(name).second)
+            koTerminal::exitProgram(koTerminal::escapeControl(file.string()) + ": the header names the column \"" +
+                                    koTerminal::escapeControl(name) +
+                                    "\" twice; every reader looks columns up by name, so the second would never be "
+                                    "used. Rename one of them.");
+    return names;
 }
 
 void refuseLoneCarriageReturns(std::string_view headerLine, bool endsAtLineFeed, const std::filesystem::path& file) {

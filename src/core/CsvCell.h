@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace koML {
 
@@ -11,6 +12,20 @@ namespace koML {
 // every other cell is written exactly as it is.
 std::string csvCell(std::string_view text);
 void appendCsvCell(std::string& line, std::string_view text);
+
+// Splits one line of a data file at every comma (no quoting: a line with c commas has c + 1
+// cells) and removes every carriage return and double quote (isCarriageReturnOrQuote) from each
+// cell; nothing is trimmed. The cells replace the contents of `cells`. Returns true when a removal
+// changed a cell.
+bool splitCleanCells(std::string_view line, std::vector<std::string>& cells);
+
+// The header of a data file, the one reader of every command's headers: the cells of its line 1
+// (without its '\n'), split and cleaned by splitCleanCells. Every reader finds a column by its
+// name, so the second of two columns of one name would never be used: a header that names a
+// column twice (the empty name too) ends the program with
+//   file + ": the header names the column \"" + name + "\" twice; every reader looks columns up by
+//   name, so the second would never be used. Rename one of them."
+std::vector<std::string> headerNames(std::string_view line, const std::filesystem::path& file);
 
 // The header line of a data file (without its '\n') ends the program with
 //   file + ": its lines end with a lone carriage return (\r), which is no line end here; save it

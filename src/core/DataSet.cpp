@@ -203,6 +203,54 @@ void readDataLines(std::string& text, const std::vector<std::size_t>& starts, co
     }
 }
 
+// readCsvDataSet, whose allocations are those of the reading of the file.
+std::unique_ptr<DataSet> readCsvFile(const tMetadata& metadata, const std::set<std::string>& columns,
+                                     const std::filesystem::path& path, const tValueCheck* check) {
+    std::string text = readWholeFile(path);
+    eraseByteOrderMark(text);
+    const std::size_t headerEnd = text.find('\n');
+    const std::string line = text.substr(0, headerEnd);
+    refuseLoneCarriageReturns(line, headerEnd != std::string::npos, path);
+    const std::uint64_t lines = countLines(text);
+    if (lines < 2) koTerminal::exitProgram("Could not find at least two lines: " + escapeControl(path.string()));
+    const std::uint64_t rows = lines - 1;
+
+    auto dataSet = std::make_unique<DataSet>();
+
+    // Header: one keep flag per cell; kept cells become columns in header order.
+    tCsvColumns kept;
+    std::vector<std::pair<std::string, const IAttribute*>> keptCells;
+    for (std::string& name : headerNames(line, path)) {
+        const bool keep = columns.count(name) != 0;
+        kept.keep.push_back(keep);
+        if (!keep) continue;
+        auto found = metadata.featureMap.find(name);
+        if (found == metadata.featureMap.end())
+            koTerminal::exitProgram("Unknown feature's attribute: " + escapeControl(name));
+        refuseUnfitBound(metadata, found->second);
+        keptCells.emplace_back(std::move(name), found->second);
+    }
+    // The columns are made in parallel: filling a new column's pages with zeros is most of the
+    // cost of making it, and the page faults of several columns proceed side by side.
+    std::vector<std::unique_ptr<Feature>> made(keptCells.size());
+    Basics::detail::parallelIndices<16u>(keptCells.size(), [&](std::size_t k) {
+        made[k] = std::make_unique<Feature>(std::move(keptCells[k].first), keptCells[k].second, rows);
+    });
+    for (std::unique_ptr<Feature>& feature : made) kept.targets.push_back(&dataSet->addColumn(std::move(feature)));
+    for (const Feature* feature : kept.targets)
+        kept.refusals.push_back(check != nullptr && feature->name == check->column ? check->refusal : nullptr);
+    for (std::size_t cell = 0; cell < kept.keep.size(); ++cell)
+        if (kept.keep[cell]) kept.needed = cell + 1;
+
+    // Data lines: where each starts (row r is line r + 2), then every kept cell parsed where it is
+    // split, several lines at a time.
+    std::vector<std::size_t> starts;
+    starts.reserve(rows);
+    for (std::size_t next = headerEnd + 1; starts.size() < rows; next = text.find('\n', next) + 1) starts.push_back(next);
+    readDataLines(text, starts, kept, path);
+    return dataSet;
+}
+
 } // namespace
 
 DataColumn::DataColumn(tDataTypeId dataType, std::uint64_t rowCount)
@@ -244,57 +292,7 @@ std::unique_ptr<DataSet> loadDataSet(const tDataSource& source) {
 
 std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
                                         const std::filesystem::path& path, const tValueCheck* check) {
-    std::string text = readWholeFile(path);
-    eraseByteOrderMark(text);
-    const std::size_t headerEnd = text.find('\n');
-    const std::string line = text.substr(0, headerEnd);
-    refuseLoneCarriageReturns(line, headerEnd != std::string::npos, path);
-    const std::uint64_t lines = countLines(text);
-    if (lines < 2) koTerminal::exitProgram("Could not find at least two lines: " + escapeControl(path.string()));
-    const std::uint64_t rows = lines - 1;
-
-    auto dataSet = std::make_unique<DataSet>();
-
-    // Header: one keep flag per cell; kept cells become columns in header order.
-    tCsvColumns kept;
-    std::vector<std::pair<std::string, const IAttribute*>> keptCells;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = line.find(',', start);
-        const std::size_t end = comma == std::string::npos ? line.size() : comma;
-        std::string name = line.substr(start, end - start);
-        std::erase_if(name, isCarriageReturnOrQuote);
-        const bool keep = columns.count(name) != 0;
-        kept.keep.push_back(keep);
-        if (keep) {
-            auto found = metadata.featureMap.find(name);
-            if (found == metadata.featureMap.end())
-                koTerminal::exitProgram("Unknown feature's attribute: " + escapeControl(name));
-            refuseUnfitBound(metadata, found->second);
-            keptCells.emplace_back(std::move(name), found->second);
-        }
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    // The columns are made in parallel: filling a new column's pages with zeros is most of the
-    // cost of making it, and the page faults of several columns proceed side by side.
-    std::vector<std::unique_ptr<Feature>> made(keptCells.size());
-    Basics::detail::parallelIndices<16u>(keptCells.size(), [&](std::size_t k) {
-        made[k] = std::make_unique<Feature>(std::move(keptCells[k].first), keptCells[k].second, rows);
-    });
-    for (std::unique_ptr<Feature>& feature : made) kept.targets.push_back(&dataSet->addColumn(std::move(feature)));
-    for (const Feature* feature : kept.targets)
-        kept.refusals.push_back(check != nullptr && feature->name == check->column ? check->refusal : nullptr);
-    for (std::size_t cell = 0; cell < kept.keep.size(); ++cell)
-        if (kept.keep[cell]) kept.needed = cell + 1;
-
-    // Data lines: where each starts (row r is line r + 2), then every kept cell parsed where it is
-    // split, several lines at a time.
-    std::vector<std::size_t> starts;
-    starts.reserve(rows);
-    for (std::size_t next = headerEnd + 1; starts.size() < rows; next = text.find('\n', next) + 1) starts.push_back(next);
-    readDataLines(text, starts, kept, path);
-    return dataSet;
+    return whileReading(path, [&] { return readCsvFile(metadata, columns, path, check); });
 }
 
 std::vector<DataValue> readInstance(const std::vector<const Feature*>& features, std::size_t row) {

@@ -66,8 +66,9 @@ struct Feature {
     DataColumn data;
 };
 
-// The kept columns of one data file, in header order, with a name map (first column of a name wins;
-// walked in ascending byte order). Owns its features.
+// The kept columns of one data file, in header order, with a name map (first column of a name wins,
+// though the reader refuses a header that names a column twice; walked in ascending byte order).
+// Owns its features.
 struct DataSet {
     std::vector<std::unique_ptr<Feature>> columns;
     std::map<std::string, Feature*> nameMap;
@@ -106,12 +107,14 @@ std::unique_ptr<DataSet> loadDataSet(const tMetadata& metadata, const std::set<s
 std::unique_ptr<DataSet> loadDataSet(const tDataSource& source);
 
 // Reads a CSV file whose first line is the header. Header cells are split at ',' and cleaned of
-// every '\r' and '"'; only the header names in `columns` are kept, each bound to the attribute the
-// metadata's feature map gives it. Every data line is one row; kept cells are handed exactly as
+// every '\r' and '"' (headerNames, which refuses a header that names a column twice); only the
+// header names in `columns` are kept, each bound to the attribute the metadata's feature map
+// gives it. Every data line is one row; kept cells are handed exactly as
 // split (nothing trimmed or removed) to the attribute's parse; the values of the columns that
 // `check` names must also pass its test. Failures end the program:
 //   "Could not open file: " + path
 //   "Could not find at least two lines: " + path
+//   path + ": the header names the column \"" + name + "\" twice; ..." (headerNames)
 //   "Unknown feature's attribute: " + cleaned header name
 //   "Bound does not fit the data type of attribute: " + name, and how to write it (refuseUnfitBound)
 //   "Could not parse data value: " + cell text, and a second line naming the file, the line and
@@ -124,7 +127,8 @@ std::unique_ptr<DataSet> loadDataSet(const tDataSource& source);
 //       a line with cells beyond the header's that are not all empty
 // A line may end after its last kept cell, before columns that are not kept; cells beyond the
 // header's that are empty (trailing commas) are ignored. Texts from the file are escaped
-// (koTerminal::escapeControl).
+// (koTerminal::escapeControl). A reading that runs out of memory ends the program as
+// outOfMemoryReading says, naming the file.
 std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
                                         const std::filesystem::path& path, const tValueCheck* check = nullptr);
 

@@ -44,25 +44,32 @@ std::string_view withoutByteOrderMark(std::string_view text) {
 
 void eraseByteOrderMark(std::string& text) { text.erase(0, text.size() - withoutByteOrderMark(text).size()); }
 
+void outOfMemoryReading(const std::filesystem::path& path) {
+    koTerminal::exitProgram("Out of memory while reading file: " + koTerminal::escapeControl(path.string()));
+}
+
 std::string readWholeFile(const std::filesystem::path& path) {
     refuseFolder(path);
     std::ifstream stream(path, std::ios::binary);
     if (!stream.is_open()) koTerminal::exitProgram("Could not open file: " + koTerminal::escapeControl(path.string()));
-    std::string text;
-    // Room for the whole file at once where its size is known (not for a pipe or a device).
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error) {
-        text.reserve(static_cast<std::size_t>(size));
-        adviseHugePages(text.data(), text.capacity());
-    }
-    std::vector<char> buffer(1 << 20);
-    while (stream) {
-        stream.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const std::streamsize got = stream.gcount();
-        if (got <= 0) break;
-        text.append(buffer.data(), static_cast<std::size_t>(got));
-    }
+    std::string text = whileReading(path, [&] {
+        std::string read;
+        // Room for the whole file at once where its size is known (not for a pipe or a device).
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (!error) {
+            read.reserve(static_cast<std::size_t>(size));
+            adviseHugePages(read.data(), read.capacity());
+        }
+        std::vector<char> buffer(1 << 20);
+        while (stream) {
+            stream.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            const std::streamsize got = stream.gcount();
+            if (got <= 0) break;
+            read.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+        return read;
+    });
     if (stream.bad()) koTerminal::exitProgram("Could not read file: " + koTerminal::escapeControl(path.string()));
     return text;
 }

@@ -1,15 +1,34 @@
 #pragma once
 
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace koML {
 
+// Ends the program with "Out of memory while reading file: " + path: the reading of that file ran
+// out of memory, as a file larger than the memory left does, or one that never ends (a link to
+// /dev/zero, say), which would otherwise end the run without naming the file.
+[[noreturn]] void outOfMemoryReading(const std::filesystem::path& path);
+
+// Runs `read`, the reading of the file at `path`, and ends the program as outOfMemoryReading says
+// when it runs out of memory.
+template <class Read>
+decltype(auto) whileReading(const std::filesystem::path& path, Read&& read) {
+    try {
+        return std::forward<Read>(read)();
+    } catch (const std::bad_alloc&) {
+        outOfMemoryReading(path);
+    }
+}
+
 // The whole file as text. Ends the program with "Could not open file: " + path when it cannot be
 // opened and "Could not read file: " + path when reading fails part-way, so a file is never taken
-// for its first part. A folder is refused as refuseFolder says.
+// for its first part. A folder is refused as refuseFolder says, and a file that the memory cannot
+// hold as outOfMemoryReading says.
 std::string readWholeFile(const std::filesystem::path& path);
 
 // Whether reading a path follows a symbolic link at it or takes the link for no file.

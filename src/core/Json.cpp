@@ -100,6 +100,15 @@ std::string asString(const Value& value, std::string_view what, const std::strin
     const Value& v = checkedValue(value, what, file, "a string", [](const Value& x) { return x.IsString(); });
     return std::string(v.GetString(), v.GetStringLength());
 }
+std::string pathMember(const Value& object, std::string_view name, const std::string& file) {
+    return asPath(memberOrNull(object, name), name, file);
+}
+std::string asPath(const Value& value, std::string_view what, const std::string& file) {
+    std::string path = asString(value, what, file);
+    if (path.find('\0') != std::string::npos)
+        valueError(file, what, "\"" + koTerminal::escapeControl(path) + "\"", "a path cannot hold a NUL character");
+    return path;
+}
 bool asBool(const Value& value, std::string_view what, const std::string& file) {
     return checkedValue(value, what, file, "a boolean", [](const Value& v) { return v.IsBool(); }).GetBool();
 }

@@ -51,6 +51,14 @@ double asNumber(const Value& value, std::string_view what, const std::string& fi
 std::int64_t asInt64(const Value& value, std::string_view what, const std::string& file);
 std::uint64_t asUint64(const Value& value, std::string_view what, const std::string& file);
 
+// A string member that names a file or folder. The system's calls read a path up to its first NUL
+// character, so the file opened would not be the one the text names: a path that holds a NUL ends
+// the program with
+//   file + ": member \"" + name + "\" is \"" + text + "\": a path cannot hold a NUL character."
+// (the text escaped, its NUL written "\x00"). Checked for presence and kind as stringMember is.
+std::string pathMember(const Value& object, std::string_view name, const std::string& file);
+std::string asPath(const Value& value, std::string_view what, const std::string& file);
+
 // Ends the program with the message above (an empty kind: the presence message).
 [[noreturn]] void memberError(const std::string& file, std::string_view name, std::string_view kind);
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -58,13 +59,25 @@ std::string readJsonText(const std::filesystem::path& path) {
     {
         FileCloser closer(file);
         refuseFolder(path);
-        // Room for the whole file at once where its size is known (not for a pipe or a device).
-        struct stat status {};
-        if (::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
-            text.reserve(static_cast<std::size_t>(status.st_size));
-        std::array<char, 65536> buffer;
-        std::size_t read;
-        while ((read = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) text.append(buffer.data(), read);
+        whileReading(path, [&] {
+            // Room for the whole file at once where its size is known (not for a pipe or a device).
+            struct stat status {};
+            if (::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+                text.reserve(static_cast<std::size_t>(status.st_size));
+            std::array<char, 65536> buffer;
+            std::size_t read;
+            while ((read = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+                // No NUL can stand in JSON text, and the parse refuses a file at its first one: the
+                // reading stops there, also in a file that never ends (a link to /dev/zero).
+                const void* nul = std::memchr(buffer.data(), '\0', read);
+                if (nul == nullptr) {
+                    text.append(buffer.data(), read);
+                    continue;
+                }
+                text.append(buffer.data(), static_cast<const char*>(nul) - buffer.data() + 1);
+                break;
+            }
+        });
         failed = std::ferror(file) != 0;
         error = errno;
     }
@@ -76,7 +89,11 @@ std::string readJsonText(const std::filesystem::path& path) {
 rapidjson::Document loadJson(const std::filesystem::path& path) {
     const std::string text = readJsonText(path);
     rapidjson::Document document;
-    const rapidjson::ParseResult parsed = json::parse(text, document);
+    const json::tParseResult parsed = whileReading(path, [&] { return json::parse(text, document); });
+    if (parsed.repeatedMember)
+        koTerminal::exitProgram(pathText(path) + ": an object names the member \"" +
+                                koTerminal::escapeControl(*parsed.repeatedMember) +
+                                "\" twice; JSON readers differ on which of the two they take. Remove one of them.");
     if (parsed.IsError())
         koTerminal::exitProgram(pathText(path) + " is not a valid JSON: " + rapidjson::GetParseError_En(parsed.Code()));
     return document;

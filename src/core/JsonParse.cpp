@@ -1,12 +1,16 @@
 #include "core/JsonParse.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace koML::json {
 
@@ -64,10 +68,18 @@ public:
         return !refusedSurrogate(text, length) && document.String(text, length, copy);
     }
     bool Key(const char* text, rapidjson::SizeType length, bool copy) {
-        return !refusedSurrogate(text, length) && document.Key(text, length, copy);
+        if (refusedSurrogate(text, length)) return false;
+        screenName(text, length);
+        return document.Key(text, length, copy);
     }
-    bool StartObject() { return document.StartObject(); }
-    bool EndObject(rapidjson::SizeType members) { return document.EndObject(members); }
+    bool StartObject() {
+        masks.push_back(0);
+        return document.StartObject();
+    }
+    bool EndObject(rapidjson::SizeType members) {
+        masks.pop_back();
+        return document.EndObject(members);
+    }
     bool StartArray() { return document.StartArray(); }
     bool EndArray(rapidjson::SizeType elements) { return document.EndArray(elements); }
 
@@ -96,7 +108,32 @@ public:
     // double, or a string holding a lone surrogate.
     rapidjson::ParseErrorCode refusal() const { return refused; }
 
+    // Whether an object may name a member twice: two of its names fall on one bit of its name mask.
+    // The document then needs the exact check (repeatedMember).
+    bool namesMayRepeat() const { return mayRepeat; }
+
 private:
+    // The names of an object are screened as they are read, on a mask of 64 bits per object being
+    // read: a model file is many small objects, and a walk over the finished document would cost
+    // more than the reading of their names. Equal names fall on one bit; so do some different ones,
+    // more often the more names an object has, and those objects are compared whole afterwards.
+    void screenName(const char* text, rapidjson::SizeType length) {
+        const std::uint64_t bit = std::uint64_t{1} << nameBit(text, length);
+        std::uint64_t& mask = masks.back();
+        mayRepeat = mayRepeat || (mask & bit) != 0;
+        mask |= bit;
+    }
+
+    // The bit of a name, from its length and its first, middle and last bytes. The names of a
+    // model's tree nodes ("weight", "featureIndex", "threshold", "partition", "left", "right") fall
+    // on different bits.
+    static unsigned nameBit(const char* text, rapidjson::SizeType length) {
+        if (length == 0) return 0;
+        const auto byte = [text](rapidjson::SizeType at) { return std::uint64_t{static_cast<unsigned char>(text[at])}; };
+        const std::uint64_t key = length | byte(0) << 16 | byte(length / 2) << 32 | byte(length - 1) << 48;
+        return static_cast<unsigned>((key * 0x9E3779B97F4A7C15u) >> 58);
+    }
+
     bool refusedSurrogate(const char* text, rapidjson::SizeType length) {
         if (!holdsSurrogate(text, length)) return false;
         refused = rapidjson::kParseErrorStringUnicodeSurrogateInvalid;
@@ -105,10 +142,12 @@ private:
 
     rapidjson::Document& document;
     rapidjson::ParseErrorCode refused = rapidjson::kParseErrorNone;
+    std::vector<std::uint64_t> masks; // the name mask of each object being read, innermost last
+    bool mayRepeat = false;
 };
 
-// One pass of the reader over the text into the document.
-rapidjson::ParseResult parseText(std::string_view text, rapidjson::Document& document) {
+// One pass of the reader over the text into the document; `namesMayRepeat` as the converter's.
+rapidjson::ParseResult parseText(std::string_view text, rapidjson::Document& document, bool& namesMayRepeat) {
     rapidjson::ParseResult result;
     auto generate = [&](rapidjson::Document& target) {
         tNumberConverter converter(target);
@@ -117,6 +156,7 @@ rapidjson::ParseResult parseText(std::string_view text, rapidjson::Document& doc
         rapidjson::Reader reader;
         result = reader.Parse<readerFlags>(input, converter);
         if (converter.refusal() != rapidjson::kParseErrorNone) result.Set(converter.refusal(), result.Offset());
+        namesMayRepeat = converter.namesMayRepeat();
         return !result.IsError();
     };
     document.SetNull();
@@ -190,20 +230,85 @@ rapidjson::ParseResult refuseNul(std::string_view text, rapidjson::ParseResult r
     return rapidjson::ParseResult(rapidjson::kParseErrorDocumentRootNotSingular, nul);
 }
 
-rapidjson::ParseResult parseOnce(std::string_view text, rapidjson::Document& document) {
-    return refuseNul(text, parseText(text, document), document);
+rapidjson::ParseResult parseOnce(std::string_view text, rapidjson::Document& document, bool& namesMayRepeat) {
+    return refuseNul(text, parseText(text, document, namesMayRepeat), document);
 }
 
-} // namespace
+std::string_view nameOf(const rapidjson::Value::Member& member) {
+    return std::string_view(member.name.GetString(), member.name.GetStringLength());
+}
 
-rapidjson::ParseResult parse(std::string_view text, rapidjson::Document& document) {
-    const rapidjson::ParseResult result = parseOnce(text, document);
+// Objects of up to this many members compare each name with the ones before it.
+constexpr rapidjson::SizeType smallObject = 16;
+
+// A name that the object gives two members. A larger object enters its names in a hash table of
+// member numbers (`table`, open addressing), so that the check stays linear in its members.
+std::optional<std::string_view> repeatedName(const rapidjson::Value& object, std::vector<rapidjson::SizeType>& table) {
+    const auto members = object.MemberBegin();
+    const rapidjson::SizeType count = object.MemberCount();
+    if (count <= smallObject) {
+        for (rapidjson::SizeType later = 1; later < count; ++later)
+            for (rapidjson::SizeType earlier = 0; earlier < later; ++earlier)
+                if (nameOf(members[earlier]) == nameOf(members[later])) return nameOf(members[later]);
+        return std::nullopt;
+    }
+    const std::size_t slots = std::bit_ceil(2 * std::size_t{count});
+    table.assign(slots, 0); // a member's number plus one; 0 is a free slot
+    for (rapidjson::SizeType m = 0; m < count; ++m) {
+        const std::string_view name = nameOf(members[m]);
+        for (std::size_t slot = std::hash<std::string_view>{}(name) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+            if (table[slot] == 0) {
+                table[slot] = m + 1;
+                break;
+            }
+            if (nameOf(members[table[slot] - 1]) == name) return name;
+        }
+    }
+    return std::nullopt;
+}
+
+// A name that some object of the document gives two members, found with an explicit stack, so that
+// any nesting is safe.
+std::optional<std::string> repeatedMember(const rapidjson::Value& root) {
+    std::vector<const rapidjson::Value*> stack{&root};
+    std::vector<rapidjson::SizeType> table;
+    while (!stack.empty()) {
+        const rapidjson::Value& value = *stack.back();
+        stack.pop_back();
+        if (value.IsObject()) {
+            if (const std::optional<std::string_view> name = repeatedName(value, table)) return std::string(*name);
+            for (const auto& member : value.GetObject())
+                if (member.value.IsObject() || member.value.IsArray()) stack.push_back(&member.value);
+        } else if (value.IsArray()) {
+            for (const rapidjson::Value& element : value.GetArray())
+                if (element.IsObject() || element.IsArray()) stack.push_back(&element);
+        }
+    }
+    return std::nullopt;
+}
+
+rapidjson::ParseResult parseNumbers(std::string_view text, rapidjson::Document& document, bool& namesMayRepeat) {
+    const rapidjson::ParseResult result = parseOnce(text, document, namesMayRepeat);
     if (result.Code() != rapidjson::kParseErrorNumberTooBig) return result;
     // The reader refuses a number by the length of its exponent or of its integer part alone,
     // before it hands the text over: "0e400" is 0, and 400 digits with an exponent of -390 make
     // a finite number. Read once more with every double in its shortest form, which the reader
     // takes whenever the value is finite. (The offset of an error then counts in that text.)
-    return parseOnce(withShortestDoubles(text), document);
+    return parseOnce(withShortestDoubles(text), document, namesMayRepeat);
+}
+
+} // namespace
+
+tParseResult parse(std::string_view text, rapidjson::Document& document) {
+    bool namesMayRepeat = false;
+    tParseResult result = parseNumbers(text, document, namesMayRepeat);
+    if (result.IsError() || !namesMayRepeat) return result;
+    result.repeatedMember = repeatedMember(document);
+    if (result.repeatedMember) {
+        document.SetNull();
+        result.Set(rapidjson::kParseErrorTermination);
+    }
+    return result;
 }
 
 } // namespace koML::json

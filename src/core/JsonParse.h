@@ -2,6 +2,8 @@
 
 #include "core/Json.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace koML::json {
@@ -19,7 +21,17 @@ namespace koML::json {
 // where the library's conversion misreads some (a zero significand with a large exponent).
 // A NUL byte anywhere is refused (the reader would take it for the end of the text and ignore what
 // follows), and so is a string holding a lone surrogate, low ("\uDC00") as well as high.
-// On failure the document is null and the result holds RapidJSON's error code and offset.
-rapidjson::ParseResult parse(std::string_view text, rapidjson::Document& document);
+// An object that names a member twice is refused too: readers of JSON differ on which of the two
+// they take, so a file that holds one would mean one thing here and another elsewhere. Names are
+// compared as decoded ("a" and "\u0061" are one name).
+// On failure the document is null and the result holds RapidJSON's error code and offset, or, for
+// a member named twice, kParseErrorTermination and the name.
+struct tParseResult : rapidjson::ParseResult {
+    using rapidjson::ParseResult::ParseResult;
+    tParseResult(const rapidjson::ParseResult& result) : rapidjson::ParseResult(result) {}
+    // The name of the member that an object names twice, when that is the refusal.
+    std::optional<std::string> repeatedMember;
+};
+tParseResult parse(std::string_view text, rapidjson::Document& document);
 
 } // namespace koML::json

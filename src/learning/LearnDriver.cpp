@@ -62,7 +62,7 @@ tDataFileSettings readDataFileSettings(const rapidjson::Value& object, const std
                                        const std::filesystem::path& folder) {
     tDataFileSettings result;
     result.type = json::stringMember(object, "type", file);
-    result.path = joinSettingsPath(folder, json::stringMember(object, "path", file));
+    result.path = joinSettingsPath(folder, json::pathMember(object, "path", file));
     return result;
 }
 
@@ -122,7 +122,7 @@ void readProblemPart(tRunSettings& run, const rapidjson::Value& settings, const 
     run.settings = &settings;
     run.folder = settingsFolder(settingsFile);
     run.file = settingsFile.string();
-    run.metadataFile = joinSettingsPath(run.folder, json::stringMember(settings, "metadata-file", run.file));
+    run.metadataFile = joinSettingsPath(run.folder, json::pathMember(settings, "metadata-file", run.file));
     run.metadata = readMetadata(run.metadataFile);
     if (verbose) {
         printPathLine("Settings has been read from: ", settingsFile);

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <set>
 
 #include "core/CsvCell.h"
 #include "core/FileReading.h"
@@ -11,29 +10,6 @@
 #include "core/Utf8.h"
 
 namespace koPrep {
-
-bool splitCleanCells(std::string_view line, std::vector<std::string>& cells) {
-    cells.clear();
-    bool changed = false;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t comma = line.find(',', start);
-        std::string_view raw = line.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                                  : comma - start);
-        std::string& cell = cells.emplace_back();
-        cell.reserve(raw.size());
-        for (char c : raw) {
-            if (c == '\r' || c == '"')
-                changed = true;
-            else
-                cell.push_back(c);
-        }
-        if (comma == std::string_view::npos)
-            break;
-        start = comma + 1;
-    }
-    return changed;
-}
 
 std::ifstream openDataFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -43,9 +19,23 @@ std::ifstream openDataFile(const std::filesystem::path& path) {
     return file;
 }
 
+bool readLine(std::istream& file, std::string& line, const std::filesystem::path& path) {
+    // getline takes any exception for a failed read: it sets badbit and ends the line, unless badbit
+    // is in the exception mask, where it passes the exception on. So the mask holds it while the
+    // line is read, and a line that the memory cannot hold is told from the end of the lines; a
+    // failed read of the file still ends them.
+    file.exceptions(std::ios::badbit);
+    try {
+        koML::whileReading(path, [&] { std::getline(file, line); });
+    } catch (const std::ios_base::failure&) {
+    }
+    file.exceptions(std::ios::goodbit);
+    return !file.fail();
+}
+
 std::string readFirstLine(std::istream& file, const std::filesystem::path& path) {
     std::string line;
-    std::getline(file, line);
+    readLine(file, line, path);
     // getline meets the end of the file only when no '\n' ended the line.
     const bool endsAtLineFeed = !file.eof();
     koML::eraseByteOrderMark(line);
@@ -56,24 +46,12 @@ std::string readFirstLine(std::istream& file, const std::filesystem::path& path)
 
 std::vector<std::string> readFirstLineCells(std::istream& file, const std::filesystem::path& path) {
     std::vector<std::string> cells;
-    splitCleanCells(readFirstLine(file, path), cells);
+    koML::splitCleanCells(readFirstLine(file, path), cells);
     return cells;
 }
 
 std::vector<std::string> readHeader(std::istream& file, const std::filesystem::path& path) {
-    std::vector<std::string> header = readFirstLineCells(file, path);
-    refuseRepeatedNames(header, path);
-    return header;
-}
-
-void refuseRepeatedNames(const std::vector<std::string>& header, const std::filesystem::path& path) {
-    std::set<std::string_view> seen;
-    for (const std::string& name : header)
-        if (!seen.insert(name).second)
-            koTerminal::exitProgram(koTerminal::escapeControl(path.string()) + ": the header names the column \"" +
-                                    koTerminal::escapeControl(name) +
-                                    "\" twice; every reader looks columns up by name, so the second would never be "
-                                    "used. Rename one of them.");
+    return koML::headerNames(readFirstLine(file, path), path);
 }
 
 bool endsInsideQuotes(std::string_view line, bool beginsInside) {

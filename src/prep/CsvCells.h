@@ -10,32 +10,25 @@
 
 namespace koPrep {
 
-// Splits one line of a data file at every comma (no quoting: a line with c commas has
-// c + 1 cells) and removes every carriage return and double quote from each cell; nothing
-// is trimmed. The cells replace the contents of `cells`. Returns true when a removal
-// changed a cell.
-bool splitCleanCells(std::string_view line, std::vector<std::string>& cells);
-
 // Opens a data file for reading; ends the program with "Could not open file: " + path (for a
 // folder, with the message of koML::refuseFolder).
 std::ifstream openDataFile(const std::filesystem::path& path);
+
+// std::getline for the lines of a data file: a line that the memory cannot hold (in a file that
+// never ends, such as a link to /dev/zero) ends the program as koML::outOfMemoryReading says.
+bool readLine(std::istream& file, std::string& line, const std::filesystem::path& path);
 
 // Reads line 1 of a data file (up to '\n') as every preparation reader takes it: without a UTF-8
 // byte-order mark, and refused when its line ends are lone carriage returns
 // (koML::refuseLoneCarriageReturns) or it is not UTF-8 (refuseInvalidUtf8).
 std::string readFirstLine(std::istream& file, const std::filesystem::path& path);
 
-// Line 1 of a data file, as readFirstLine takes it, split into cells by splitCleanCells.
+// Line 1 of a data file, as readFirstLine takes it, split into cells by koML::splitCleanCells.
 std::vector<std::string> readFirstLineCells(std::istream& file, const std::filesystem::path& path);
 
-// The header of a data file: its line 1's cells, refused by refuseRepeatedNames.
+// The header of a data file: line 1, as readFirstLine takes it, read by koML::headerNames, which
+// refuses a header that names a column twice.
 std::vector<std::string> readHeader(std::istream& file, const std::filesystem::path& path);
-
-// Every reader finds a column by its name, so the second of two columns of one name would never be
-// used. A header that names a column twice (the empty name too) ends the program with
-//   path + ": the header names the column \"" + name + "\" twice; every reader looks columns up by
-//   name, so the second would never be used. Rename one of them."
-void refuseRepeatedNames(const std::vector<std::string>& header, const std::filesystem::path& path);
 
 // A line that holds nothing but its line end: empty, or a lone carriage return (the blank line of a
 // file with "\r\n" line ends), so that both line ends give the same rows.

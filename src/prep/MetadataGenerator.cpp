@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "core/CsvCell.h"
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
 #include "core/OutputPaths.h"
@@ -118,14 +119,14 @@ bool MetadataGenerator<N>::readRows(tOpenDataFile file, const std::vector<std::u
     bool clean = true;
     std::string line;
     std::vector<std::string> cells;
-    for (std::uint64_t lineNumber = 2; std::getline(file.stream, line); ++lineNumber) {
+    for (std::uint64_t lineNumber = 2; readLine(file.stream, line, *file.path); ++lineNumber) {
         if (isBlankLine(line)) {
             clean = false;
             continue;
         }
         // Cells of nominal columns become values of the metadata.
         refuseInvalidUtf8(line, lineNumber, *file.path);
-        if (splitCleanCells(line, cells))
+        if (koML::splitCleanCells(line, cells))
             clean = false;
         refuseTooManyCells(cells, file.headerCells, lineNumber, *file.path);
         // A short line counts a missing value in every column it does not reach; empty cells

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/AtomicFile.h"
+#include "core/CsvCell.h"
 #include "core/FileReading.h"
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
@@ -79,12 +80,12 @@ rapidjson::Document MetadataSettingsGenerator<N>::exec(tMetadataSettingsGenerato
     // A line with fewer cells than columns tests its leading columns only.
     unsigned counter = 0;
     std::string line;
-    for (std::uint64_t lineNumber = 2; std::getline(file, line); ++lineNumber) {
+    for (std::uint64_t lineNumber = 2; readLine(file, line, first); ++lineNumber) {
         // A line holding only a carriage return is probed: its one empty cell is a place-holder,
         // so it changes no column's type, and it counts towards the lines probed.
         if (line.empty())
             continue;
-        splitCleanCells(line, cells);
+        koML::splitCleanCells(line, cells);
         refuseTooManyCells(cells, columns.size(), lineNumber, first);
         for (std::size_t j = 0; j < cells.size() && j < columns.size(); ++j)
             columns[j]->test(cells[j]);

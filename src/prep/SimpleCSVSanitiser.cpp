@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/AtomicFile.h"
+#include "core/CsvCell.h"
 #include "core/JsonFile.h"
 #include "core/Metadata.h"
 #include "core/OutputPaths.h"
@@ -240,10 +241,10 @@ tSanitisedFile SimpleCSVSanitiser::operator()(tSimpleSanitiserInput input) const
     std::vector<std::string> cells;
     std::vector<std::string> produced;
     tLineTally tally(result);
-    for (std::uint64_t lineNumber = 2; std::getline(file, line); ++lineNumber) {
+    for (std::uint64_t lineNumber = 2; readLine(file, line, *input.dataFile); ++lineNumber) {
         if (isBlankLine(line))
             continue;
-        splitCleanCells(line, cells);
+        koML::splitCleanCells(line, cells);
         refuseTooManyCells(cells, header.size(), lineNumber, *input.dataFile);
         produced.clear();
         bool removed = false;

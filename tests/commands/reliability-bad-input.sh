@@ -300,12 +300,12 @@ modelCases() {
   fresh; asFifo "$(firstTree "$model")"; expect "$model tree file a FIFO" 1 "it is a FIFO, not a regular file" "$@"
   fresh; asFifo "$model/summary.json"; expect "$model summary.json a FIFO" 1 "it is a FIFO, not a regular file" "$@"
   fresh; asFifo "$model/metadata.json"; expect "$model metadata.json a FIFO" 1 "it is a FIFO, not a regular file" "$@"
-  # Tree entries read as the format defines: a path beginning with '/' stays below the folder, a
-  # path ends at its first NUL, an entry without a weight weighs 0.
+  # Tree entries read as the format defines: a path beginning with '/' stays below the folder, an
+  # entry without a weight weighs 0. A path holding a NUL is refused: it would end there.
   fresh; setJson "$model/summary.json" '"path":"tree-store' '"path":"\/tree-store'
   expect "$model tree path beginning with /" 0 "" "$@"
   fresh; setJson "$model/summary.json" '"path":"\(tree-store[^"]*\)"' '"path":"\1\\u0000\/..\/..\/elsewhere"'
-  expect "$model tree path holding a NUL" 0 "" "$@"
+  expect "$model tree path holding a NUL" 1 "\\x00/../../elsewhere\": a path cannot hold a NUL character." "$@"
   fresh; setJson "$model/summary.json" '"weight":[-0-9.e+]*,' ''; expect "$model tree entry without a weight" 0 "" "$@"
   # A path spelled with "." or empty segments is read as joined while it stays inside the folder.
   for spelling in '.\/tree-store\/' 'tree-store\/\/' 'tree-store\/.\/' '.\/\/tree-store\/.\/\/'; do
@@ -492,7 +492,7 @@ learn)
     metadata-schema.json learn --na tt.json
   fresh; crlf tt.json; expect "tt.json CRLF line ends" 0 "Accuracy" learn --na tt.json
   fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 3, "number-of-trees": 0'
-  expect "tt.json duplicate member names" 0 "Accuracy" learn --na tt.json
+  expect "tt.json duplicate member names" 1 'tt.json: an object names the member "number-of-trees" twice' learn --na tt.json
   fresh; setJson tt.json '"number-of-trees": 3' '"number-of-trees": 18446744073709551616'
   expect "tt.json number of trees beyond 64 bits" 1 "" learn --na tt.json
   # Settings that leave a tree no row, or a forest that no memory holds: refused before anything

@@ -22,3 +22,10 @@ foreach(subcommand IN ITEMS gen-metadata-settings gen-metadata gen-settings gen-
                    ${subcommand})
   set_tests_properties(command.reliability.bad-input.${subcommand} PROPERTIES TIMEOUT 600 COST 100)
 endforeach()
+
+# JSON files as the commands read them: members named twice, paths holding a NUL; files, JSON and
+# data, that never end.
+add_test(NAME command.json-files
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/json-files.sh $<TARGET_FILE:tovan> ${PROJECT_BINARY_DIR}
+                 ${CMAKE_CURRENT_SOURCE_DIR}/reliability-fixtures)
+set_tests_properties(command.json-files PROPERTIES TIMEOUT 120)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Names given twice. Every reader finds a column by its name, so the second of two columns, two
 # attributes or two features of one name would never be used: a data file whose header names a
-# column twice is refused by each preparation command that reads its header, and a metadata file
-# in which two attributes, or two features, share a name by each command that reads one. The
-# message names the file and the name (control characters escaped); nothing is written. A repeat
-# that is no name (a first line of data, a feature named as its attribute) is read as before.
+# column twice is refused by each preparation command that reads its header and by learn (its
+# training and testing files) and predict, and a metadata file in which two attributes, or two
+# features, share a name by each command that reads one. The message names the file and the name
+# (control characters escaped); nothing is written. A repeat that is no name (a first line of
+# data, a feature named as its attribute) is read as before.
 # Usage: repeated-names.sh <tovan> <build-dir>
 set -u
 tovan="$1"; build="$2"
@@ -39,6 +40,25 @@ header x,x,z,cls x                       # the second x decides the class
 header '"x",x,z,cls' x                   # double quotes are no part of a name
 header "$(printf 'a\tb,a\tb,z,cls')" 'a\tb'
 header x,,z, ''                          # two columns without a name
+# Learn and predict: a column added before the others under the name of one of them ("y",
+# which decides the class), or a second class column that no model reads. "file|header|command".
+perl -0pe 's/"type": "CV",\s*"number-of-runs": 1,\s*"number-of-partitions": 10/"type": "TT", "testing-dataset": {"type": "CSV", "path": "..\/dup.csv"}/' \
+  g/settings.json > g/tt.json
+sed 's/"\.\.\/d\.csv"/"..\/dup.csv"/' g/settings.json > g/cv.json
+while IFS='|' read -r file header command; do
+  rows x,y,z,cls | sed -e "1s/.*/$header/" -e '2,$s/^/0,/' > dup.csv
+  rm -rf out p.csv
+  run 1 $command
+  expect "$file: the header names the column \"y\"$headerRefusal"
+  check "$command wrote nothing" test ! -e out -a ! -e p.csv
+done <<'EOF'
+g/../dup.csv|y,x,y,z,cls|learn -o out g/cv.json
+g/../dup.csv|y,x,y,z,cls|learn -o out g/tt.json
+dup.csv|y,x,y,z,cls|predict -o p.csv model dup.csv
+EOF
+rows x,y,z,cls | sed -e '1s/$/,cls/' -e '2,$s/$/,a/' > dup.csv
+run 1 predict -o p.csv model dup.csv
+expect "dup.csv: the header names the column \"cls\"$headerRefusal"
 # Without a header line, line 1 is data: its repeated values are no names.
 rows x,y,z,cls | tail -n +2 > headerless.csv
 run 0 gen-all --nh -o nh headerless.csv

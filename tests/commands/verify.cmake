@@ -15,7 +15,7 @@ tovan_command_test(verify-unknown-output-type STATUS 1 FIXTURE ${verify_fixture}
   ARGS verify u128)
 
 # Tree entries as the format defines them: a "path" beginning with '/' is looked up below the model
-# folder, a "path" ends at its first NUL (\u0000), an entry without "weight" weighs 0.
+# folder, an entry without "weight" weighs 0.
 tovan_command_test(verify-tree-entries FIXTURE ${verify_fixture}
   EXPECT "#trees => 2" "#rules => 2" "#rules => 3"
   ARGS verify entries)

@@ -167,15 +167,14 @@ TEST(DataSet, FixtureLoadsTypedColumnsInHeaderOrder) {
     EXPECT_EQ(koML::loadDataSet(koML::tDataSource{metadata.get(), &wanted, &csv, &file})->rowCount(), 5u);
 }
 
-TEST(DataSet, LineCountingAndDuplicateColumns) {
+TEST(DataSet, LineCounting) {
     Workspace work;
     const auto metadata = koML::readMetadata(work.metadataFile());
     const std::set<std::string> width{"width"};
-    const auto noFinalNewline = work.files().write("a.csv", "width,width\n1,2\n3,4");
+    const auto noFinalNewline = work.files().write("a.csv", "width,height\n1,2\n3,4");
     const auto data = koML::readCsvDataSet(*metadata, width, noFinalNewline);
-    ASSERT_EQ(data->columns.size(), 2u);
-    EXPECT_EQ(data->columns[1]->data.values<float>(), (std::vector<float>{2, 4}));
-    EXPECT_EQ(data->find("width"), data->columns[0].get());
+    ASSERT_EQ(data->columns.size(), 1u);
+    EXPECT_EQ(data->columns[0]->data.values<float>(), (std::vector<float>{1, 3}));
     EXPECT_EQ(koML::readCsvDataSet(*metadata, width, work.files().write("b.csv", "width\n7"))->rowCount(), 1u);
     // A header cell with a leading space is another name, skipped unless asked for.
     const auto spaced = koML::readCsvDataSet(*metadata, width, work.files().write("c.csv", " width,width\nx,1\n"));
@@ -221,6 +220,22 @@ TEST(DataSet, MalformedFiles) {
                                "with line feed (\\n) or carriage return and line feed (\\r\\n) line ends.");
     EXPECT_EXIT_MESSAGE(koML::readCsvDataSet(*metadata, two, folder.path()),
                         "Could not open file: " + folder.path().string() + ": it is a folder, not a file.");
+    // A header that names a column twice, kept or not, as the names are once cleaned.
+    const std::string twice = " twice; every reader looks columns up by name, so the second would never be used. "
+                              "Rename one of them.";
+    const struct {
+        std::string text;
+        std::string name;
+    } repeated[] = {
+        {"width,colour,width\n1,red,2\n", "width"},
+        {"note,width,colour,note\n1,2,red,x\n", "note"},
+        {"\"width\",colour,width\r\n1,red,2\r\n", "width"},
+        {"width,,colour,\n1,,red,\n", ""},
+        {"width,a\x07,colour,a\x07\n1,x,red,x\n", "a\\x07"},
+    };
+    for (const auto& r : repeated)
+        EXPECT_EXIT_MESSAGE(read("x.csv", r.text), path + ": the header names the column \"" + r.name + "\"" + twice)
+            << r.text;
 }
 
 TEST(DataSet, MalformedCells) {

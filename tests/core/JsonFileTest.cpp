@@ -47,6 +47,21 @@ TEST(LoadJson, ParseErrorsNameTheFile) {
     }
     EXPECT_EXIT_MESSAGE(koML::loadJson(folder / "missing.json"),
                         "Could not open file: " + (folder / "missing.json").string() + ", errno:2");
+    // A member named twice: the file and the name (control characters escaped).
+    const auto twice = folder.write("twice.json", R"({"a": {"b\u0007": 1, "b\u0007": 2}})");
+    EXPECT_EXIT_MESSAGE(koML::loadJson(twice), twice.string() + ": an object names the member \"b\\x07\" twice; JSON "
+                                                                "readers differ on which of the two they take. Remove "
+                                                                "one of them.");
+}
+
+// No NUL can stand in JSON text: the reading stops at the first one, which the parse refuses.
+TEST(LoadJson, ReadingStopsAtTheFirstNul) {
+    using namespace std::string_literals;
+    TempFolder folder;
+    const auto file = folder.write("nul.json", "[1]\0"s + std::string(1 << 20, 'x'));
+    EXPECT_EQ(koML::readJsonText(file), "[1]\0"s);
+    EXPECT_EXIT_MESSAGE(koML::loadJson(file),
+                        file.string() + " is not a valid JSON: The document root must not be followed by other values.");
 }
 
 TEST(LoadJson, DeepNestingIsSafe) {

@@ -129,4 +129,45 @@ TEST(JsonParse, ErrorsAndStrings) {
               "\xF0\x9F\x98\x80\0\xEE\x80\x80\xED\x9F\xBF"s);
 }
 
+// An object that names a member twice is refused, wherever it stands and however its names are
+// written; the same name in different objects, and names that are alike but not the same, are not.
+TEST(JsonParse, MembersNamedTwice) {
+    using namespace std::string_literals;
+    std::string wide = "{";
+    for (int i = 0; i < 1000; ++i) wide += "\"m" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+    const std::string deep = std::string(100000, '[') + R"({"left": 1, "right": 2, "left": 3})" + std::string(100000, ']');
+    const struct {
+        std::string text;
+        std::string name;
+    } repeated[] = {
+        {R"({"number-of-trees": 5, "mode": "classification", "number-of-trees": 0})", "number-of-trees"},
+        {R"({"a": 1, "\u0061": 2})", "a"}, // names compare as decoded
+        {R"([{"x": {"b": [], "c": [{"b": 1, "d": 2, "b": 3}]}}])", "b"},
+        {R"({"": 1, "": 2})", ""},
+        {R"({"a\u0000b": 1, "a\u0000b": 2})", "a\0b"s},
+        {R"({"weight": 1, "left": {"aggregate": [1]}, "right": {"aggregate": [2], "aggregate": [3]}})", "aggregate"},
+        {wide + R"("m500": 0})", "m500"},
+        {deep, "left"},
+    };
+    for (const auto& r : repeated) {
+        rapidjson::Document document;
+        const koML::json::tParseResult result = koML::json::parse(r.text, document);
+        EXPECT_EQ(result.Code(), rapidjson::kParseErrorTermination) << r.text.substr(0, 80);
+        EXPECT_EQ(result.repeatedMember, r.name) << r.text.substr(0, 80);
+        EXPECT_TRUE(document.IsNull()) << r.text.substr(0, 80);
+    }
+    // Alike names: of one length with the same first, middle and last characters, differing in
+    // case, in a trailing blank or after a NUL.
+    const std::string alike[] = {
+        R"({"a": {"a": 1}, "b": [{"a": 1}, {"a": 2}], "c": {"b": 2}})",
+        R"({"axxxb": 1, "ayxyb": 2, "a": 3, "A": 4, "a ": 5, "a\u0000": 6, "a\u0000b": 7, "a\u0000c": 8})",
+        R"({"output-type": "u8", "trees": [], "mode": "classification", "type": "ForestClassifier"})",
+        wide + R"("m1000": 0})",
+    };
+    for (const std::string& text : alike) {
+        const rapidjson::Document document = parsed(text);
+        EXPECT_TRUE(document.IsObject()) << text.substr(0, 80);
+    }
+}
+
 } // namespace

@@ -274,4 +274,14 @@ TEST(CsvCell, QuotesOnlyWhereNeeded) {
     EXPECT_EQ(line, "x,\"1,5\"");
 }
 
+TEST(CsvCell, SplitsAtEveryCommaAndRemovesQuotesAndCarriageReturns) {
+    std::vector<std::string> cells;
+    EXPECT_FALSE(koML::splitCleanCells("a,b,", cells));
+    EXPECT_EQ(cells, (std::vector<std::string>{"a", "b", ""}));
+    EXPECT_FALSE(koML::splitCleanCells("", cells));
+    EXPECT_EQ(cells, (std::vector<std::string>{""}));
+    EXPECT_TRUE(koML::splitCleanCells("\"x,y\", a\"b\r", cells));
+    EXPECT_EQ(cells, (std::vector<std::string>{"x", "y", " ab"}));
+}
+
 } // namespace

@@ -32,16 +32,6 @@ TEST(NumberTest, MinusInfinityIsANumberPlusInfinityAndNaNAreNot) {
     EXPECT_FALSE(koPrep::isNumber(std::string("1\0" "2", 3)));
 }
 
-TEST(CellRule, SplitsAtEveryCommaAndRemovesQuotesAndCarriageReturns) {
-    std::vector<std::string> cells;
-    EXPECT_FALSE(koPrep::splitCleanCells("a,b,", cells));
-    EXPECT_EQ(cells, (std::vector<std::string>{"a", "b", ""}));
-    EXPECT_FALSE(koPrep::splitCleanCells("", cells));
-    EXPECT_EQ(cells, (std::vector<std::string>{""}));
-    EXPECT_TRUE(koPrep::splitCleanCells("\"x,y\", a\"b\r", cells));
-    EXPECT_EQ(cells, (std::vector<std::string>{"x", "y", " ab"}));
-}
-
 TEST(NominalDataType, LadderByNumberOfValues) {
     struct Case {
         std::uint64_t n;

@@ -58,7 +58,7 @@ std::vector<std::unique_ptr<Classifier<bool>>> readSubModels(const tModelRead& r
     folders.reserve(paths.Size());
     for (const rapidjson::Value& path : paths.GetArray())
         folders.push_back(
-            resolveModelPath(read.folder, json::asString(path, "classifiers", read.file), read.file, "classifiers"));
+            resolveModelPath(read.folder, json::asPath(path, "classifiers", read.file), read.file, "classifiers"));
     std::optional<koTerminal::ProgressBar> bar;
     if (read.verbose) {
         bar.emplace(folders.size());

@@ -80,10 +80,8 @@ rapidjson::Value stringArrayToJson(const std::vector<std::string>& texts,
 
 std::string pathText(const fs::path& path) { return koTerminal::escapeControl(path.string()); }
 
-fs::path resolveModelPath(const fs::path& folder, std::string_view written, const std::string& file,
+fs::path resolveModelPath(const fs::path& folder, std::string_view relative, const std::string& file,
                           std::string_view member) {
-    // The text ends at its first NUL, as the file names of the system's calls do.
-    const std::string_view relative = written.substr(0, written.find('\0'));
     // Leading separators are appended below the folder, never taken as the root. Empty and "."
     // segments stay where they are ("./a.json", "a//b.json"); what counts is that some segment
     // names an entry of the folder and none climbs out of it.

@@ -57,17 +57,17 @@ struct tModelStoreFailure {
 // Ends the program with file + ": " + what (a damaged model file).
 [[noreturn]] void damagedModelFile(const std::string& file, const std::string& what);
 
-// A path read from a model file (a tree entry's "path", a sub-model of "classifiers") joined
-// below `folder`. The text counts up to its first NUL character. It is appended to the folder as
-// text, with a '/' between them unless the folder ends with one or the text begins with one, so a
-// text that begins with '/' still names something below the folder ("m" and "/a.json" give
-// "m/a.json"). Empty and "." segments are kept as written ("./a.json", "a//b.json"), but the text
+// A path read from a model file (a tree entry's "path", a sub-model of "classifiers", read with
+// json::pathMember or json::asPath, which refuse a NUL) joined below `folder`. It is appended to
+// the folder as text, with a '/' between them unless the folder ends with one or the text begins
+// with one, so a text that begins with '/' still names something below the folder ("m" and
+// "/a.json" give "m/a.json"). Empty and "." segments are kept as written ("./a.json", "a//b.json"), but the text
 // must hold some other segment and no ".." one, so that it always names something strictly inside
 // the folder. Anything else ("", "/", ".", "./", "../a.json", "a/../b.json") ends the program with
 //   file + ": \"" + member + "\" must be a relative path inside the model folder: " + relative
 // A path that symbolic links lead out of the folder ends it with
 //   file + ": \"" + member + "\" leads out of the model folder through a symbolic link: " + relative
-std::filesystem::path resolveModelPath(const std::filesystem::path& folder, std::string_view written,
+std::filesystem::path resolveModelPath(const std::filesystem::path& folder, std::string_view relative,
                                        const std::string& file, std::string_view member);
 
 // A file of fixed name in a model folder ("summary.json", "metadata.json"), which must stay inside

@@ -101,7 +101,7 @@ std::vector<tTreeFile> readTreeEntries(const std::filesystem::path& folder, cons
         const float weight = json::findMember(entry, "weight") == nullptr
                                  ? 0.0f
                                  : modelFloat(json::numberMember(entry, "weight", summaryFile), "weight", summaryFile);
-        const std::string path = json::stringMember(entry, "path", summaryFile);
+        const std::string path = json::pathMember(entry, "path", summaryFile);
         files.push_back(tTreeFile{weight, resolveModelPath(folder, path, summaryFile, "path")});
     }
     return files;

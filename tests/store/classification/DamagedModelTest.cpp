@@ -86,6 +86,9 @@ TEST_F(DamagedModel, ForestSummaries) {
         {[](auto& d) { d["trees"][0]["path"] = text("/etc/hostname", d); },
          "Could not open file: " + forest.string() + "/etc/hostname, errno:2"},
         {[](auto& d) { d["trees"][1]["path"] = text("./tree-store/../x.json", d); }, pathRule + "./tree-store/../x.json"},
+        // A NUL would end the path where the system reads it: the file opened would not be the one named.
+        {[](auto& d) { d["trees"][1]["path"] = text(std::string("x.json\0/../../elsewhere", 23), d); },
+         file + ": member \"path\" is \"x.json\\x00/../../elsewhere\": a path cannot hold a NUL character."},
         {[](auto& d) { d["trees"].Clear(); }, file + ": a forest needs at least one tree, and \"trees\" is empty."},
         {[](auto& d) { d["trees"][0]["weight"] = text("1", d); }, file + ": member \"weight\" is missing or not a number."},
         {[](auto& d) { d["trees"][0].SetArray(); }, file + ": member \"trees[0]\" is missing or not an object."},
@@ -128,12 +131,12 @@ TEST_F(DamagedModel, ForestSummaries) {
 }
 
 // Tree entries read as the format defines them: a "path" that begins with '/' is looked up below
-// the model folder, a "path" is taken up to its first NUL, and an entry without "weight" weighs 0.
+// the model folder, and an entry without "weight" weighs 0.
 TEST_F(DamagedModel, TreeEntriesReadAsTheFormatDefines) {
     const std::string first = loadJson(forest / "summary.json")["trees"][0]["path"].GetString();
     editSummary(forest, [&](auto& d) {
         d["trees"][0]["path"] = text("/" + first, d);
-        d["trees"][1]["path"] = text(first + std::string("\0/../../elsewhere", 17), d);
+        d["trees"][1]["path"] = text(first, d);
         d["trees"][1].RemoveMember("weight");
     });
     for (const bool compiledOnly : {false, true}) {
@@ -190,6 +193,8 @@ TEST_F(DamagedModel, SubModelCounts) {
         {ovo, [](auto& d) { d.RemoveMember("dimension"); },
          summaryOf(ovo) + ": member \"dimension\" is missing or not an unsigned integer."},
         {ovr, [](auto& d) { d["classifiers"][1] = 7; }, summaryOf(ovr) + ": member \"classifiers\" is missing or not a string."},
+        {ovo, [](auto& d) { d["classifiers"][2] = text(std::string("a\0b", 3), d); },
+         summaryOf(ovo) + ": member \"classifiers\" is \"a\\x00b\": a path cannot hold a NUL character."},
     };
     for (const tCase& c : cases) {
         const std::string original = tovanTest::readFile(c.folder / "summary.json");

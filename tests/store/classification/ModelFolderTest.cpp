@@ -32,8 +32,8 @@ TEST(ModelFolder, RandomNamesAreSixteenCharactersOfTheNameAlphabet) {
     EXPECT_EQ(seen.size(), 62u) << "every character of the alphabet is drawn";
 }
 
-// A path is joined below the folder as text, a leading '/' and "." or empty segments included, and
-// taken up to its first NUL; whatever it says, it names something strictly inside the folder.
+// A path is joined below the folder as text, a leading '/' and "." or empty segments included;
+// whatever it says, it names something strictly inside the folder.
 TEST(ModelFolder, PathsFromModelFilesStayInsideTheFolder) {
     const std::string file = "m/summary.json";
     struct tJoin {
@@ -53,28 +53,12 @@ TEST(ModelFolder, PathsFromModelFilesStayInsideTheFolder) {
         {"m", "tree-store//a.json", "m/tree-store//a.json"},
         {"m", "tree-store/./a.json", "m/tree-store/./a.json"},
         {"m", "classifier-store/b/", "m/classifier-store/b/"},
-        {"m", std::string("a.json\0/../../etc/passwd", 23), "m/a.json"},
     };
     for (const tJoin& j : joins)
         EXPECT_EQ(resolveModelPath(j.folder, j.relative, file, "path").string(), j.joined) << j.relative;
-    struct tBad {
-        std::string relative;
-        std::string shown; // the text up to its first NUL
-    };
-    const tBad bad[] = {{"", ""},
-                        {"/", "/"},
-                        {"../x.json", "../x.json"},
-                        {"/../x.json", "/../x.json"},
-                        {"tree-store/../../x.json", "tree-store/../../x.json"},
-                        {"./../x.json", "./../x.json"},
-                        {".", "."},
-                        {"./", "./"},
-                        {"/./.", "/./."},
-                        {std::string("\0a.json", 7), ""},
-                        {std::string("..\0/a.json", 9), ".."}};
-    for (const tBad& b : bad)
-        EXPECT_EXIT_MESSAGE(resolveModelPath("m", b.relative, file, "path"),
-                            file + ": \"path\" must be a relative path inside the model folder: " + b.shown);
+    for (const char* bad : {"", "/", "../x.json", "/../x.json", "tree-store/../../x.json", "./../x.json", ".", "./", "/./."})
+        EXPECT_EXIT_MESSAGE(resolveModelPath("m", bad, file, "path"),
+                            file + ": \"path\" must be a relative path inside the model folder: " + bad);
 }
 
 // A FIFO or a device where a model file belongs would block the reading or never end: refused
