@@ -185,10 +185,6 @@ private:
 
 } // namespace
 
-fs::path summaryFolder(const fs::path& gridFile) { return settingsFolder(gridFile); }
-
-fs::path summaryTable(const fs::path& gridFile) { return tablePath(summaryFolder(gridFile)); }
-
 LearnerGrid::LearnerGrid(const rapidjson::Value& grid, const std::string& file) {
     // A mode no learner knows is not refused here: the first point's experiment (or, with no
     // point, the end of the search) reports it.

@@ -37,10 +37,6 @@ private:
     std::array<std::vector<tValue>, axisCount> axes;
 };
 
-// The folder of the summary table of a search, the grid file's folder, and the table itself.
-std::filesystem::path summaryFolder(const std::filesystem::path& gridFile);
-std::filesystem::path summaryTable(const std::filesystem::path& gridFile);
-
 // Runs every point of the grid file on every data-set settings file and returns one row per
 // point and file. Point k lives in the folder "batch<k>" of the output folder ("grid-search" when
 // none is given), with its files (GridPointFolder). With continueSearch, a point whose folder

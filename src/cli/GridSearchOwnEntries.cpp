@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 
 #include "cli/GridPointFolder.h"
-#include "cli/GridSearch.h"
 #include "cli/GridSearchExperiment.h"
 #include "cli/GridSearchInputs.h"
+#include "cli/GridSearchTables.h"
 #include "core/FolderLock.h"
 #include "core/OwnEntries.h"
 #include "core/Terminal.h"

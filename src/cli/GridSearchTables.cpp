@@ -159,6 +159,10 @@ std::string tableFigure(float value) { return figureText(value); }
 
 fs::path tablePath(const fs::path& folder) { return joinSettingsPath(folder, "results.csv"); }
 
+fs::path summaryFolder(const fs::path& gridFile) { return settingsFolder(gridFile); }
+
+fs::path summaryTable(const fs::path& gridFile) { return tablePath(summaryFolder(gridFile)); }
+
 bool isGridSummary(const fs::path& table) {
     const std::optional<std::string> text = regularFileText(table, tLinks::refuse);
     return text && text->starts_with(std::string(summaryLeadingHeader) + ",");

@@ -35,6 +35,10 @@ struct tGridSearchResult {
 // The table "results.csv" of a folder, joined as a settings path.
 std::filesystem::path tablePath(const std::filesystem::path& folder);
 
+// The folder of the summary table of a search, the grid file's folder, and the table itself.
+std::filesystem::path summaryFolder(const std::filesystem::path& gridFile);
+std::filesystem::path summaryTable(const std::filesystem::path& gridFile);
+
 // Whether the path holds, as a regular file (links not followed), a summary table that
 // writeGridSearchSummary wrote: it begins with a summary header.
 bool isGridSummary(const std::filesystem::path& table);
