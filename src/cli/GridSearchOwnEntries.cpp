@@ -30,31 +30,53 @@ std::optional<std::pair<dev_t, ino_t>> identity(const fs::path& path, bool follo
     return std::pair{status.st_dev, status.st_ino};
 }
 
-// Whether writing `written` (replacing what stands there, never following a link at it) would
-// destroy the input: the entry at `written` is the input's own entry, spelled another way or a
-// hard link, or the file that the input (a link, say) leads to.
-bool replacesInput(const fs::path& written, const fs::path& input) {
-    const auto entry = identity(written, false);
-    return entry && (entry == identity(input, false) || entry == identity(input, true));
-}
+// The inputs of a search by the entries that writing over would destroy: each input's own entry
+// (any spelling of it, a hard link) and the file it leads to when it is a link. Judged once, before
+// the search's own entries are compared with them.
+class InputEntries {
+public:
+    explicit InputEntries(const std::vector<fs::path>& inputs) {
+        for (const fs::path& input : inputs) {
+            for (const bool followLink : {false, true})
+                if (const auto entry = identity(input, followLink)) entries.push_back({*entry, &input});
+        }
+    }
+
+    // The input that writing `written` would destroy (replacing what stands there, never following
+    // a link at it), or nullptr.
+    const fs::path* replacedBy(const fs::path& written) const {
+        const auto entry = identity(written, false);
+        for (const auto& [id, input] : entries)
+            if (entry == id) return input;
+        return nullptr;
+    }
+
+private:
+    std::vector<std::pair<std::pair<dev_t, ino_t>, const fs::path*>> entries;
+};
 
 // Calls `visit` with every file and folder of the search's own that it may meet (the summary,
 // each "testSettings.json", the benchmark folder and its copy, each point's folder and files),
-// with its kind and, for a file inside a folder of the search's own, that folder.
+// with its kind and what stands there. What lies inside a folder of the search's own is visited
+// only when that folder is a real one: anything else there is replaced, and nothing inside it
+// touched.
 template <class Visit>
 void forEachOwnEntry(const tGridSearchPaths& search, Visit visit) {
-    const fs::path none;
-    visit(summaryTable(search.gridFile), tOwnKind::file, none);
+    const auto at = [&](const fs::path& path, tOwnKind kind) {
+        const tOwnEntry entry = judgeOwnEntry(path, kind);
+        visit(path, kind, entry);
+        return entry;
+    };
+    at(summaryTable(search.gridFile), tOwnKind::file);
     for (const fs::path& datasetSettingsFile : search.datasetSettingsFiles)
-        visit(testSettingsPath(datasetSettingsFile), tOwnKind::file, none);
+        at(testSettingsPath(datasetSettingsFile), tOwnKind::file);
     const fs::path copy = experimentSettingsCopy(std::nullopt);
-    visit(copy.parent_path(), tOwnKind::folder, none);
-    visit(copy, tOwnKind::file, copy.parent_path());
+    if (at(copy.parent_path(), tOwnKind::folder) == tOwnEntry::fit) at(copy, tOwnKind::file);
     for (std::uint64_t k = 1; k <= search.points; ++k) {
         const GridPointFolder point(search.output, k);
-        visit(point.folder(), tOwnKind::folder, none);
+        if (at(point.folder(), tOwnKind::folder) != tOwnEntry::fit) continue;
         for (const fs::path* file : {&point.settingsFile(), &point.recordFile(), &point.table()})
-            visit(*file, tOwnKind::file, point.folder());
+            at(*file, tOwnKind::file);
     }
 }
 
@@ -119,11 +141,12 @@ void holdFolder(const fs::path& folder, const char* role) {
 } // namespace
 
 void refuseUnfitOwnEntries(const tGridSearchPaths& search) {
-    std::vector<fs::path> inputs = search.datasetSettingsFiles;
-    inputs.push_back(search.gridFile);
+    std::vector<fs::path> inputPaths = search.datasetSettingsFiles;
+    inputPaths.push_back(search.gridFile);
     for (const fs::path& datasetSettingsFile : search.datasetSettingsFiles) {
-        for (const fs::path& named : namedInputsOf(datasetSettingsFile)) inputs.push_back(named);
+        for (const fs::path& named : namedInputsOf(datasetSettingsFile)) inputPaths.push_back(named);
     }
+    const InputEntries inputs(inputPaths);
     const fs::path summary = summaryTable(search.gridFile);
     const auto summaryFolderId = identity(summaryFolder(search.gridFile), true);
     std::optional<fs::path> pointOfSummary; // the folder of the point whose table the summary would be
@@ -131,19 +154,15 @@ void refuseUnfitOwnEntries(const tGridSearchPaths& search) {
     for (const fs::path& datasetSettingsFile : search.datasetSettingsFiles)
         refuseOutputAtOwnPath(search.output, testSettingsPath(datasetSettingsFile));
     refuseOutputAtOwnPath(search.output, experimentSettingsCopy(std::nullopt).parent_path());
-    forEachOwnEntry(search, [&](const fs::path& path, tOwnKind kind, const fs::path& ownFolder) {
-        if (!ownFolder.empty() && judgeOwnEntry(ownFolder, tOwnKind::folder) != tOwnEntry::fit) return;
-        const tOwnEntry entry = judgeOwnEntry(path, kind);
+    forEachOwnEntry(search, [&](const fs::path& path, tOwnKind kind, tOwnEntry entry) {
         if (entry == tOwnEntry::absent) return;
         if (kind == tOwnKind::folder && entry == tOwnEntry::fit) {
             // Only a point's folder can hold the grid file: its table and the summary would be one file.
             if (summaryFolderId && identity(path, false) == summaryFolderId) pointOfSummary = path;
             return;
         }
-        refuseUnreplaceable(path, kind, "the grid search");
-        for (const fs::path& input : inputs) {
-            if (replacesInput(path, input)) refuseOverwriting(input, path);
-        }
+        refuseUnreplaceable(path, entry, "the grid search");
+        if (const fs::path* input = inputs.replacedBy(path)) refuseOverwriting(*input, path);
     });
     if (pointOfSummary)
         koTerminal::exitProgram("The grid search would write its summary " + shown(summary) +

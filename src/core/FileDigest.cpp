@@ -1,8 +1,8 @@
 #include "core/FileDigest.h"
 
+#include "core/FileReading.h"
+
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <xxhash.h>
 
@@ -43,9 +43,8 @@ struct tDescriptor {
 std::string textDigest(std::string_view text) { return hexText(XXH3_128bits(text.data(), text.size())); }
 
 std::optional<std::string> fileDigest(const std::filesystem::path& path) {
-    const tDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    struct stat status {};
-    if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    const tDescriptor file{openRegularFile(path, tLinks::follow)};
+    if (file.fd < 0) return std::nullopt;
     const std::unique_ptr<XXH3_state_t, tStateDeleter> state(XXH3_createState());
     if (!state || XXH3_128bits_reset(state.get()) != XXH_OK) return std::nullopt;
     std::vector<char> buffer(1 << 20);

@@ -19,19 +19,25 @@ void refuseFolder(const std::filesystem::path& path) {
                                 ": it is a folder, not a file.");
 }
 
-std::optional<std::string> regularFileText(const std::filesystem::path& path, tLinks links) {
+int openRegularFile(const std::filesystem::path& path, tLinks links) {
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == tLinks::refuse ? O_NOFOLLOW : 0);
     const int fd = ::open(path.c_str(), flags);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> text;
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        text.emplace();
-        char buffer[65536];
-        ssize_t read;
-        while ((read = ::read(fd, buffer, sizeof(buffer))) > 0) text->append(buffer, static_cast<std::size_t>(read));
-        if (read < 0) text.reset();
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(fd);
+        return -1;
     }
+    return fd;
+}
+
+std::optional<std::string> regularFileText(const std::filesystem::path& path, tLinks links) {
+    const int fd = openRegularFile(path, links);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> text(std::in_place);
+    char buffer[65536];
+    ssize_t read;
+    while ((read = ::read(fd, buffer, sizeof(buffer))) > 0) text->append(buffer, static_cast<std::size_t>(read));
+    if (read < 0) text.reset();
     ::close(fd);
     return text;
 }

@@ -34,6 +34,11 @@ std::string readWholeFile(const std::filesystem::path& path);
 // Whether reading a path follows a symbolic link at it or takes the link for no file.
 enum class tLinks { follow, refuse };
 
+// A descriptor of the regular file at the path, opened for reading without blocking and judged by
+// what was opened, so that a named pipe never makes the reader wait; -1 when the path names anything
+// else (with tLinks::refuse, a symbolic link too) or cannot be opened. The caller closes it.
+int openRegularFile(const std::filesystem::path& path, tLinks links);
+
 // The whole text of a regular file, or nothing when the path names anything else (with
 // tLinks::refuse, a symbolic link too) or cannot be read; the program goes on either way. The file
 // is opened without blocking and judged by what was opened, so a named pipe never makes the

@@ -27,8 +27,8 @@ tOwnEntry judgeOwnEntry(const fs::path& path, tOwnKind kind) {
     return type == fs::file_type::directory ? tOwnEntry::unreplaceable : tOwnEntry::replaceable;
 }
 
-void refuseUnreplaceable(const fs::path& path, tOwnKind kind, const char* writer) {
-    if (judgeOwnEntry(path, kind) != tOwnEntry::unreplaceable) return;
+void refuseUnreplaceable(const fs::path& path, tOwnEntry entry, const char* writer) {
+    if (entry != tOwnEntry::unreplaceable) return;
     koTerminal::exitProgram(koTerminal::escapeControl(path.string()) + " is a folder, where " + writer +
                             " writes a file of its own; move or remove it.");
 }

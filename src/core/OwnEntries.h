@@ -24,9 +24,10 @@ enum class tOwnEntry {
 
 tOwnEntry judgeOwnEntry(const std::filesystem::path& path, tOwnKind kind);
 
-// Ends the program, naming the path, when a folder stands where a file of the program's own
-// belongs: path + " is a folder, where " + writer + " writes a file of its own; move or remove it."
-void refuseUnreplaceable(const std::filesystem::path& path, tOwnKind kind, const char* writer);
+// Ends the program, naming the path, when what stands there (as judgeOwnEntry judged it) cannot be
+// replaced, a folder where a file of the program's own belongs:
+//   path + " is a folder, where " + writer + " writes a file of its own; move or remove it."
+void refuseUnreplaceable(const std::filesystem::path& path, tOwnEntry entry, const char* writer);
 
 // Makes the path a folder of the program's own (its parent must exist): a folder already there
 // stays, anything else is removed first. A failure ends the program with "Could not create folder:
