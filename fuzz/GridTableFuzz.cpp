@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "cli/GridSearchTables.h"
+#include "cli/gridsearch/GridSearchTables.h"
 
 namespace {
 

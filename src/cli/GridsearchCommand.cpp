@@ -1,8 +1,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "cli/GridSearch.h"
-#include "cli/GridSearchTables.h"
+#include "cli/gridsearch/GridSearch.h"
+#include "cli/gridsearch/GridSearchTables.h"
 #include "cli/HandlerFrame.h"
 #include "cli/Handlers.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/GridSearchTables.h"
+#include "cli/gridsearch/GridSearchTables.h"
 #include "core/Json.h"
 
 namespace koML {

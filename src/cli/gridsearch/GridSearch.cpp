@@ -1,4 +1,4 @@
-#include "cli/GridSearch.h"
+#include "cli/gridsearch/GridSearch.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,10 +6,10 @@
 #include <limits>
 #include <system_error>
 
-#include "cli/GridPointFolder.h"
-#include "cli/GridSearchExperiment.h"
-#include "cli/GridSearchInputs.h"
-#include "cli/GridSearchOwnEntries.h"
+#include "cli/gridsearch/GridPointFolder.h"
+#include "cli/gridsearch/GridSearchExperiment.h"
+#include "cli/gridsearch/GridSearchInputs.h"
+#include "cli/gridsearch/GridSearchOwnEntries.h"
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"
 #include "core/Numbers.h"

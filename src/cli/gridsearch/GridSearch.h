@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/GridSearchTables.h"
+#include "cli/gridsearch/GridSearchTables.h"
 #include "core/Json.h"
 
 namespace koML {

@@ -1,4 +1,4 @@
-#include "cli/GridSearchInputs.h"
+#include "cli/gridsearch/GridSearchInputs.h"
 
 #include <gtest/gtest.h>
 

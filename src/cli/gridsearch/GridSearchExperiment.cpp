@@ -1,4 +1,4 @@
-#include "cli/GridSearchExperiment.h"
+#include "cli/gridsearch/GridSearchExperiment.h"
 
 #include <chrono>
 #include <iostream>

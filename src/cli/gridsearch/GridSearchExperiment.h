@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "cli/GridSearchTables.h"
+#include "cli/gridsearch/GridSearchTables.h"
 #include "core/Json.h"
 
 namespace koML {

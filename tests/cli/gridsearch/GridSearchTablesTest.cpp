@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/GridSearchTables.h"
+#include "cli/gridsearch/GridSearchTables.h"
 #include "support/CaptureStdout.h"
 #include "support/ExitTest.h"
 #include "support/TempFolder.h"

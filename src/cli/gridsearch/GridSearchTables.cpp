@@ -1,4 +1,4 @@
-#include "cli/GridSearchTables.h"
+#include "cli/gridsearch/GridSearchTables.h"
 
 #include <cerrno>
 #include <cmath>

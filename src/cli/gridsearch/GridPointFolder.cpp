@@ -1,6 +1,6 @@
-#include "cli/GridPointFolder.h"
+#include "cli/gridsearch/GridPointFolder.h"
 
-#include "cli/GridSearchInputs.h"
+#include "cli/gridsearch/GridSearchInputs.h"
 #include "core/FileReading.h"
 #include "core/FileSystem.h"
 #include "core/JsonFile.h"

@@ -1,4 +1,4 @@
-#include "cli/GridSearchOwnEntries.h"
+#include "cli/gridsearch/GridSearchOwnEntries.h"
 
 #include <algorithm>
 #include <optional>
@@ -7,10 +7,10 @@
 
 #include <sys/stat.h>
 
-#include "cli/GridPointFolder.h"
-#include "cli/GridSearchExperiment.h"
-#include "cli/GridSearchInputs.h"
-#include "cli/GridSearchTables.h"
+#include "cli/gridsearch/GridPointFolder.h"
+#include "cli/gridsearch/GridSearchExperiment.h"
+#include "cli/gridsearch/GridSearchInputs.h"
+#include "cli/gridsearch/GridSearchTables.h"
 #include "core/FolderLock.h"
 #include "core/OwnEntries.h"
 #include "core/Terminal.h"

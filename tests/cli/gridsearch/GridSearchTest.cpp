@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/GridSearch.h"
-#include "cli/GridSearchTables.h"
+#include "cli/gridsearch/GridSearch.h"
+#include "cli/gridsearch/GridSearchTables.h"
 #include "core/Json.h"
 #include "core/JsonFile.h"
 #include "support/CaptureStdout.h"
