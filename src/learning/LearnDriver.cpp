@@ -226,7 +226,7 @@ tLearningResult crossValidate(const tRunSettings& run, const std::optional<std::
 
 tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
                                   const std::optional<std::filesystem::path>& modelFolder, bool computeAuc,
-                                  bool verbose) {
+                                  bool verbose, [[maybe_unused]] const tLearnRunExtras& extras) {
     const rapidjson::Document settings = loadValidatedJson(settingsFile, "settings-schema.json");
     // A model folder that may not be replaced is refused now rather than after the learning.
     if (modelFolder) checkModelFolderTarget(*modelFolder);

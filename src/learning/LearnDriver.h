@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace koML {
@@ -24,9 +25,19 @@ namespace koML {
 // metadata, the data or any learning (see checkModelFolderTarget). computeAuc reaches the
 // classification drivers only; verbose prints the report lines. Every failure ends the program
 // with a message.
+// What a caller that runs many learns (the grid search) asks of one run beyond that.
+struct tLearnRunExtras {
+    // Filled, when given, with the digest (core/FileDigest.h) of the bytes the run read from each
+    // input file, by the member that names it ("metadata-file", "training-dataset",
+    // "testing-dataset"): what the run learnt from, whatever the files hold before or after it.
+    std::vector<std::pair<std::string, std::string>>* inputDigests = nullptr;
+    // Whether the run names the members of its settings and metadata files that it does not read;
+    // the grid search names those of its data-set settings files once, before its first point.
+    bool nameUnreadMembers = true;
+};
 tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
                                   const std::optional<std::filesystem::path>& modelFolder, bool computeAuc,
-                                  bool verbose);
+                                  bool verbose, const tLearnRunExtras& extras = {});
 
 // Judges learner settings ahead of their learn run on one data-set settings document: the run that
 // learnFromSettings would start from `settingsFile` holding the data-set settings with their
