@@ -17,9 +17,9 @@ void gridsearchCommand(const tCommandLineOptions& options) {
         const std::filesystem::path gridFolder = koML::summaryFolder(gridFile);
         const std::filesystem::path outputFolder =
             options.gridSearchFolderGiven() ? std::filesystem::path(options.gridSearchFolder) : gridFolder;
-        const koML::tGridSearchResult result =
-            koML::gridSearch(gridFile, datasetSettingsFiles, outputFolder, !options.noAuc, options.continueSearch);
-        koML::writeGridSearchSummary(result, gridFolder);
+        // The summary goes into the grid file's folder as the search opened it when it started.
+        koML::GridSearch search(gridFile, datasetSettingsFiles, outputFolder, !options.noAuc, options.continueSearch);
+        koML::writeGridSearchSummary(search.run(), search.summaryFolder());
     });
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -22,6 +23,12 @@ std::string errnoMessage(const char* what, const std::filesystem::path& target, 
 }
 
 std::string temporaryPrefix(const std::filesystem::path& target) { return "." + target.filename().string() + ".tmp-"; }
+
+// Whether the folder that a descriptor holds was removed (a removed folder keeps no link).
+bool folderIsRemoved(int folder) {
+    struct stat status {};
+    return folder != AT_FDCWD && ::fstat(folder, &status) == 0 && status.st_nlink == 0;
+}
 
 // A fresh name beside the target: hidden, and unique per process, call and random draw.
 std::filesystem::path temporaryNameFor(const std::filesystem::path& target) {
@@ -63,6 +70,14 @@ AtomicFile::AtomicFile(std::filesystem::path target, tOutputFolder folder, tExis
     else openTemporary(folder);
 }
 
+AtomicFile::AtomicFile(const tFolderEntry& target)
+    : targetPath(target.shown), folderDescriptor(target.folder), renameTarget(target.name) {
+    struct stat status {};
+    if (::fstatat(folderDescriptor, renameTarget.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode))
+        koTerminal::exitProgram(errnoMessage("Could not create/open file: ", targetPath, EISDIR));
+    openTemporary(tOutputFolder::existing);
+}
+
 void AtomicFile::openStraight() {
     const int fd = ::open(targetPath.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) koTerminal::exitProgram(errnoMessage("Could not create/open file: ", targetPath, errno));
@@ -75,15 +90,17 @@ void AtomicFile::openStraight() {
 }
 
 void AtomicFile::openTemporary(tOutputFolder folder) {
-    if (folder == tOutputFolder::existing)
+    if (folder == tOutputFolder::existing && folderDescriptor != AT_FDCWD)
+        removeLeftoverFiles(folderDescriptor, temporaryPrefix(renameTarget));
+    else if (folder == tOutputFolder::existing)
         removeLeftovers(renameTarget.parent_path(), temporaryPrefix(renameTarget), std::filesystem::file_type::regular);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryPath = temporaryNameFor(renameTarget);
         int fd = -1;
         int error = 0;
         auto make = [&] {
-            fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) registerTemporary(temporaryPath);
+            fd = ::openat(folderDescriptor, temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) registerTemporary(folderDescriptor, temporaryPath);
             else error = errno;
         };
         // In an existing folder the file is made and registered in one step, so that an interrupt
@@ -94,6 +111,9 @@ void AtomicFile::openTemporary(tOutputFolder folder) {
         if (fd < 0) {
             if (error == EEXIST) continue;
             temporaryPath.clear();
+            if (error == ENOENT && folderIsRemoved(folderDescriptor))
+                koTerminal::exitProgram("Could not create/open file: " + koTerminal::escapeControl(targetPath.string()) +
+                                        ": its folder was removed while the program wrote in it.");
             koTerminal::exitProgram(errnoMessage("Could not create/open file: ", targetPath, error));
         }
         file = ::fdopen(fd, "w");
@@ -119,8 +139,8 @@ void AtomicFile::discard() noexcept {
         file = nullptr;
     }
     if (!temporaryPath.empty()) {
-        ::unlink(temporaryPath.c_str());
-        releaseTemporary(temporaryPath);
+        ::unlinkat(folderDescriptor, temporaryPath.c_str(), 0);
+        releaseTemporary(folderDescriptor, temporaryPath);
         temporaryPath.clear();
     }
 }
@@ -153,8 +173,9 @@ void AtomicFile::commit() {
     if (!temporaryPath.empty()) {
         int error = 0;
         placeTemporary([&] {
-            if (std::rename(temporaryPath.c_str(), renameTarget.c_str()) != 0) error = errno;
-            else releaseTemporary(temporaryPath);
+            if (::renameat(folderDescriptor, temporaryPath.c_str(), folderDescriptor, renameTarget.c_str()) != 0)
+                error = errno;
+            else releaseTemporary(folderDescriptor, temporaryPath);
         });
         if (error != 0) fail("rename", error);
         temporaryPath.clear();
@@ -181,6 +202,12 @@ void checkWritableTarget(const std::filesystem::path& target) {
 
 void writeFileAtomically(const std::filesystem::path& target, std::string_view contents, tExistingTarget existing) {
     AtomicFile file(target, tOutputFolder::existing, existing);
+    file.write(contents);
+    file.commit();
+}
+
+void writeFileAtomically(const tFolderEntry& target, std::string_view contents) {
+    AtomicFile file(target);
     file.write(contents);
     file.commit();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdio>
+#include <fcntl.h>
+#include <string>
 #include <filesystem>
 #include <string_view>
 
@@ -36,10 +38,24 @@ enum class tExistingTarget { writeThrough, replace };
 // Messages: "Could not create/open file: " + target + ", errno:" + number when the temporary file
 // (or the device) cannot be opened; "Could not write file: " + target + ", errno:" + number when a
 // write, flush, close or the final rename fails.
+// A file named inside a folder that the program holds open (core/OwnEntries.h), and its path text
+// for messages.
+struct tFolderEntry {
+    int folder;
+    std::string name;
+    std::filesystem::path shown;
+};
+
 class AtomicFile {
 public:
     explicit AtomicFile(std::filesystem::path target, tOutputFolder folder = tOutputFolder::existing,
                         tExistingTarget existing = tExistingTarget::writeThrough);
+    // A file of the program's own in a folder it holds open: made, written and renamed into place
+    // relative to that folder (wherever it has moved), never through a path resolved again, and
+    // replacing whatever stands at the name as tExistingTarget::replace does. A folder that was
+    // removed meanwhile ends the program with "Could not create/open file: " + shown +
+    // ": its folder was removed while the program wrote in it."
+    explicit AtomicFile(const tFolderEntry& target);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -59,6 +75,7 @@ private:
     void openStraight();
 
     std::filesystem::path targetPath;     // as the caller names it, for messages
+    int folderDescriptor = AT_FDCWD;      // what the two paths below are relative to
     std::filesystem::path renameTarget;   // where the temporary file is renamed to
     std::filesystem::path temporaryPath;  // empty when writing straight into the target
     std::FILE* file = nullptr;
@@ -75,5 +92,6 @@ void checkWritableTarget(const std::filesystem::path& target);
 // Writes the whole text to the file through an AtomicFile.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view contents,
                          tExistingTarget existing = tExistingTarget::writeThrough);
+void writeFileAtomically(const tFolderEntry& target, std::string_view contents);
 
 } // namespace koML

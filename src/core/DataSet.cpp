@@ -1,6 +1,7 @@
 #include "core/DataSet.h"
 
 #include "core/CsvCell.h"
+#include "core/FileDigest.h"
 #include "core/FileReading.h"
 #include "core/HugePages.h"
 #include "core/Metadata.h"
@@ -205,8 +206,10 @@ void readDataLines(std::string& text, const std::vector<std::size_t>& starts, co
 
 // readCsvDataSet, whose allocations are those of the reading of the file.
 std::unique_ptr<DataSet> readCsvFile(const tMetadata& metadata, const std::set<std::string>& columns,
-                                     const std::filesystem::path& path, const tValueCheck* check) {
+                                     const std::filesystem::path& path, const tValueCheck* check,
+                                     std::string* digest) {
     std::string text = readWholeFile(path);
+    if (digest != nullptr) *digest = textDigest(text);
     eraseByteOrderMark(text);
     const std::size_t headerEnd = text.find('\n');
     const std::string line = text.substr(0, headerEnd);
@@ -281,9 +284,9 @@ bool isCarriageReturnOrQuote(char c) { return c == '\r' || c == '"'; }
 
 std::unique_ptr<DataSet> loadDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
                                      const std::string& type, const std::filesystem::path& path,
-                                     const tValueCheck* check) {
+                                     const tValueCheck* check, std::string* digest) {
     if (type != "CSV") koTerminal::exitProgram("Unknown data type: " + escapeControl(type));
-    return readCsvDataSet(metadata, columns, path, check);
+    return readCsvDataSet(metadata, columns, path, check, digest);
 }
 
 std::unique_ptr<DataSet> loadDataSet(const tDataSource& source) {
@@ -291,8 +294,9 @@ std::unique_ptr<DataSet> loadDataSet(const tDataSource& source) {
 }
 
 std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
-                                        const std::filesystem::path& path, const tValueCheck* check) {
-    return whileReading(path, [&] { return readCsvFile(metadata, columns, path, check); });
+                                        const std::filesystem::path& path, const tValueCheck* check,
+                                        std::string* digest) {
+    return whileReading(path, [&] { return readCsvFile(metadata, columns, path, check, digest); });
 }
 
 std::vector<DataValue> readInstance(const std::vector<const Feature*>& features, std::size_t row) {

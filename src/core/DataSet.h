@@ -100,10 +100,11 @@ struct tValueCheck {
 };
 
 // Checks the data set type (exactly "CSV", else "Unknown data type: " + type) and reads the file
-// with readCsvDataSet.
+// with readCsvDataSet. With `digest`, the digest of the bytes read (core/FileDigest.h) is put
+// there: what the data set came from, whatever the file holds before or after.
 std::unique_ptr<DataSet> loadDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
                                      const std::string& type, const std::filesystem::path& path,
-                                     const tValueCheck* check = nullptr);
+                                     const tValueCheck* check = nullptr, std::string* digest = nullptr);
 std::unique_ptr<DataSet> loadDataSet(const tDataSource& source);
 
 // Reads a CSV file whose first line is the header. Header cells are split at ',' and cleaned of
@@ -130,7 +131,8 @@ std::unique_ptr<DataSet> loadDataSet(const tDataSource& source);
 // (koTerminal::escapeControl). A reading that runs out of memory ends the program as
 // outOfMemoryReading says, naming the file.
 std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
-                                        const std::filesystem::path& path, const tValueCheck* check = nullptr);
+                                        const std::filesystem::path& path, const tValueCheck* check = nullptr,
+                                        std::string* digest = nullptr);
 
 // One row as values, one per feature in list order (capacity reserved to the list's length).
 std::vector<DataValue> readInstance(const std::vector<const Feature*>& features, std::size_t row);

@@ -3,9 +3,14 @@
 #include "core/FileReading.h"
 
 #include <cerrno>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <xxhash.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -38,7 +43,44 @@ struct tDescriptor {
     }
 };
 
+// What tells a file's contents apart without reading them (links followed): its device, inode,
+// size, and modification and change times in seconds and nanoseconds.
+using tStamp = std::array<std::int64_t, 7>;
+
+std::optional<tStamp> stampOf(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return tStamp{static_cast<std::int64_t>(status.st_dev), static_cast<std::int64_t>(status.st_ino),
+                  status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_ctim.tv_sec,
+                  status.st_ctim.tv_nsec};
+}
+
+// File times are taken from a clock that moves in steps of a few milliseconds (whole seconds on
+// some file systems): a file whose times lie this close to the moment its digest was taken may
+// change again without new times.
+constexpr time_t unsettledSeconds = 2;
+
+bool settledBefore(const tStamp& stamp, const timespec& taken) {
+    return std::max(stamp[3], stamp[5]) + unsettledSeconds < taken.tv_sec;
+}
+
 } // namespace
+
+std::optional<std::string> FileDigests::of(const std::filesystem::path& path) {
+    const std::optional<tStamp> before = stampOf(path);
+    if (!before) return std::nullopt;
+    const auto known = seen.find(path.string());
+    if (known != seen.end() && known->second.stamp == *before) return known->second.digest;
+    timespec taken {};
+    ::clock_gettime(CLOCK_REALTIME, &taken);
+    std::optional<std::string> digest = fileDigest(path);
+    const std::optional<tStamp> after = stampOf(path);
+    // Kept only for a file that did not change while it was read and whose times are settled.
+    if (after == before && settledBefore(*before, taken))
+        seen.insert_or_assign(path.string(), tSeen{*before, digest});
+    else seen.erase(path.string());
+    return digest;
+}
 
 std::string textDigest(std::string_view text) { return hexText(XXH3_128bits(text.data(), text.size())); }
 

@@ -1,5 +1,6 @@
 #include "core/FileReading.h"
 
+#include "core/FileSystem.h"
 #include "core/HugePages.h"
 #include "core/Terminal.h"
 
@@ -19,9 +20,24 @@ void refuseFolder(const std::filesystem::path& path) {
                                 ": it is a folder, not a file.");
 }
 
-int openRegularFile(const std::filesystem::path& path, tLinks links) {
+void refuseIrregularFile(const std::filesystem::path& path) {
+    refuseFolder(path);
+    const std::string shown = koTerminal::escapeControl(path.string());
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::status(path, error).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found &&
+        type != std::filesystem::file_type::none)
+        koTerminal::exitProgram("Could not open file: " + shown + ": it is " + fileKindName(type) + ", not a regular file.");
+    const int fd = openRegularFile(path, tLinks::follow);
+    if (fd < 0) koTerminal::exitProgram("Could not open file: " + shown);
+    ::close(fd);
+}
+
+int openRegularFile(const std::filesystem::path& path, tLinks links) { return openRegularFile(AT_FDCWD, path, links); }
+
+int openRegularFile(int folder, const std::filesystem::path& path, tLinks links) {
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == tLinks::refuse ? O_NOFOLLOW : 0);
-    const int fd = ::open(path.c_str(), flags);
+    const int fd = ::openat(folder, path.c_str(), flags);
     struct stat status {};
     if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
         ::close(fd);
@@ -31,7 +47,11 @@ int openRegularFile(const std::filesystem::path& path, tLinks links) {
 }
 
 std::optional<std::string> regularFileText(const std::filesystem::path& path, tLinks links) {
-    const int fd = openRegularFile(path, links);
+    return regularFileText(AT_FDCWD, path, links);
+}
+
+std::optional<std::string> regularFileText(int folder, const std::filesystem::path& path, tLinks links) {
+    const int fd = openRegularFile(folder, path, links);
     if (fd < 0) return std::nullopt;
     std::optional<std::string> text(std::in_place);
     char buffer[65536];

@@ -38,17 +38,26 @@ enum class tLinks { follow, refuse };
 // what was opened, so that a named pipe never makes the reader wait; -1 when the path names anything
 // else (with tLinks::refuse, a symbolic link too) or cannot be opened. The caller closes it.
 int openRegularFile(const std::filesystem::path& path, tLinks links);
+// The same for a path relative to a folder descriptor (AT_FDCWD: the working directory).
+int openRegularFile(int folder, const std::filesystem::path& path, tLinks links);
 
 // The whole text of a regular file, or nothing when the path names anything else (with
 // tLinks::refuse, a symbolic link too) or cannot be read; the program goes on either way. The file
 // is opened without blocking and judged by what was opened, so a named pipe never makes the
 // reader wait.
 std::optional<std::string> regularFileText(const std::filesystem::path& path, tLinks links);
+std::optional<std::string> regularFileText(int folder, const std::filesystem::path& path, tLinks links);
 
 // Ends the program with "Could not open file: " + path + ": it is a folder, not a file." when the
 // path names a folder: opening one for reading succeeds, and its empty read would otherwise be
 // taken for an empty file.
 void refuseFolder(const std::filesystem::path& path);
+
+// Ends the program unless the path (links followed) opens as a regular file, with the message
+// readWholeFile would give ("Could not open file: " + path, or refuseFolder's), or, for a pipe, a
+// device or a socket, which may never end or wait for a writer, "Could not open file: " + path +
+// ": it is " + kind (fileKindName) + ", not a regular file.". Nothing is read, and nothing waits.
+void refuseIrregularFile(const std::filesystem::path& path);
 
 // The text without a UTF-8 byte-order mark at its start (editors on Windows write one), so that
 // the first header name or JSON token reads as written.

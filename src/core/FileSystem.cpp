@@ -20,6 +20,13 @@ const char* fileKindName(std::filesystem::file_type type) {
     }
 }
 
+std::filesystem::path joinPathText(const std::filesystem::path& folder, const std::string& name) {
+    std::string joined = folder.string();
+    if (!joined.empty() && joined.back() != '/' && !name.empty() && name.front() != '/') joined += '/';
+    joined += name;
+    return joined;
+}
+
 void removeRegularFile(const std::filesystem::path& path) {
     std::error_code error;
     if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::regular) return;

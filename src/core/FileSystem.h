@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace koML {
 
@@ -26,6 +27,11 @@ void createFolder(const std::filesystem::path& path);
 // entry the program writes and so may delete; anything else is left as it is. A failed removal
 // ends the program with "Could not remove file: " + path + ", errno:" + number.
 void removeRegularFile(const std::filesystem::path& path);
+
+// A folder's path text and a name joined: "/" is put between them only when the folder is not
+// empty and does not end with "/" and the name does not begin with "/"; the folder is never
+// dropped, and nothing is made absolute.
+std::filesystem::path joinPathText(const std::filesystem::path& folder, const std::string& name);
 
 // How messages name a file that is not a regular file: "a symbolic link", "a folder", "a FIFO",
 // "a character device", "a block device", "a socket", or "a special file" for any other kind.

@@ -22,8 +22,8 @@ std::vector<std::pair<dev_t, ino_t>>& heldFolders() {
 
 } // namespace
 
-tFolderLock holdFolderLock(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+tFolderLock holdFolderLock(int folder) {
+    const int fd = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     struct stat status {};
     if (fd < 0) return tFolderLock::unavailable;
     if (::fstat(fd, &status) != 0) {

@@ -1,5 +1,6 @@
 #include "core/JsonFile.h"
 
+#include "core/FileDigest.h"
 #include "core/FileReading.h"
 #include "core/JsonParse.h"
 #include "core/RemoteSchemaDocumentProvider.h"
@@ -33,21 +34,26 @@ private:
 };
 
 template <class Writer>
-void writeJson(const rapidjson::Value& value, const std::filesystem::path& path,
-               tExistingTarget existing = tExistingTarget::writeThrough) {
-    AtomicFile file(path, tOutputFolder::existing, existing);
+void writeJson(const rapidjson::Value& value, AtomicFile& file) {
     JsonFileStream stream(file);
     Writer writer(stream);
     if constexpr (requires { writer.SetIndent(' ', 4); }) writer.SetIndent(' ', 4);
     if (!json::acceptIteratively(value, writer))
-        koTerminal::exitProgram("Could not write a NaN or infinite number to JSON file: " + pathText(path));
+        koTerminal::exitProgram("Could not write a NaN or infinite number to JSON file: " + pathText(file.target()));
     stream.Flush();
     file.commit();
 }
 
+template <class Writer>
+void writeJson(const rapidjson::Value& value, const std::filesystem::path& path,
+               tExistingTarget existing = tExistingTarget::writeThrough) {
+    AtomicFile file(path, tOutputFolder::existing, existing);
+    writeJson<Writer>(value, file);
+}
+
 } // namespace
 
-std::string readJsonText(const std::filesystem::path& path) {
+std::string readJsonText(const std::filesystem::path& path, std::string* digest) {
     std::FILE* file = std::fopen(path.c_str(), "r");
     if (file == nullptr) {
         const int error = errno;
@@ -82,12 +88,13 @@ std::string readJsonText(const std::filesystem::path& path) {
         error = errno;
     }
     if (failed) koTerminal::exitProgram("Could not read file: " + pathText(path) + ", errno:" + std::to_string(error));
+    if (digest != nullptr) *digest = textDigest(text);
     eraseByteOrderMark(text);
     return text;
 }
 
-rapidjson::Document loadJson(const std::filesystem::path& path) {
-    const std::string text = readJsonText(path);
+rapidjson::Document loadJson(const std::filesystem::path& path, std::string* digest) {
+    const std::string text = readJsonText(path, digest);
     rapidjson::Document document;
     const json::tParseResult parsed = whileReading(path, [&] { return json::parse(text, document); });
     if (parsed.repeatedMember)
@@ -105,8 +112,8 @@ void refuseDeepNesting(const rapidjson::Value& document, const std::filesystem::
                                 std::to_string(fixedShapeDepth) + " levels deep; no file of its kind needs that many.");
 }
 
-rapidjson::Document loadFixedShapeJson(const std::filesystem::path& path) {
-    rapidjson::Document document = loadJson(path);
+rapidjson::Document loadFixedShapeJson(const std::filesystem::path& path, std::string* digest) {
+    rapidjson::Document document = loadJson(path, digest);
     refuseDeepNesting(document, path);
     return document;
 }
@@ -127,7 +134,7 @@ void JsonSchema::check(const rapidjson::Value& document, const std::filesystem::
 
 rapidjson::Document loadValidatedJson(const tValidatedJsonInput& input) {
     const JsonSchema schema(input.schemaName);
-    rapidjson::Document document = loadFixedShapeJson(input.path);
+    rapidjson::Document document = loadFixedShapeJson(input.path, input.digest);
     schema.check(document, input.path);
     return document;
 }
@@ -142,6 +149,11 @@ rapidjson::Document loadValidatedJson(const std::filesystem::path& path, std::st
 
 void writeJsonPretty(const rapidjson::Value& value, const std::filesystem::path& path, tExistingTarget existing) {
     writeJson<rapidjson::PrettyWriter<JsonFileStream>>(value, path, existing);
+}
+
+void writeJsonPretty(const rapidjson::Value& value, const tFolderEntry& target) {
+    AtomicFile file(target);
+    writeJson<rapidjson::PrettyWriter<JsonFileStream>>(value, file);
 }
 
 void writeJsonCompact(const rapidjson::Value& value, const std::filesystem::path& path) {

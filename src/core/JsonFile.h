@@ -16,14 +16,16 @@ namespace koML {
 // text when it does not parse. An object that names a member twice ends it with
 //   path + ": an object names the member \"" + name + "\" twice; JSON readers differ on which of
 //   the two they take. Remove one of them."
-rapidjson::Document loadJson(const std::filesystem::path& path);
+// With `digest`, the digest of the bytes read (core/FileDigest.h) is put there: what the document
+// came from, whatever the file holds before or after.
+rapidjson::Document loadJson(const std::filesystem::path& path, std::string* digest = nullptr);
 
 // The text of a JSON file as the loaders parse it: the whole file up to its first NUL byte, which
 // it keeps (the parse refuses it), without a UTF-8 byte-order mark at its start. Ends the program
 // with "Could not open file: " + path + ", errno:" + number, "Could not read file: " + path +
 // ", errno:" + number when reading fails part-way, the message of refuseFolder for a folder, or
 // that of outOfMemoryReading for a file that the memory cannot hold.
-std::string readJsonText(const std::filesystem::path& path);
+std::string readJsonText(const std::filesystem::path& path, std::string* digest = nullptr);
 
 // How deep arrays and objects may nest in a file of fixed shape: settings, metadata, statistics,
 // grid-search settings and model summaries need a handful of levels. The bound also keeps the
@@ -35,13 +37,14 @@ inline constexpr std::size_t fixedShapeDepth = 64;
 void refuseDeepNesting(const rapidjson::Value& document, const std::filesystem::path& path);
 
 // loadJson for a file of fixed shape, refusing deep nesting as refuseDeepNesting does.
-rapidjson::Document loadFixedShapeJson(const std::filesystem::path& path);
+rapidjson::Document loadFixedShapeJson(const std::filesystem::path& path, std::string* digest = nullptr);
 
 // Arguments of loadValidatedJson: the data file and the name of a schema file of the folder
 // "json-schemata" of the current working directory (joined as "json-schemata/" + name).
 struct tValidatedJsonInput {
     const std::filesystem::path& path;
     std::string_view schemaName;
+    std::string* digest = nullptr; // as loadJson's
 };
 
 // A schema file of the folder "json-schemata" of the current working directory (joined as
@@ -92,6 +95,8 @@ void writeJsonCompact(tJsonOutput output);
 void writeJsonPretty(const rapidjson::Value& value, const std::filesystem::path& path,
                      tExistingTarget existing = tExistingTarget::writeThrough);
 void writeJsonCompact(const rapidjson::Value& value, const std::filesystem::path& path);
+// A file of the program's own in a folder it holds open (core/OwnEntries.h).
+void writeJsonPretty(const rapidjson::Value& value, const tFolderEntry& target);
 
 // RapidJSON output stream over an AtomicFile, for writers that stream SAX events straight to a
 // file (rapidjson::Writer<JsonFileStream>): buffers 64 KiB and checks every write.

@@ -36,7 +36,8 @@ struct tMetadata {
 // and for features
 //   path + ": two features are named \"" + name + "\"; a data file's columns are found by feature
 //   name, so the second would never be used. Rename or remove one of them."
-rapidjson::Document loadMetadataDocument(const std::filesystem::path& path);
+// With `digest`, the digest of the bytes read is put there (as loadJson's).
+rapidjson::Document loadMetadataDocument(const std::filesystem::path& path, std::string* digest = nullptr);
 
 // Reads a metadata file with loadMetadataDocument. Never returns an error;
 // failures end the program: the messages of loadMetadataDocument, "Unknown attribute type: " + type,
@@ -46,7 +47,7 @@ rapidjson::Document loadMetadataDocument(const std::filesystem::path& path);
 // value). A bound present but not a value of the attribute's type (an integer literal such as 4
 // for "f32", a number out of the type's range) is noted in unfitBounds, not refused here: only
 // the attributes a data set keeps a feature of need theirs.
-std::unique_ptr<tMetadata> readMetadata(const std::filesystem::path& path);
+std::unique_ptr<tMetadata> readMetadata(const std::filesystem::path& path, std::string* digest = nullptr);
 
 // Ends the program, for an attribute of unfitBounds, with
 //   "Bound does not fit the data type of attribute: " + name

@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <signal.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -35,6 +38,13 @@ pid_t leftoverProcess(std::string_view rest) {
 
 bool processIsGone(pid_t pid) { return pid != getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
 
+// Whether the name is a leftover name of the prefix made by a process that no longer runs.
+bool isLeftoverOfGoneProcess(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix)) return false;
+    const pid_t pid = leftoverProcess(name.substr(prefix.size()));
+    return pid != 0 && processIsGone(pid);
+}
+
 // Recursive: a step of placeTemporary releases its temporary while it holds the registry.
 // Never destroyed, like the registry: an interrupt may remove the temporaries while the process
 // tears down its static objects.
@@ -43,9 +53,16 @@ std::recursive_mutex& temporariesMutex() {
     return *mutex;
 }
 
-std::vector<std::filesystem::path>& temporaries() {
-    static auto* paths = new std::vector<std::filesystem::path>;
-    return *paths;
+// A registered temporary: a path, or a name relative to a folder descriptor (AT_FDCWD for a path).
+struct tTemporary {
+    int folder;
+    std::filesystem::path path;
+    bool operator==(const tTemporary&) const = default;
+};
+
+std::vector<tTemporary>& temporaries() {
+    static auto* entries = new std::vector<tTemporary>;
+    return *entries;
 }
 
 // Removes a registered temporary. A folder is first renamed to another leftover name of this
@@ -53,8 +70,14 @@ std::vector<std::filesystem::path>& temporaries() {
 // their paths no longer lead there (and their failure waits for the registry). A file they were
 // making while it was renamed may still appear in it, so the removal is repeated until the
 // folder is gone.
-void removeTemporary(const std::filesystem::path& path) {
+void removeTemporary(const tTemporary& temporary) {
     namespace fs = std::filesystem;
+    // Only files are registered relative to a folder descriptor.
+    if (temporary.folder != AT_FDCWD) {
+        ::unlinkat(temporary.folder, temporary.path.c_str(), 0);
+        return;
+    }
+    const fs::path& path = temporary.path;
     std::error_code ignored;
     if (fs::symlink_status(path, ignored).type() != fs::file_type::directory) {
         fs::remove(path, ignored);
@@ -82,9 +105,7 @@ void removeLeftovers(const std::filesystem::path& folder, std::string_view prefi
     fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (!name.starts_with(prefix)) continue;
-        const pid_t pid = leftoverProcess(std::string_view(name).substr(prefix.size()));
-        if (pid == 0 || !processIsGone(pid)) continue;
+        if (!isLeftoverOfGoneProcess(name, prefix)) continue;
         std::error_code ignored;
         if (it->symlink_status(ignored).type() != type) continue;
         if (type == fs::file_type::directory) fs::remove_all(it->path(), ignored);
@@ -92,17 +113,40 @@ void removeLeftovers(const std::filesystem::path& folder, std::string_view prefi
     }
 }
 
-void registerTemporary(const std::filesystem::path& path) {
-    std::lock_guard lock(temporariesMutex());
-    temporaries().push_back(path);
+void removeLeftoverFiles(int folder, std::string_view prefix) {
+    const int listed = ::dup(folder);
+    if (listed < 0) return;
+    DIR* entries = ::fdopendir(listed);
+    if (entries == nullptr) {
+        ::close(listed);
+        return;
+    }
+    // The descriptor is read from the start, whatever an earlier listing left.
+    ::rewinddir(entries);
+    while (const dirent* entry = ::readdir(entries)) {
+        struct stat status {};
+        if (!isLeftoverOfGoneProcess(entry->d_name, prefix)) continue;
+        if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+            ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(entries);
 }
 
-void releaseTemporary(const std::filesystem::path& path) {
+void registerTemporary(int folder, const std::filesystem::path& name) {
     std::lock_guard lock(temporariesMutex());
-    auto& paths = temporaries();
-    const auto found = std::find(paths.begin(), paths.end(), path);
-    if (found != paths.end()) paths.erase(found);
+    temporaries().push_back({folder, name});
 }
+
+void releaseTemporary(int folder, const std::filesystem::path& name) {
+    std::lock_guard lock(temporariesMutex());
+    auto& entries = temporaries();
+    const auto found = std::find(entries.begin(), entries.end(), tTemporary{folder, name});
+    if (found != entries.end()) entries.erase(found);
+}
+
+void registerTemporary(const std::filesystem::path& path) { registerTemporary(AT_FDCWD, path); }
+
+void releaseTemporary(const std::filesystem::path& path) { releaseTemporary(AT_FDCWD, path); }
 
 void placeTemporary(const std::function<void()>& step) {
     std::lock_guard lock(temporariesMutex());

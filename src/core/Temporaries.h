@@ -13,6 +13,11 @@ namespace koML {
 // registered once it exists and released once it is renamed into place or removed.
 void registerTemporary(const std::filesystem::path& path);
 void releaseTemporary(const std::filesystem::path& path);
+// The same for a temporary file named relative to a folder descriptor (core/OwnEntries.h), which
+// the caller keeps open while it is registered: it is removed relative to that folder, wherever
+// the folder has moved. AT_FDCWD stands for the working directory, as for the path forms.
+void registerTemporary(int folder, const std::filesystem::path& name);
+void releaseTemporary(int folder, const std::filesystem::path& name);
 // Runs `step` (the making and registering of a temporary, or a rename that puts a registered
 // temporary in place and its release) so that removeTemporaries never runs in the middle of it:
 // a fatal error or an interrupt on another thread removes the temporaries either after the step
@@ -33,5 +38,7 @@ std::string leftoverName(std::string_view prefix, std::string_view tail);
 // runs (a run killed while writing), when they are of the given type (regular files, or folders
 // removed with their contents). Nothing else is touched; failures are ignored.
 void removeLeftovers(const std::filesystem::path& folder, std::string_view prefix, std::filesystem::file_type type);
+// The same for the regular files of a folder descriptor, listed and removed relative to it.
+void removeLeftoverFiles(int folder, std::string_view prefix);
 
 } // namespace koML

@@ -1,5 +1,7 @@
 #include "learning/LearnDriver.h"
 
+#include "core/FileSystem.h"
+#include "core/FileReading.h"
 #include "core/Json.h"
 #include "core/JsonFile.h"
 #include "core/Metadata.h"
@@ -97,7 +99,15 @@ struct tRunSettings {
     const rapidjson::Value* validation;
     std::string validationType;
     std::optional<tValueCheck> outputCheck; // of the output column's cells, as the data is read
+    std::vector<std::pair<std::string, std::string>>* inputDigests = nullptr; // see tLearnRunExtras
 };
+
+// Where the run puts the digest of the input that `member` names as it reads it; nullptr when no
+// caller asked for digests. Used at once, before the next input is read.
+std::string* digestOfInput(const tRunSettings& run, const char* member) {
+    if (run.inputDigests == nullptr) return nullptr;
+    return &run.inputDigests->emplace_back(member, std::string()).second;
+}
 
 // Regression targets that the statistics of the trees cannot summarise in single precision (NaN,
 // infinities, magnitudes beyond 1e19) would give a model with figures no model file can hold:
@@ -107,9 +117,9 @@ std::optional<tValueCheck> outputCheckOf(const std::string& mode, const std::str
     return tValueCheck{outputName, &regressionTargetRefusal};
 }
 
-std::unique_ptr<DataSet> loadRunData(const tRunSettings& run, const tDataFileSettings& file) {
-    return loadDataSet(*run.metadata, run.columns, file.type, file.path,
-                       run.outputCheck ? &*run.outputCheck : nullptr);
+std::unique_ptr<DataSet> loadRunData(const tRunSettings& run, const tDataFileSettings& file, const char* member) {
+    return loadDataSet(*run.metadata, run.columns, file.type, file.path, run.outputCheck ? &*run.outputCheck : nullptr,
+                       digestOfInput(run, member));
 }
 
 bool isKnownMode(const std::string& mode) { return mode == "classification" || mode == "regression"; }
@@ -123,7 +133,7 @@ void readProblemPart(tRunSettings& run, const rapidjson::Value& settings, const 
     run.folder = settingsFolder(settingsFile);
     run.file = settingsFile.string();
     run.metadataFile = joinSettingsPath(run.folder, json::pathMember(settings, "metadata-file", run.file));
-    run.metadata = readMetadata(run.metadataFile);
+    run.metadata = readMetadata(run.metadataFile, digestOfInput(run, "metadata-file"));
     if (verbose) {
         printPathLine("Settings has been read from: ", settingsFile);
         printPathLine("Metadata has been read from: ", run.metadataFile);
@@ -142,8 +152,9 @@ void readLearnerPart(tRunSettings& run) {
 }
 
 tRunSettings readRunSettings(const rapidjson::Value& settings, const std::filesystem::path& settingsFile,
-                             bool verbose) {
+                             bool verbose, const tLearnRunExtras& extras) {
     tRunSettings run;
+    run.inputDigests = extras.inputDigests;
     readProblemPart(run, settings, settingsFile, verbose);
     readLearnerPart(run);
     return run;
@@ -179,8 +190,8 @@ tLearningResult trainAndTest(const tRunSettings& run, const std::optional<std::f
         readDataFileSettings(json::objectMember(*run.settings, "training-dataset", run.file), run.file, run.folder);
     const tDataFileSettings testingFile =
         readDataFileSettings(json::objectMember(*run.validation, "testing-dataset", run.file), run.file, run.folder);
-    const std::unique_ptr<DataSet> trainingData = loadRunData(run, trainingFile);
-    const std::unique_ptr<DataSet> testingData = loadRunData(run, testingFile);
+    const std::unique_ptr<DataSet> trainingData = loadRunData(run, trainingFile, "training-dataset");
+    const std::unique_ptr<DataSet> testingData = loadRunData(run, testingFile, "testing-dataset");
     if (verbose) {
         printValidationMethod(" testing sample.");
         printRowsLoaded(*trainingData, " training instances have been loaded from: ", trainingFile.path);
@@ -203,7 +214,7 @@ tLearningResult crossValidate(const tRunSettings& run, const std::optional<std::
                               bool computeAuc, bool verbose) {
     const tDataFileSettings dataFile =
         readDataFileSettings(json::objectMember(*run.settings, "training-dataset", run.file), run.file, run.folder);
-    const std::unique_ptr<DataSet> data = loadRunData(run, dataFile);
+    const std::unique_ptr<DataSet> data = loadRunData(run, dataFile, "training-dataset");
     if (verbose) {
         printValidationMethod(" cross validation");
         printRowsLoaded(*data, " training instances have been loaded from: ", dataFile.path);
@@ -226,11 +237,11 @@ tLearningResult crossValidate(const tRunSettings& run, const std::optional<std::
 
 tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
                                   const std::optional<std::filesystem::path>& modelFolder, bool computeAuc,
-                                  bool verbose, [[maybe_unused]] const tLearnRunExtras& extras) {
+                                  bool verbose, const tLearnRunExtras& extras) {
     const rapidjson::Document settings = loadValidatedJson(settingsFile, "settings-schema.json");
     // A model folder that may not be replaced is refused now rather than after the learning.
     if (modelFolder) checkModelFolderTarget(*modelFolder);
-    const tRunSettings run = readRunSettings(settings, settingsFile, verbose);
+    const tRunSettings run = readRunSettings(settings, settingsFile, verbose, extras);
     // Before the data is read; once more by the drivers below, with the training rows.
     refuseUnsoundRun(run, std::nullopt);
     if (run.validationType == "TT") return trainAndTest(run, modelFolder, computeAuc, verbose);
@@ -256,19 +267,47 @@ RunSettingsJudge::RunSettingsJudge(rapidjson::Document datasetSettings, const st
 
 RunSettingsJudge::~RunSettingsJudge() = default;
 
+namespace {
+
+// Learner settings standing in data-set settings for a judgement, given back after it.
+struct tLent {
+    rapidjson::Value* place;
+    rapidjson::Value& learner;
+    tLent(rapidjson::Value* place, rapidjson::Value& learner) : place(place), learner(learner) {
+        if (place != nullptr) place->Swap(learner);
+    }
+    ~tLent() {
+        if (place != nullptr) place->Swap(learner);
+    }
+    tLent(const tLent&) = delete;
+    tLent& operator=(const tLent&) = delete;
+};
+
+} // namespace
+
+void RunSettingsJudge::refuseUnfitInputs(rapidjson::Value& learner) {
+    tState& s = *state;
+    const tLent lent(learnerSettingsPlace(s.settings), learner);
+    if (!s.schema) s.schema.emplace("settings-schema.json");
+    s.schema->check(s.settings, s.file);
+    s.problemRead = true;
+    tRunSettings& run = s.run.emplace();
+    readProblemPart(run, s.settings, s.file, false);
+    if (run.validationType != "TT" && run.validationType != "CV")
+        koTerminal::exitProgram("Unknown validation method:" + escapeControl(run.validationType));
+    if (run.columns.count(run.outputName) == 0) koTerminal::exitProgram("Unknown feature: " + escapeControl(run.outputName));
+    std::vector<const rapidjson::Value*> dataFiles{&json::objectMember(s.settings, "training-dataset", run.file)};
+    if (run.validationType == "TT") dataFiles.push_back(&json::objectMember(*run.validation, "testing-dataset", run.file));
+    for (const rapidjson::Value* dataFile : dataFiles) {
+        const tDataFileSettings file = readDataFileSettings(*dataFile, run.file, run.folder);
+        if (file.type != "CSV") koTerminal::exitProgram("Unknown data type: " + escapeControl(file.type));
+        refuseIrregularFile(file.path);
+    }
+}
+
 void RunSettingsJudge::refuseUnsound(rapidjson::Value& learner) {
     tState& s = *state;
-    // The learner settings stand in the data-set settings for the judgement, and go back after it.
-    struct tLent {
-        rapidjson::Value* place;
-        rapidjson::Value& learner;
-        tLent(rapidjson::Value* place, rapidjson::Value& learner) : place(place), learner(learner) {
-            if (place != nullptr) place->Swap(learner);
-        }
-        ~tLent() {
-            if (place != nullptr) place->Swap(learner);
-        }
-    } lent(learnerSettingsPlace(s.settings), learner);
+    const tLent lent(learnerSettingsPlace(s.settings), learner);
 
     // The order of the run: the schema, the settings apart from the learner, then the learner.
     if (!s.schema || !koTerminal::runTrial([&] { s.schema->check(s.settings, s.file); })) return;
@@ -333,10 +372,7 @@ tInputOutputFeatures selectTestingFeatures(const DataSet& testing, const tInputO
 std::filesystem::path settingsFolder(const std::filesystem::path& settingsFile) { return settingsFile.parent_path(); }
 
 std::filesystem::path joinSettingsPath(const std::filesystem::path& folder, const std::string& value) {
-    std::string joined = folder.string();
-    if (!joined.empty() && joined.back() != '/' && !value.empty() && value.front() != '/') joined += '/';
-    joined += value;
-    return joined;
+    return joinPathText(folder, value);
 }
 
 tLearningResult raiseOutputNotNominal(const tTrainTestInput&, bool, bool) {

@@ -56,6 +56,13 @@ public:
     RunSettingsJudge(const RunSettingsJudge&) = delete;
     RunSettingsJudge& operator=(const RunSettingsJudge&) = delete;
 
+    // Judges, with `learner` lent as below, what a run needs of the data-set settings apart from
+    // the learner settings, and ends the program at the first fault with the message the run
+    // would give there: the schema, the metadata file and its features, the validation type, the
+    // output feature among the features loaded, and each data file's type and that it opens as a
+    // regular file (refuseIrregularFile). Nothing is read of the data files.
+    void refuseUnfitInputs(rapidjson::Value& learner);
+
     // `learner` is lent to the judgement and given back as it was.
     void refuseUnsound(rapidjson::Value& learner);
 

@@ -11,7 +11,6 @@ enterScratch "$build" "$fixture"/metadata.json "$fixture"/train.csv "$fixture"/t
   "$fixture"/cv-settings.json
 
 sed 's/"number-of-runs": 1/"number-of-runs": 0/' cv-settings.json > no-runs.json
-echo '{"learner-settings": {}}' > not-settings.json
 mkdir sets
 sed -e 's/"metadata.json"/"..\/metadata.json"/' -e 's/"train.csv"/"..\/train.csv"/' -e 's/"test.csv"/"..\/test.csv"/' \
   -e 's/"ignored-features": \[\]/"ignored-features": ["Sepal.Length", "Sepal.Width", "Petal.Length", "Petal.Width"]/' \
@@ -59,13 +58,38 @@ refusedAt "tt-settings.json cv-settings.json" '"number-of-trees": [3, 0]' \
 refusedAt "tt-settings.json" '"sampling-proportion": [1, 0.004]' \
   "Grid point 2 (batch2) on data-set settings tt-settings.json:" \
   'learner-settings/grower-settings/forest-settings: member "sampling-proportion" is 0: each tree of "ClassicForest" would draw no row'
-# A file that the judgement leaves to the run (its settings do not pass the schema) does not hide
-# the next one.
-refusedAt "not-settings.json cv-settings.json" '"number-of-trees": [3, 0]' \
-  "Grid point 2 (batch2) on data-set settings cv-settings.json:" "$trees"
 # An unknown tree type is left to the run at point 1; point 2 is refused on the second file.
 refusedAt "tt-settings.json sets/no-inputs.json" '"tree-type": ["NoTree", "GreedyNarrow1D"]' \
   "Grid point 2 (batch2) on data-set settings sets/no-inputs.json:" "The learning problem has no input features."
+
+# A data-set settings file that cannot serve is refused before anything is written, below a line
+# that names it, with the message its first run would give: <case>|<edit>|<message>.
+mkdir -p folder.csv && mkfifo pipe.csv
+while IFS='|' read -r name edit message; do
+  rm -rf points testSettings.json benchmark
+  sed -E "$edit" tt-settings.json > "$name.json"
+  grid '"number-of-trees": [3, 0]'
+  run 1 gridsearch -o points grid.json tt-settings.json "$name.json"
+  expect "Data-set settings $name.json:"
+  expect "$message"
+  below="$(grep -A1 -F -- "Data-set settings $name.json:" <<<"$output" | tail -n 1)"
+  check "$name: the message right below the line naming the file (got \"$below\")" grep -qF -- "$message" <<<"$below"
+  absent "Grid point"
+  check "$name: nothing written" test ! -e points -a ! -e testSettings.json -a ! -e benchmark
+done <<'EOF'
+missing-brace|$s/\}//|missing-brace.json is not a valid JSON: 
+twice|s/"output-feature": "Species"/"output-feature": "Species", "output-feature": "Species"/|twice.json: an object names the member "output-feature" twice
+schema|s/"type": "CSV",//|Input JSON (schema.json) is invalid according to the schema: settings-schema.json
+no-learner|/"learner-settings"/d|Input JSON (no-learner.json) is invalid according to the schema: settings-schema.json
+missing-metadata|s/"metadata.json"/"gone.json"/|Could not open file: gone.json
+output-feature|s/"Species"/"Specie"/|Unknown feature: Specie
+ignored-output|s/"ignored-features": \[\]/"ignored-features": ["Species"]/|Unknown feature: Species
+validation|s/"TT"/"tt"/|Unknown validation method:tt
+data-type|s/"CSV"/"csv"/|Unknown data type: csv
+missing-training|s/"train.csv"/"gone.csv"/|Could not open file: gone.csv
+testing-folder|s/"test.csv"/"folder.csv"/|Could not open file: folder.csv: it is a folder, not a file.
+testing-pipe|s/"test.csv"/"pipe.csv"/|Could not open file: pipe.csv: it is a FIFO, not a regular file.
+EOF
 
 # A fault that is no refusal, met where the point runs, has no heading.
 grid '"tree-type": ["NoTree"]'

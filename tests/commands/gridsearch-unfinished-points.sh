@@ -38,7 +38,9 @@ withShim() {
 cp -r killed saved
 TOVAN_KILL_COUNT="$PWD/steps.count" withShim gridsearch -c -o killed other.json tt-settings.json > /dev/null 2>&1
 rm -rf killed && mv saved killed
-renamed="$(grep -n '^rename killed/batch2/\.learner-settings\.json\.' steps.count | head -n 1 | cut -d: -f1)"
+# Point 1 is read back, so the first learner settings renamed into place (relative to the point's
+# folder) are point 2's.
+renamed="$(grep -n '^renameat \.learner-settings\.json\.' steps.count | head -n 1 | cut -d: -f1)"
 check "the settings of point 2 are renamed into place while counting" test -n "$renamed"
 output="$(TOVAN_KILL_AT=$((renamed + 1)) withShim gridsearch -c -o killed other.json tt-settings.json 2>&1)"
 status=$?

@@ -50,7 +50,7 @@ EOF
 
 # Paths holding a NUL: "member|file it names".
 while IFS='|' read -r member name; do
-  for command in "learn --na tt.json|tt.json" "gridsearch --na -o results grid.json tt.json|testSettings.json"; do
+  for command in "learn --na tt.json|tt.json" "gridsearch --na -o results grid.json tt.json|tt.json"; do
     fresh
     edit tt.json "s/(\"$member\": \"$name)\"/\$1\\\\u0000.anything\"/"
     run 1 ${command%|*}

@@ -105,6 +105,12 @@ int mkdir(const char* path, mode_t mode) {
     return f(path, mode);
 }
 
+int mkdirat(int folder, const char* path, mode_t mode) {
+    step("mkdirat", path);
+    static const auto f = real<int (*)(int, const char*, mode_t)>("mkdirat");
+    return f(folder, path, mode);
+}
+
 int rmdir(const char* path) {
     step("rmdir", path);
     static const auto f = real<int (*)(const char*)>("rmdir");

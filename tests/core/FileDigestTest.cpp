@@ -1,5 +1,6 @@
 #include "core/FileDigest.h"
 #include "core/FolderLock.h"
+#include "core/OwnEntries.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +35,16 @@ TEST(FileDigest, DigestsTheBytesOfRegularFilesOnly) {
     EXPECT_EQ(koML::fileDigest(folder / "link"), koML::textDigest(big));
 }
 
-// The process that holds a folder holds it again without waiting on itself, under any spelling;
-// a path that is no folder cannot be held. (Another process meeting the lock is a command test.)
+// The process that holds a folder holds it again without waiting on itself, under any spelling
+// and through any descriptor; a descriptor of no folder cannot be held. (Another process meeting
+// the lock is a command test.)
 TEST(FolderLock, HeldOncePerProcess) {
     TempFolder folder;
-    EXPECT_EQ(koML::holdFolderLock(folder.path()), koML::tFolderLock::held);
-    EXPECT_EQ(koML::holdFolderLock(folder.path() / "."), koML::tFolderLock::held);
-    EXPECT_EQ(koML::holdFolderLock(folder / "missing"), koML::tFolderLock::unavailable);
-    EXPECT_EQ(koML::holdFolderLock(folder.write("file", "x")), koML::tFolderLock::unavailable);
+    const koML::OwnFolder first = koML::OwnFolder::open(folder.path());
+    EXPECT_EQ(koML::holdFolderLock(first.descriptor()), koML::tFolderLock::held);
+    const koML::OwnFolder again = koML::OwnFolder::open(folder.path() / ".");
+    EXPECT_EQ(koML::holdFolderLock(again.descriptor()), koML::tFolderLock::held);
+    EXPECT_EQ(koML::holdFolderLock(-1), koML::tFolderLock::unavailable);
 }
 
 } // namespace

@@ -4,50 +4,59 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/gridsearch/GridSearchTables.h"
 #include "core/Json.h"
+#include "core/OwnEntries.h"
 
 namespace koML {
 
 // The folder "batch<k>" of grid point k in the search's output folder, and the search's own files
 // in it:
 // - "learner-settings.json", the point's learner settings;
-// - "dataset-settings.json", the record of everything the point learnt from (GridSearchInputs),
-//   as it was when the point started;
-// - "results.csv", the point's table, written once every run of the point has finished.
-// The folder and its files are the search's own (core/OwnEntries.h): the folder is a real folder,
-// never reached through a link, and the files are written as regular files in place of whatever
-// else stands at their paths. They are read back only when they are regular files in a real
-// folder: no link is followed, so nothing from elsewhere passes for a point's own, and no pipe
-// makes the search wait.
+// - "dataset-settings.json", the record of everything the point's runs read (GridSearchInputs);
+// - "results.csv", the point's table, written last, once every run of the point has finished.
+// The folder and its files are the search's own (core/OwnEntries.h): they are made, written, read
+// and removed relative to the output folder that the search holds open and to the point's folder,
+// opened once without following a link, never through a path resolved again. What stands at
+// their names and is not theirs is replaced; nothing from elsewhere passes for a point's own, and
+// no pipe makes the search wait.
+// The path texts of point k's folder and files in the output folder, for the rows of the tables,
+// for messages and for the checks made before any work.
+struct tPointPaths {
+    std::filesystem::path folder, settings, record, table;
+};
+tPointPaths pointPaths(const std::filesystem::path& output, std::uint64_t k);
+
 class GridPointFolder {
 public:
-    GridPointFolder(const std::filesystem::path& output, std::uint64_t k);
+    GridPointFolder(const OwnFolder& output, std::uint64_t k);
 
-    const std::filesystem::path& folder() const { return batch; }
-    const std::filesystem::path& settingsFile() const { return settings; }
-    const std::filesystem::path& recordFile() const { return record; }
-    const std::filesystem::path& table() const { return results; }
+    const tPointPaths& paths() const { return texts; }
 
     // The table of a point that finished earlier under the same learner settings from the same
-    // inputs as now (`inputs`, a complete record), one row per data-set settings file; nothing
-    // when the point must run (again). Reading the table ends the program on a malformed row
-    // ("Batch result format error!").
+    // inputs as now (`inputs`, GridSearchInputs::current), having computed ROC-AUC when the search
+    // does; one row per data-set settings file. Nothing when the point must run (again). Reading
+    // the table ends the program on a malformed row ("Batch result format error!").
     std::optional<tBatchTable> finished(const rapidjson::Value& learnerSettings, const rapidjson::Value& inputs,
-                                        std::size_t datasetCount, const std::string& mode) const;
+                                        bool computeAuc, std::size_t datasetCount, const std::string& mode) const;
 
-    // Readies the folder for the point to run: made a folder of the search's own; the table an
-    // earlier run left is removed first, so that the folder never holds a table its other files
-    // did not produce and a run that ends before its own table (refused, killed) leaves none; then
-    // the learner settings and the record of the inputs are written.
-    void prepareRun(const rapidjson::Value& learnerSettings, const rapidjson::Value& inputs) const;
+    // Readies the folder for the point to run and returns it, open: made a folder of the search's
+    // own; the table an earlier run left is removed first, so that the folder never holds a table
+    // its other files did not produce and a run that ends before its own table (refused, killed)
+    // leaves none; then the learner settings are written.
+    OwnFolder prepareRun(const rapidjson::Value& learnerSettings) const;
+
+    // Ends the point's run: the record of what its runs read, then its table.
+    void finishRun(const OwnFolder& folder, const rapidjson::Value& runRecord,
+                   const std::vector<std::filesystem::path>& datasetSettingsFiles,
+                   const tExperimentResult& experiment) const;
 
 private:
-    std::filesystem::path batch;
-    std::filesystem::path settings;
-    std::filesystem::path record;
-    std::filesystem::path results;
+    const OwnFolder& output;
+    std::string name;
+    tPointPaths texts;
 };
 
 } // namespace koML

@@ -132,19 +132,27 @@ void appendRows(tGridSearchResult& result, const tExperimentResult& experiment,
     result.learnerSettings.insert(result.learnerSettings.end(), datasetTexts.size(), settingsText);
 }
 
-// Judges every point's learner settings on every data-set settings file, in the order the search
-// runs them, before the first point runs: settings that cannot produce a sound run (a point of no
-// trees, say) would otherwise end a long search at their point, after every point before it. Each
-// data-set settings file, with its metadata, is read once for all the points.
-void refuseUnsoundPoints(const LearnerGrid& grid, std::uint64_t points,
-                         const std::vector<fs::path>& datasetSettingsFiles) {
+// Judges every data-set settings file, then every point's learner settings on each of them, in the
+// order the search runs them, before anything is written: a data-set settings file that cannot
+// serve, or settings that cannot produce a sound run (a point of no trees, say), would otherwise
+// end a long search at their point, after every point before it. Each data-set settings file, with
+// its metadata, is read once for all the points. A search of no points reads none.
+void refuseUnfitRuns(const LearnerGrid& grid, std::uint64_t points, const std::vector<fs::path>& datasetSettingsFiles) {
     if (points == 0) return;
-    // A data-set settings file that does not load is reported by the first point that reads it.
     std::vector<std::optional<RunSettingsJudge>> judges(datasetSettingsFiles.size());
+    rapidjson::Document first = grid.settings(1);
     for (std::size_t d = 0; d < judges.size(); ++d) {
-        koTerminal::runTrial([&] {
-            judges[d].emplace(loadFixedShapeJson(datasetSettingsFiles[d]), testSettingsPath(datasetSettingsFiles[d]));
-        });
+        const fs::path& file = datasetSettingsFiles[d];
+        auto judge = [&] {
+            judges[d].emplace(loadFixedShapeJson(file), file);
+            judges[d]->refuseUnfitInputs(first);
+        };
+        // The run's own message does not always name the file ("Unknown feature: Specie"): the
+        // file is named above it, where the search has printed nothing of it yet.
+        if (koTerminal::runTrial(judge)) continue;
+        std::cout << "Data-set settings " << koTerminal::colourBlue << koTerminal::escapeControl(file.string())
+                  << koTerminal::colourReset << ":" << std::endl;
+        judge();
     }
     std::uint64_t k = 0;
     std::size_t d = 0;
@@ -155,33 +163,17 @@ void refuseUnsoundPoints(const LearnerGrid& grid, std::uint64_t points,
     });
     for (k = 1; k <= points; ++k) {
         rapidjson::Document learner = grid.settings(k);
-        for (d = 0; d < judges.size(); ++d) {
-            if (judges[d]) judges[d]->refuseUnsound(learner);
-        }
+        for (d = 0; d < judges.size(); ++d) judges[d]->refuseUnsound(learner);
     }
 }
 
-// Removes the summary an earlier search left beside the grid file, when the search first changes a
-// batch folder: from then on the summary no longer matches the folders, and a search that ends
-// early must not leave it behind (a resumed search writes it anew from the tables). Only a summary
-// table the search wrote is removed, never another regular file of that name; a link (the link
-// itself, never what it leads to), a pipe or another entry that is no file goes as well, since the
-// summary is written in its place.
-class SummaryOfEarlierSearch {
-public:
-    explicit SummaryOfEarlierSearch(fs::path summary) : summary(std::move(summary)) {}
-
-    void removeOnce() {
-        if (removed) return;
-        removed = true;
-        if (isGridSummary(summary)) removeRegularFile(summary);
-        else removeReplaceableFile(summary);
-    }
-
-private:
-    fs::path summary;
-    bool removed = false;
-};
+// The grid file read, as the search says it has been.
+rapidjson::Document readGrid(const fs::path& gridFile) {
+    rapidjson::Document document = loadFixedShapeJson(gridFile);
+    std::cout << "Grid search settings has been read from: " << koTerminal::colourBlue
+              << koTerminal::escapeControl(gridFile.string()) << koTerminal::colourReset << std::endl;
+    return document;
+}
 
 } // namespace
 
@@ -244,52 +236,82 @@ rapidjson::Document LearnerGrid::settings(std::uint64_t k) const {
     return document;
 }
 
-tGridSearchResult gridSearch(const fs::path& gridFile, const std::vector<fs::path>& datasetSettingsFiles,
-                             const std::optional<fs::path>& outputFolder, bool computeAuc, bool continueSearch) {
-    const fs::path output = outputFolder.value_or(fs::path("grid-search"));
-    const rapidjson::Document document = loadFixedShapeJson(gridFile);
-    std::cout << "Grid search settings has been read from: " << koTerminal::colourBlue
-              << koTerminal::escapeControl(gridFile.string()) << koTerminal::colourReset << std::endl;
-    const LearnerGrid grid(document, gridFile.string());
-    const std::uint64_t points = grid.size();
-    refuseUnfitOwnEntries({gridFile, datasetSettingsFiles, output, points});
-    refuseUnsoundPoints(grid, points, datasetSettingsFiles);
-    // Only a search that may run makes its output folder, and holds it from then on.
-    holdTestSettingsFolders(datasetSettingsFiles);
-    createFolder(output);
-    holdOutputFolder(output);
-    GridSearchInputs inputs(datasetSettingsFiles);
+struct GridSearch::tPoint {
+    std::uint64_t k;
+    GridPointFolder folder;
+    rapidjson::Document settings;
+};
 
-    std::vector<std::string> datasetTexts;
+GridSearch::GridSearch(const fs::path& gridFile, const std::vector<fs::path>& datasetSettingsFiles,
+                       const fs::path& outputFolder, bool computeAuc, bool continueSearch)
+    : datasetSettingsFiles(datasetSettingsFiles), computeAuc(computeAuc), continueSearch(continueSearch),
+      grid(readGrid(gridFile), gridFile.string()), points(grid.size()), inputs(datasetSettingsFiles) {
+    const tGridSearchPaths paths{gridFile, datasetSettingsFiles, outputFolder, points};
+    refuseUnfitOwnEntries(paths);
+    refuseUnfitRuns(grid, points, datasetSettingsFiles);
+    // Only a search that may run makes its output folder, and holds it from then on.
+    folders.emplace(paths);
     for (const fs::path& file : datasetSettingsFiles) datasetTexts.push_back(file.string());
-    SummaryOfEarlierSearch earlierSummary(summaryTable(gridFile));
-    tGridSearchResult result;
+}
+
+tGridSearchResult GridSearch::run() {
     koTerminal::ProgressBar progress(points, 50);
     progress.update(0);
     for (std::uint64_t k = 1; k <= points; ++k) {
-        const GridPointFolder point(output, k);
-        const fs::path& settingsFile = point.settingsFile();
-        const rapidjson::Document settings = grid.settings(k);
-        const rapidjson::Document record = inputs.record();
+        const tPoint point{k, GridPointFolder(folders->output(), k), grid.settings(k)};
         std::optional<tBatchTable> finished;
-        if (continueSearch) finished = point.finished(settings, record, datasetSettingsFiles.size(), grid.mode());
-        if (finished) {
-            ensureEvaluations(result, grid.mode());
-            appendRows(result, finished->result, finished->datasets, settingsFile.string());
-        } else {
-            earlierSummary.removeOnce();
-            point.prepareRun(settings, record);
-            const tExperimentResult experiment =
-                runExperiment(settingsFile, datasetSettingsFiles, std::nullopt, computeAuc, true);
-            writeExperimentResults(settingsFile, datasetSettingsFiles, experiment, point.folder());
-            ensureEvaluations(result, grid.mode());
-            appendRows(result, experiment, datasetTexts, settingsFile.string());
+        if (continueSearch) {
+            const rapidjson::Document current = inputs.current();
+            finished = point.folder.finished(point.settings, current, computeAuc, datasetSettingsFiles.size(),
+                                             grid.mode());
         }
+        if (finished) readBack(*finished, point);
+        else runPoint(point);
         progress.update(k);
     }
     std::cout << "\nGrid search completed.\n" << std::flush;
     ensureEvaluations(result, grid.mode());
-    return result;
+    return std::move(result);
+}
+
+void GridSearch::readBack(const tBatchTable& table, const tPoint& point) {
+    ensureEvaluations(result, grid.mode());
+    appendRows(result, table.result, table.datasets, point.folder.paths().settings.string());
+}
+
+void GridSearch::runPoint(const tPoint& point) {
+    removeEarlierSummary();
+    const OwnFolder folder = point.folder.prepareRun(point.settings);
+    const fs::path& settingsFile = point.folder.paths().settings;
+    std::vector<tRunRead> read;
+    const tExperimentResult experiment =
+        runExperiment({point.settings, settingsFile, datasetSettingsFiles, folders->testSettings(),
+                       folders->benchmark(), computeAuc, true},
+                      &read);
+    point.folder.finishRun(folder, GridSearchInputs::ofRun(read, computeAuc), datasetSettingsFiles, experiment);
+    ensureEvaluations(result, grid.mode());
+    appendRows(result, experiment, datasetTexts, settingsFile.string());
+}
+
+// The summary an earlier search left beside the grid file is removed when the search first changes
+// a batch folder: from then on the summary no longer matches the folders, and a search that ends
+// early must not leave it behind (a resumed search writes it anew from the tables). Only a summary
+// table the search wrote is removed, never another regular file of that name; a link (the link
+// itself, never what it leads to), a pipe or another entry that is no file goes as well, since the
+// summary is written in its place.
+void GridSearch::removeEarlierSummary() {
+    if (earlierSummaryRemoved) return;
+    earlierSummaryRemoved = true;
+    const OwnFolder& summary = folders->summary();
+    if (holdsGridSummary(summary)) summary.removeRegularFile(tableName);
+    else summary.removeReplaceable(tableName);
+}
+
+tGridSearchResult gridSearch(const fs::path& gridFile, const std::vector<fs::path>& datasetSettingsFiles,
+                             const std::optional<fs::path>& outputFolder, bool computeAuc, bool continueSearch) {
+    return GridSearch(gridFile, datasetSettingsFiles, outputFolder.value_or(fs::path("grid-search")), computeAuc,
+                      continueSearch)
+        .run();
 }
 
 } // namespace koML

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "cli/gridsearch/GridSearchInputs.h"
+#include "cli/gridsearch/GridSearchOwnEntries.h"
 #include "cli/gridsearch/GridSearchTables.h"
 #include "core/Json.h"
 
@@ -37,20 +39,52 @@ private:
     std::array<std::vector<tValue>, axisCount> axes;
 };
 
-// Runs every point of the grid file on every data-set settings file and returns one row per
+// A grid search: every point of the grid file run on every data-set settings file, one row per
 // point and file. Point k lives in the folder "batch<k>" of the output folder ("grid-search" when
 // none is given), with its files (GridPointFolder). With continueSearch, a point whose folder
 // holds a table made from the same learner settings and the same inputs (GridSearchInputs: the
 // same data-set settings files holding the same text, naming metadata and data files of the same
-// bytes) is read back instead of run. A point that runs first removes the table an earlier run
-// left in its folder: a run that ends before its own table leaves none, and the point runs again
-// when resumed. The first point that runs also removes the summary table of an earlier search
-// (summaryTable), which no longer matches the folders.
-// Before anything is written, the search refuses an entry of its own that it cannot replace (a
-// folder where one of its files belongs) and a grid or data-set settings file that it would
-// overwrite (as "testSettings.json", a point's file, the benchmark copy or the summary). Only then
-// is the output folder made; the search holds it, and each folder where it writes
-// "testSettings.json", until it ends: a second search meeting one of them is refused at once.
+// bytes, and ROC-AUC computed when this search computes it) is read back instead of run. A point
+// that runs first removes the table an earlier run left in its folder: a run that ends before its
+// own table leaves none, and the point runs again when resumed. The first point that runs also
+// removes the summary table of an earlier search (summaryTable), which no longer matches the
+// folders.
+// Made, it has read the grid and judged, before anything is written: every data-set settings file
+// (its JSON and schema, its metadata and features, its output feature, and that each data file it
+// names opens as a regular file), every point's learner settings on each of them, and the entries
+// of its own (GridSearchOwnEntries: one it cannot replace, or one whose writing would destroy an
+// input). Only then does it make its output folder; it holds its folders (GridSearchFolders) until
+// the process ends: a second search meeting one of them is refused at once.
+class GridSearch {
+public:
+    GridSearch(const std::filesystem::path& gridFile, const std::vector<std::filesystem::path>& datasetSettingsFiles,
+               const std::filesystem::path& outputFolder, bool computeAuc, bool continueSearch);
+
+    tGridSearchResult run();
+
+    // The folder of the summary table (the grid file's), opened when the search started.
+    const OwnFolder& summaryFolder() const { return folders->summary(); }
+
+private:
+    struct tPoint;
+    void readBack(const tBatchTable& table, const tPoint& point);
+    void runPoint(const tPoint& point);
+    void removeEarlierSummary();
+
+    std::vector<std::filesystem::path> datasetSettingsFiles;
+    std::vector<std::string> datasetTexts;
+    bool computeAuc;
+    bool continueSearch;
+    LearnerGrid grid;
+    std::uint64_t points;
+    std::optional<GridSearchFolders> folders; // made once the search is judged fit to run
+    GridSearchInputs inputs;
+    tGridSearchResult result;
+    bool earlierSummaryRemoved = false;
+};
+
+// A whole grid search into the output folder ("grid-search" when none is given): GridSearch made
+// and run.
 tGridSearchResult gridSearch(const std::filesystem::path& gridFile,
                              const std::vector<std::filesystem::path>& datasetSettingsFiles,
                              const std::optional<std::filesystem::path>& outputFolder, bool computeAuc,

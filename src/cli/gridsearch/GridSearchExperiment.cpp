@@ -18,10 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& experimentFolder(const std::optional<fs::path>& folder) {
-    static const fs::path benchmark("benchmark");
-    return folder ? *folder : benchmark;
-}
+constexpr const char* testSettingsName = "testSettings.json";
+constexpr const char* learnerSettingsName = "learner-settings.json";
 
 void printPathLine(const char* text, const std::string& path) {
     std::cout << text << koTerminal::colourBlue << koTerminal::escapeControl(path) << koTerminal::colourReset
@@ -69,40 +67,55 @@ std::chrono::microseconds clockReading() {
 } // namespace
 
 fs::path testSettingsPath(const fs::path& datasetSettingsFile) {
-    return joinSettingsPath(settingsFolder(datasetSettingsFile), "testSettings.json");
+    return joinSettingsPath(settingsFolder(datasetSettingsFile), testSettingsName);
 }
 
 fs::path experimentSettingsCopy(const std::optional<fs::path>& folder) {
-    return joinSettingsPath(experimentFolder(folder), "learner-settings.json");
+    return joinSettingsPath(folder.value_or(fs::path(benchmarkName)), learnerSettingsName);
 }
 
 tExperimentResult runExperiment(const fs::path& learnerSettingsFile, const std::vector<fs::path>& datasetSettingsFiles,
                                 const std::optional<fs::path>& folder, bool computeAuc, bool verbose) {
     // The grid search's "benchmark" is its own folder; a folder given is the caller's.
     if (folder) createDirectories(*folder);
-    else makeOwnFolder(experimentFolder(folder));
+    const OwnFolder experimentFolder =
+        folder ? OwnFolder::open(*folder) : OwnFolder::open(fs::path()).ownFolder(benchmarkName);
     const rapidjson::Document learner = loadFixedShapeJson(learnerSettingsFile);
-    if (verbose) printPathLine("Learner settings has been read from: ", learnerSettingsFile.string());
-    const std::string mode = json::stringMember(learner, "mode", learnerSettingsFile.string());
+    std::vector<OwnFolder> testSettingsFolders;
+    for (const fs::path& file : datasetSettingsFiles) testSettingsFolders.push_back(OwnFolder::open(settingsFolder(file)));
+    return runExperiment({learner, learnerSettingsFile, datasetSettingsFiles, testSettingsFolders, experimentFolder,
+                          computeAuc, verbose});
+}
+
+tExperimentResult runExperiment(const tExperimentInput& input, std::vector<tRunRead>* read) {
+    if (input.verbose) printPathLine("Learner settings has been read from: ", input.learnerSettingsFile.string());
+    const std::string mode = json::stringMember(input.learner, "mode", input.learnerSettingsFile.string());
     tExperimentResult result;
     result.evaluations = emptyEvaluations(mode);
-    for (const fs::path& datasetSettingsFile : datasetSettingsFiles) {
-        rapidjson::Document settings = loadFixedShapeJson(datasetSettingsFile);
-        if (verbose) printPathLine("Running experiment on ", datasetSettingsFile.string());
+    for (std::size_t d = 0; d < input.datasetSettingsFiles.size(); ++d) {
+        const fs::path& datasetSettingsFile = input.datasetSettingsFiles[d];
+        tRunRead run;
+        run.resolved = resolvedFile(datasetSettingsFile);
+        rapidjson::Document settings = loadFixedShapeJson(datasetSettingsFile, &run.settingsDigest);
+        if (input.verbose) printPathLine("Running experiment on ", datasetSettingsFile.string());
         // A document without learner settings is written as it was loaded.
-        if (rapidjson::Value* place = learnerSettingsPlace(settings)) place->CopyFrom(learner, settings.GetAllocator());
+        if (rapidjson::Value* place = learnerSettingsPlace(settings))
+            place->CopyFrom(input.learner, settings.GetAllocator());
         const fs::path combined = testSettingsPath(datasetSettingsFile);
-        writeJsonPretty(settings, combined, tExistingTarget::replace);
+        writeJsonPretty(settings, input.testSettingsFolders[d].file(testSettingsName));
         // The time covers the learn run alone: loading, learning, evaluating and its report.
+        const tLearnRunExtras extras{read != nullptr ? &run.inputDigests : nullptr, read == nullptr};
         const std::chrono::microseconds start = clockReading();
-        const tLearningResult learned = learnFromSettings(combined, std::nullopt, computeAuc, mode == "classification");
+        const tLearningResult learned =
+            learnFromSettings(combined, std::nullopt, input.computeAuc, mode == "classification", extras);
         const std::chrono::microseconds stop = clockReading();
         appendEvaluation(result.evaluations, learned, combined);
         result.times.push_back(elapsedMilliseconds(start, stop));
+        if (read != nullptr) read->push_back(std::move(run));
     }
-    const fs::path copy = experimentSettingsCopy(folder);
-    if (verbose) printPathLine("Writing learner settings in: ", quotedPath(copy));
-    writeJsonPretty(learner, copy, tExistingTarget::replace);
+    const tFolderEntry copy = input.folder.file(learnerSettingsName);
+    if (input.verbose) printPathLine("Writing learner settings in: ", quotedPath(copy.shown));
+    writeJsonPretty(input.learner, copy);
     return result;
 }
 

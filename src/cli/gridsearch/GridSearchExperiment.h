@@ -4,7 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "cli/gridsearch/GridSearchInputs.h"
 #include "cli/gridsearch/GridSearchTables.h"
+#include "core/OwnEntries.h"
 #include "core/Json.h"
 
 namespace koML {
@@ -19,6 +21,24 @@ namespace koML {
 tExperimentResult runExperiment(const std::filesystem::path& learnerSettingsFile,
                                 const std::vector<std::filesystem::path>& datasetSettingsFiles,
                                 const std::optional<std::filesystem::path>& folder, bool computeAuc, bool verbose);
+
+// The same for an experiment of a grid search, which opened the folders it writes in once
+// (core/OwnEntries.h) and holds the learner settings it wrote as the point's file.
+struct tExperimentInput {
+    const rapidjson::Value& learner;                           // the learner settings document
+    const std::filesystem::path& learnerSettingsFile;          // its file, as printed
+    const std::vector<std::filesystem::path>& datasetSettingsFiles;
+    const std::vector<OwnFolder>& testSettingsFolders;         // each data-set settings file's folder
+    const OwnFolder& folder;                                   // where the copy of the learner settings goes
+    bool computeAuc;
+    bool verbose;
+};
+// With `read`, what each learn run read is put there, one entry per data-set settings file.
+tExperimentResult runExperiment(const tExperimentInput& input, std::vector<tRunRead>* read = nullptr);
+
+// The folder of the working directory where the experiments of a grid search copy their learner
+// settings.
+inline constexpr const char* benchmarkName = "benchmark";
 
 // The combined settings file an experiment writes for a data-set settings file.
 std::filesystem::path testSettingsPath(const std::filesystem::path& datasetSettingsFile);

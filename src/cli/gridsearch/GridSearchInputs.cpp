@@ -2,7 +2,6 @@
 
 #include <system_error>
 
-#include "core/FileDigest.h"
 #include "core/FileReading.h"
 #include "core/JsonParse.h"
 #include "core/Utf8.h"
@@ -14,15 +13,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<fs::path> resolved(const fs::path& file) {
-    std::error_code error;
-    fs::path path = fs::canonical(file, error);
-    if (error) return std::nullopt;
-    return path;
-}
-
 rapidjson::Value textValue(const std::optional<std::string>& text, rapidjson::Document::AllocatorType& allocator) {
     return text ? rapidjson::Value(*text, allocator) : rapidjson::Value();
+}
+
+rapidjson::Value pathValue(const std::optional<fs::path>& path, rapidjson::Document::AllocatorType& allocator) {
+    return textValue(path ? std::optional(nameText(path->string())) : std::nullopt, allocator);
 }
 
 // The data-set settings document in the text, as the learn run reads it; none when it holds no JSON.
@@ -46,6 +42,13 @@ bool holdsNull(const rapidjson::Value& value) {
 }
 
 } // namespace
+
+std::optional<fs::path> resolvedFile(const fs::path& file) {
+    std::error_code error;
+    fs::path path = fs::canonical(file, error);
+    if (error) return std::nullopt;
+    return path;
+}
 
 std::string nameText(const std::string& path) {
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -78,7 +81,7 @@ std::vector<fs::path> namedInputsOf(const fs::path& datasetSettingsFile) {
 GridSearchInputs::GridSearchInputs(std::vector<fs::path> datasetSettingsFiles)
     : files(std::move(datasetSettingsFiles)) {}
 
-rapidjson::Document GridSearchInputs::record() {
+rapidjson::Document GridSearchInputs::current() {
     rapidjson::Document record(rapidjson::kObjectType);
     auto& allocator = record.GetAllocator();
     rapidjson::Value entries(rapidjson::kArrayType);
@@ -87,13 +90,9 @@ rapidjson::Document GridSearchInputs::record() {
     return record;
 }
 
-bool GridSearchInputs::complete(const rapidjson::Value& record) { return !holdsNull(record); }
-
 rapidjson::Value GridSearchInputs::entry(const fs::path& file, rapidjson::Document::AllocatorType& allocator) {
     rapidjson::Value entry(rapidjson::kObjectType);
-    const std::optional<fs::path> path = resolved(file);
-    entry.AddMember("path", textValue(path ? std::optional(nameText(path->string())) : std::nullopt, allocator),
-                    allocator);
+    entry.AddMember("path", pathValue(resolvedFile(file), allocator), allocator);
     const std::optional<std::string> text = regularFileText(file, tLinks::follow);
     entry.AddMember("digest", textValue(text ? std::optional(textDigest(*text)) : std::nullopt, allocator),
                     allocator);
@@ -103,20 +102,40 @@ rapidjson::Value GridSearchInputs::entry(const fs::path& file, rapidjson::Docume
         return entry;
     }
     rapidjson::Value inputs(rapidjson::kObjectType);
-    for (const tNamedInputFile& input : namedInputFiles(*settings, file))
-        inputs.AddMember(rapidjson::Value(input.member, allocator), digestOf(input.path, allocator), allocator);
+    for (const tNamedInputFile& input : namedInputFiles(*settings, file)) {
+        const std::optional<fs::path> path = resolvedFile(input.path);
+        inputs.AddMember(rapidjson::Value(input.member, allocator),
+                         textValue(path ? digests.of(*path) : std::nullopt, allocator), allocator);
+    }
     entry.AddMember("inputs", inputs, allocator);
     return entry;
 }
 
-rapidjson::Value GridSearchInputs::digestOf(const fs::path& file, rapidjson::Document::AllocatorType& allocator) {
-    const std::optional<fs::path> path = resolved(file);
-    if (!path) return rapidjson::Value();
-    const auto known = digests.find(path->string());
-    if (known != digests.end()) return textValue(known->second, allocator);
-    const std::optional<std::string> digest = fileDigest(*path);
-    digests.emplace(path->string(), digest);
-    return textValue(digest, allocator);
+rapidjson::Document GridSearchInputs::ofRun(const std::vector<tRunRead>& read, bool computeAuc) {
+    rapidjson::Document record(rapidjson::kObjectType);
+    auto& allocator = record.GetAllocator();
+    record.AddMember("roc-auc", computeAuc, allocator);
+    rapidjson::Value entries(rapidjson::kArrayType);
+    for (const tRunRead& run : read) {
+        rapidjson::Value entry(rapidjson::kObjectType);
+        entry.AddMember("path", pathValue(run.resolved, allocator), allocator);
+        entry.AddMember("digest", rapidjson::Value(run.settingsDigest, allocator), allocator);
+        rapidjson::Value inputs(rapidjson::kObjectType);
+        for (const auto& [member, digest] : run.inputDigests)
+            inputs.AddMember(rapidjson::Value(member, allocator), rapidjson::Value(digest, allocator), allocator);
+        entry.AddMember("inputs", inputs, allocator);
+        entries.PushBack(entry, allocator);
+    }
+    record.AddMember("dataset-settings", entries, allocator);
+    return record;
+}
+
+bool GridSearchInputs::unchanged(const rapidjson::Value& stored, const rapidjson::Value& current, bool computeAuc) {
+    if (!stored.IsObject() || holdsNull(current)) return false;
+    const rapidjson::Value* rocAuc = json::findMember(stored, "roc-auc");
+    const rapidjson::Value* entries = json::findMember(stored, "dataset-settings");
+    if (rocAuc == nullptr || !rocAuc->IsBool() || (computeAuc && !rocAuc->GetBool())) return false;
+    return entries != nullptr && *entries == current["dataset-settings"];
 }
 
 } // namespace koML

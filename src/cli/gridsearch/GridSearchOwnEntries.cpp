@@ -11,9 +11,11 @@
 #include "cli/gridsearch/GridSearchExperiment.h"
 #include "cli/gridsearch/GridSearchInputs.h"
 #include "cli/gridsearch/GridSearchTables.h"
+#include "core/FileSystem.h"
 #include "core/FolderLock.h"
 #include "core/OwnEntries.h"
 #include "core/Terminal.h"
+#include "learning/LearnDriver.h"
 
 namespace koML {
 
@@ -73,10 +75,9 @@ void forEachOwnEntry(const tGridSearchPaths& search, Visit visit) {
     const fs::path copy = experimentSettingsCopy(std::nullopt);
     if (at(copy.parent_path(), tOwnKind::folder) == tOwnEntry::fit) at(copy, tOwnKind::file);
     for (std::uint64_t k = 1; k <= search.points; ++k) {
-        const GridPointFolder point(search.output, k);
-        if (at(point.folder(), tOwnKind::folder) != tOwnEntry::fit) continue;
-        for (const fs::path* file : {&point.settingsFile(), &point.recordFile(), &point.table()})
-            at(*file, tOwnKind::file);
+        const tPointPaths point = pointPaths(search.output, k);
+        if (at(point.folder, tOwnKind::folder) != tOwnEntry::fit) continue;
+        for (const fs::path* file : {&point.settings, &point.record, &point.table}) at(*file, tOwnKind::file);
     }
 }
 
@@ -131,11 +132,25 @@ void refuseOutputAtOwnPath(const fs::path& output, const fs::path& own) {
     }
 }
 
-void holdFolder(const fs::path& folder, const char* role) {
-    const fs::path path = folder.empty() ? fs::path(".") : folder;
-    if (holdFolderLock(path) != tFolderLock::busy) return;
+const OwnFolder& held(const OwnFolder& folder, const char* role) {
+    if (holdFolderLock(folder.descriptor()) != tFolderLock::busy) return folder;
+    const fs::path path = folder.path().empty() ? fs::path(".") : folder.path();
     koTerminal::exitProgram("Another grid search is using the folder " + shown(path) + " (" + role +
                             "); wait until it ends.");
+}
+
+std::vector<OwnFolder> heldTestSettingsFolders(const std::vector<fs::path>& datasetSettingsFiles) {
+    std::vector<OwnFolder> folders;
+    for (const fs::path& datasetSettingsFile : datasetSettingsFiles) {
+        folders.push_back(OwnFolder::open(settingsFolder(datasetSettingsFile)));
+        held(folders.back(), "where this search writes testSettings.json");
+    }
+    return folders;
+}
+
+OwnFolder madeOutputFolder(const fs::path& output) {
+    createFolder(output);
+    return OwnFolder::open(output);
 }
 
 } // namespace
@@ -170,11 +185,14 @@ void refuseUnfitOwnEntries(const tGridSearchPaths& search) {
                                 shown(*pointOfSummary) + ".");
 }
 
-void holdTestSettingsFolders(const std::vector<fs::path>& datasetSettingsFiles) {
-    for (const fs::path& datasetSettingsFile : datasetSettingsFiles)
-        holdFolder(testSettingsPath(datasetSettingsFile).parent_path(), "where this search writes testSettings.json");
-}
+GridSearchFolders::GridSearchFolders(const tGridSearchPaths& search)
+    : testSettingsFolders(heldTestSettingsFolders(search.datasetSettingsFiles)),
+      summaryFolder(OwnFolder::open(koML::summaryFolder(search.gridFile))),
+      outputFolder(held(madeOutputFolder(search.output), "this search's output folder")) {}
 
-void holdOutputFolder(const fs::path& output) { holdFolder(output, "this search's output folder"); }
+const OwnFolder& GridSearchFolders::benchmark() {
+    if (!benchmarkFolder) benchmarkFolder = OwnFolder::open(fs::path()).ownFolder(benchmarkName);
+    return *benchmarkFolder;
+}
 
 } // namespace koML

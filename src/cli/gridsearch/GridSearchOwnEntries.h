@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
+
+#include "core/OwnEntries.h"
 
 namespace koML {
 
@@ -28,12 +31,33 @@ struct tGridSearchPaths {
 // the user's) is never touched and not judged: the search replaces the link with a folder.
 void refuseUnfitOwnEntries(const tGridSearchPaths& search);
 
-// The folders a search writes in are held for as long as it runs (core/FolderLock.h): each folder
-// where it writes "testSettings.json", which a second search there would overwrite between the
-// writing and the learn run that reads it, and its output folder (once made). A second search
-// meeting one of them, however it is spelled, is refused at once: "Another grid search is using the
-// folder " + folder + " (" + role + "); wait until it ends."
-void holdTestSettingsFolders(const std::vector<std::filesystem::path>& datasetSettingsFiles);
-void holdOutputFolder(const std::filesystem::path& output);
+// The folders a search writes in, each opened once (core/OwnEntries.h): every entry of the
+// search's own is made, written, renamed and removed relative to one of them, never through a path
+// resolved again, so a folder moved while the search runs keeps receiving its writes and nothing
+// lands in a folder that took its name or behind a link planted in its place.
+// The search holds some of them for as long as it runs (core/FolderLock.h): each folder where it
+// writes "testSettings.json", which a second search there would overwrite between the writing and
+// the learn run that reads it, and its output folder. A second search meeting one of them, however
+// it is spelled, is refused at once: "Another grid search is using the folder " + folder + " (" +
+// role + "); wait until it ends."
+class GridSearchFolders {
+public:
+    // Opens and holds the folders of "testSettings.json" and opens the summary's folder; only then
+    // makes the output folder (with its missing ancestors), opens and holds it.
+    GridSearchFolders(const tGridSearchPaths& search);
+
+    const OwnFolder& output() const { return outputFolder; }
+    const OwnFolder& summary() const { return summaryFolder; }
+    // The folder of each data-set settings file's "testSettings.json", in their order.
+    const std::vector<OwnFolder>& testSettings() const { return testSettingsFolders; }
+    // "benchmark" in the working directory, made and opened when first asked for.
+    const OwnFolder& benchmark();
+
+private:
+    std::vector<OwnFolder> testSettingsFolders;
+    OwnFolder summaryFolder;
+    OwnFolder outputFolder;
+    std::optional<OwnFolder> benchmarkFolder;
+};
 
 } // namespace koML

@@ -68,14 +68,19 @@ std::string tableText(const std::string& leadingHeader, const tGridEvaluations& 
         evaluations);
 }
 
-// Writes "results.csv" into the folder, made first when missing, and returns its path. The tables
-// are the search's own files: a link, pipe or other entry that is not a folder at the path is
-// replaced, never written through.
-fs::path writeTable(const fs::path& folder, const std::string& text) {
+// Writes "results.csv" into the folder and returns its path. The tables are the search's own
+// files: a link, pipe or other entry that is not a folder at the path is replaced, never written
+// through.
+fs::path writeTable(const OwnFolder& folder, const std::string& text) {
+    const tFolderEntry target = folder.file(tableName);
+    writeFileAtomically(target, text);
+    return target.shown;
+}
+
+// A folder given by path to the writers of the tables, made first when missing.
+OwnFolder tableFolder(const fs::path& folder) {
     createDirectories(folder);
-    const fs::path target = tablePath(folder);
-    writeFileAtomically(target, text, tExistingTarget::replace);
-    return target;
+    return OwnFolder::open(folder);
 }
 
 // The records of a CSV text, each a list of cells. A cell that starts with a double quote runs
@@ -153,18 +158,36 @@ tErrorEvaluation readEvaluation(const std::vector<std::string>& record, tErrorEv
             readFigure(cellAt(record, 4)), readFigure(cellAt(record, 5))};
 }
 
+void refuseEmptySummary(const tGridSearchResult& result) {
+    if (result.learnerSettings.empty()) {
+        koTerminal::exitProgram(std::string("No learner settings in the grid search output!"));
+    }
+}
+
+// The summary table, written into the folder, and where it was written.
+void writeSummaryTable(const tGridSearchResult& result, const OwnFolder& folder) {
+    const std::size_t rows = result.datasets.size();
+    if (result.learnerSettings.size() != rows) inconsistentResults();
+    const std::string text = tableText(summaryLeadingHeader, result.evaluations, result.times, rows,
+                                       [&](std::string& line, std::size_t j) {
+                                           line += csvCell(result.learnerSettings[j]) + "," + csvCell(result.datasets[j]);
+                                       });
+    const fs::path target = writeTable(folder, text);
+    std::cout << "Results are written in " << koTerminal::escapeControl(target.string()) << std::endl;
+}
+
 } // namespace
 
 std::string tableFigure(float value) { return figureText(value); }
 
-fs::path tablePath(const fs::path& folder) { return joinSettingsPath(folder, "results.csv"); }
+fs::path tablePath(const fs::path& folder) { return joinSettingsPath(folder, tableName); }
 
 fs::path summaryFolder(const fs::path& gridFile) { return settingsFolder(gridFile); }
 
 fs::path summaryTable(const fs::path& gridFile) { return tablePath(summaryFolder(gridFile)); }
 
-bool isGridSummary(const fs::path& table) {
-    const std::optional<std::string> text = regularFileText(table, tLinks::refuse);
+bool holdsGridSummary(const OwnFolder& folder) {
+    const std::optional<std::string> text = folder.regularFileText(tableName);
     return text && text->starts_with(std::string(summaryLeadingHeader) + ",");
 }
 
@@ -179,25 +202,27 @@ void writeExperimentResults(const fs::path& learnerSettingsFile, const std::vect
     const rapidjson::Document settings = loadFixedShapeJson(learnerSettingsFile);
     const std::string mode = json::stringMember(settings, "mode", learnerSettingsFile.string());
     if (emptyEvaluations(mode).index() != result.evaluations.index()) inconsistentResults();
+    writeExperimentResults(datasetSettingsFiles, result, tableFolder(folder.value_or(fs::path("benchmark"))));
+}
+
+void writeExperimentResults(const std::vector<fs::path>& datasetSettingsFiles, const tExperimentResult& result,
+                            const OwnFolder& folder) {
     const std::string text =
         tableText("Dataset/Settings", result.evaluations, result.times, datasetSettingsFiles.size(),
                   [&](std::string& line, std::size_t i) { line += csvCell(datasetSettingsFiles[i].string()); });
-    writeTable(folder.value_or(fs::path("benchmark")), text);
+    writeTable(folder, text);
 }
 
 void writeGridSearchSummary(const tGridSearchResult& result, const std::optional<fs::path>& folder) {
-    if (result.learnerSettings.empty()) {
-        koTerminal::exitProgram(std::string("No learner settings in the grid search output!"));
-    }
-    const std::size_t rows = result.datasets.size();
-    if (result.learnerSettings.size() != rows) inconsistentResults();
-    const std::string text = tableText(summaryLeadingHeader, result.evaluations, result.times, rows,
-                                       [&](std::string& line, std::size_t j) {
-                                           line += csvCell(result.learnerSettings[j]) + "," + csvCell(result.datasets[j]);
-                                       });
+    refuseEmptySummary(result);
     if (folder) std::cout << std::endl;
-    const fs::path target = writeTable(folder.value_or(fs::path("grid-search")), text);
-    std::cout << "Results are written in " << koTerminal::escapeControl(target.string()) << std::endl;
+    writeSummaryTable(result, tableFolder(folder.value_or(fs::path("grid-search"))));
+}
+
+void writeGridSearchSummary(const tGridSearchResult& result, const OwnFolder& folder) {
+    refuseEmptySummary(result);
+    std::cout << std::endl;
+    writeSummaryTable(result, folder);
 }
 
 std::optional<double> parseDouble(const std::string& text) {

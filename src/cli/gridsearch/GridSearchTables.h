@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/LearningResult.h"
+#include "core/OwnEntries.h"
 
 namespace koML {
 
@@ -39,9 +40,12 @@ std::filesystem::path tablePath(const std::filesystem::path& folder);
 std::filesystem::path summaryFolder(const std::filesystem::path& gridFile);
 std::filesystem::path summaryTable(const std::filesystem::path& gridFile);
 
-// Whether the path holds, as a regular file (links not followed), a summary table that
-// writeGridSearchSummary wrote: it begins with a summary header.
-bool isGridSummary(const std::filesystem::path& table);
+// The name of every table in its folder.
+inline constexpr const char* tableName = "results.csv";
+
+// Whether the folder holds, as a regular file "results.csv" (links not followed), a summary table
+// that writeGridSearchSummary wrote: it begins with a summary header.
+bool holdsGridSummary(const OwnFolder& folder);
 
 // Writes an experiment's table "results.csv" into `folder` ("benchmark" when none is given):
 // one row per data-set settings file, under the header of the learner settings' mode. A link,
@@ -49,11 +53,17 @@ bool isGridSummary(const std::filesystem::path& table);
 void writeExperimentResults(const std::filesystem::path& learnerSettingsFile,
                             const std::vector<std::filesystem::path>& datasetSettingsFiles,
                             const tExperimentResult& result, const std::optional<std::filesystem::path>& folder);
+// The same into a folder that the grid search holds open (core/OwnEntries.h), under the mode of
+// the result's evaluations.
+void writeExperimentResults(const std::vector<std::filesystem::path>& datasetSettingsFiles,
+                            const tExperimentResult& result, const OwnFolder& folder);
 
 // Writes the summary table "results.csv" into `folder` ("grid-search" when none is given) and
 // says where. As with the batch tables, what stands at its path is replaced, not written through.
 // The mode is the one the search ran under, the kind of the record's evaluations.
 void writeGridSearchSummary(const tGridSearchResult& result, const std::optional<std::filesystem::path>& folder);
+// The same into a folder that the grid search holds open, after an empty line.
+void writeGridSearchSummary(const tGridSearchResult& result, const OwnFolder& folder);
 
 // The whole text read as a number by strtod, or nothing (no character read, or text left over).
 // Infinities and NaN are numbers here: the tables write them as "inf", "-inf" and "nan".
