@@ -8,6 +8,8 @@
 #   other text than when it ran (even of the same length and time stamp), or the metadata or a data
 #   file it names holds other bytes, or a namesake in another folder stands in for it. Files
 #   touched but unchanged, or spelled another way, run nothing; nor does a name that is not UTF-8.
+# - A point made without ROC-AUC runs again in a search that computes it; one made with it is read
+#   back by a search with or without it.
 # - The summary beside the grid file is removed as soon as a search changes a batch folder, so a
 #   search that fails there leaves none; a search refused before any point keeps it, and a file of
 #   that name that holds no summary is never removed.
@@ -119,6 +121,21 @@ for change in cross-validation:both same-length-same-time:both touched-unchanged
   fi
   at=""
 done
+
+# ---- ROC-AUC: a search without it reads back points that have it; a point made without it runs
+# again in a search that computes it, whose summary then holds no ROC-AUC of 0.
+fresh
+run 0 gridsearch -c --na -o points full.json tt-settings.json
+absent "Running experiment on"
+run 0 gridsearch -c --na -o points full.json tt-settings.json
+absent "Running experiment on"
+rm -rf points
+run 0 gridsearch --na -o points full.json tt-settings.json
+run 0 gridsearch -c -o points full.json tt-settings.json
+ranPoint 1; ranPoint 2
+check "the summary holds the ROC-AUC of every point" test -z "$(awk -F, 'NR > 1 && $3 == 0' results.csv)"
+run 0 gridsearch -c -o points full.json tt-settings.json
+absent "Running experiment on"
 
 # ---- a data-set settings file whose name is not UTF-8: its record reads back, so -c runs nothing
 fresh

@@ -25,6 +25,11 @@ add_test(NAME command.gridsearch-one-search
                  ${PROJECT_BINARY_DIR} ${grid_fixture} $<TARGET_FILE:tovan_kill_shim>)
 set_tests_properties(command.gridsearch-one-search PROPERTIES TIMEOUT 180)
 
+add_test(NAME command.gridsearch-paused-points
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gridsearch-paused-points.sh $<TARGET_FILE:tovan>
+                 ${PROJECT_BINARY_DIR} ${grid_fixture} $<TARGET_FILE:tovan_kill_shim>)
+set_tests_properties(command.gridsearch-paused-points PROPERTIES TIMEOUT 180)
+
 add_test(NAME command.gridsearch-refused-points
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gridsearch-refused-points.sh $<TARGET_FILE:tovan>
                  ${PROJECT_BINARY_DIR} ${grid_fixture})
