@@ -3,6 +3,7 @@
 #include "core/DataSet.h"
 #include "core/Terminal.h"
 
+#include <optional>
 #include <set>
 
 namespace koML {
@@ -46,16 +47,44 @@ bool splitCleanCells(std::string_view line, std::vector<std::string>& cells) {
     return changed;
 }
 
+namespace {
+
+// The column numbers as a list: "3 and 4", "2, 5 and 9"; beyond ten, the first nine and how many
+// more ("and 40 more").
+std::string columnList(const std::vector<std::size_t>& numbers) {
+    constexpr std::size_t listed = 9;
+    const std::size_t shown = numbers.size() > listed + 1 ? listed : numbers.size() - 1;
+    std::string text;
+    for (std::size_t i = 0; i < shown; ++i) text += (i > 0 ? ", " : "") + std::to_string(numbers[i]);
+    text += " and ";
+    text += shown + 1 == numbers.size() ? std::to_string(numbers.back()) : std::to_string(numbers.size() - shown) + " more";
+    return text;
+}
+
+} // namespace
+
 std::vector<std::string> headerNames(std::string_view line, const std::filesystem::path& file) {
     std::vector<std::string> names;
     splitCleanCells(line, names);
+    std::vector<std::size_t> unnamed; // the numbers (from 1) of the columns without a name
+    std::optional<std::size_t> repeat; // the index of the first column whose name an earlier one has
     std::set<std::string_view> seen;
-    for (const std::string& name : names)
-        if (!seen.insert(name).second)
-            koTerminal::exitProgram(koTerminal::escapeControl(file.string()) + ": the header names the column \"" +
-                                    koTerminal::escapeControl(name) +
-                                    "\" twice; every reader looks columns up by name, so the second would never be "
-                                    "used. Rename one of them.");
+    for (std::size_t c = 0; c < names.size(); ++c) {
+        if (names[c].empty()) unnamed.push_back(c + 1);
+        else if (!repeat && !seen.insert(names[c]).second) repeat = c;
+    }
+    // The repeat that comes first in the header is the one reported.
+    if (unnamed.size() >= 2 && (!repeat || unnamed[1] - 1 < *repeat))
+        koTerminal::exitProgram(koTerminal::escapeControl(file.string()) + ": the header has " +
+                                std::to_string(unnamed.size()) + " columns without a name (columns " +
+                                columnList(unnamed) +
+                                "); every reader looks columns up by name, so only the first of them would ever be "
+                                "used. Name them or remove them.");
+    if (repeat)
+        koTerminal::exitProgram(koTerminal::escapeControl(file.string()) + ": the header names the column \"" +
+                                koTerminal::escapeControl(names[*repeat]) +
+                                "\" twice; every reader looks columns up by name, so the second would never be "
+                                "used. Rename one of them.");
     return names;
 }
 

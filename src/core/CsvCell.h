@@ -22,9 +22,17 @@ bool splitCleanCells(std::string_view line, std::vector<std::string>& cells);
 // The header of a data file, the one reader of every command's headers: the cells of its line 1
 // (without its '\n'), split and cleaned by splitCleanCells. Every reader finds a column by its
 // name, so the second of two columns of one name would never be used: a header that names a
-// column twice (the empty name too) ends the program with
+// column twice ends the program with
 //   file + ": the header names the column \"" + name + "\" twice; every reader looks columns up by
 //   name, so the second would never be used. Rename one of them."
+// and one with two or more columns without a name (empty once cleaned, as trailing commas leave
+// them) with
+//   file + ": the header has " + count + " columns without a name (columns " + numbers + "); every
+//   reader looks columns up by name, so only the first of them would ever be used. Name them or
+//   remove them."
+// where the numbers count from 1 and are listed as "3 and 4" or "2, 5 and 9" (beyond ten, the
+// first nine and "and " + how many more + " more"). Whichever repeat comes first in the header is
+// the one reported.
 std::vector<std::string> headerNames(std::string_view line, const std::filesystem::path& file);
 
 // The header line of a data file (without its '\n') ends the program with

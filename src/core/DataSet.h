@@ -108,14 +108,15 @@ std::unique_ptr<DataSet> loadDataSet(const tMetadata& metadata, const std::set<s
 std::unique_ptr<DataSet> loadDataSet(const tDataSource& source);
 
 // Reads a CSV file whose first line is the header. Header cells are split at ',' and cleaned of
-// every '\r' and '"' (headerNames, which refuses a header that names a column twice); only the
-// header names in `columns` are kept, each bound to the attribute the metadata's feature map
-// gives it. Every data line is one row; kept cells are handed exactly as
-// split (nothing trimmed or removed) to the attribute's parse; the values of the columns that
-// `check` names must also pass its test. Failures end the program:
+// every '\r' and '"' (headerNames, which refuses a header that names a column twice or has two
+// columns without a name); only the header names in `columns` are kept, each bound to the
+// attribute the metadata's feature map gives it. Every data line is one row; kept cells are
+// handed exactly as split (nothing trimmed or removed) to the attribute's parse; the values of
+// the columns that `check` names must also pass its test. Failures end the program:
 //   "Could not open file: " + path
 //   "Could not find at least two lines: " + path
 //   path + ": the header names the column \"" + name + "\" twice; ..." (headerNames)
+//   path + ": the header has " + count + " columns without a name (columns ...); ..." (headerNames)
 //   "Unknown feature's attribute: " + cleaned header name
 //   "Bound does not fit the data type of attribute: " + name, and how to write it (refuseUnfitBound)
 //   "Could not parse data value: " + cell text, and a second line naming the file, the line and

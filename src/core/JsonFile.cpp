@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -62,6 +63,7 @@ std::string readJsonText(const std::filesystem::path& path, std::string* digest)
     std::string text;
     bool failed = false;
     int error = 0;
+    std::optional<std::size_t> nulOffset; // of the first NUL byte, counted in the file from 0
     {
         FileCloser closer(file);
         refuseFolder(path);
@@ -73,14 +75,14 @@ std::string readJsonText(const std::filesystem::path& path, std::string* digest)
             std::array<char, 65536> buffer;
             std::size_t read;
             while ((read = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
-                // No NUL can stand in JSON text, and the parse refuses a file at its first one: the
-                // reading stops there, also in a file that never ends (a link to /dev/zero).
+                // No NUL can stand in JSON text: the reading stops at the first one, also in a file
+                // that never ends (a link to /dev/zero), and the file is refused there.
                 const void* nul = std::memchr(buffer.data(), '\0', read);
                 if (nul == nullptr) {
                     text.append(buffer.data(), read);
                     continue;
                 }
-                text.append(buffer.data(), static_cast<const char*>(nul) - buffer.data() + 1);
+                nulOffset = text.size() + static_cast<std::size_t>(static_cast<const char*>(nul) - buffer.data());
                 break;
             }
         });
@@ -88,6 +90,9 @@ std::string readJsonText(const std::filesystem::path& path, std::string* digest)
         error = errno;
     }
     if (failed) koTerminal::exitProgram("Could not read file: " + pathText(path) + ", errno:" + std::to_string(error));
+    if (nulOffset)
+        koTerminal::exitProgram(pathText(path) + " is not a valid JSON: the file holds a NUL byte at offset " +
+                                std::to_string(*nulOffset) + " (counting from 0), which no JSON text holds.");
     if (digest != nullptr) *digest = textDigest(text);
     eraseByteOrderMark(text);
     return text;

@@ -13,18 +13,24 @@ namespace koML {
 // comments, trailing commas, NaN or infinity literals; nothing after the root value but white
 // space). Ends the program with "Could not open file: " + path + ", errno:" + number when the
 // file cannot be opened, or path + " is not a valid JSON: " + RapidJSON's English parse-error
-// text when it does not parse. An object that names a member twice ends it with
+// text when it does not parse (for a file holding a NUL byte, with the ending of readJsonText).
+// An object that names a member twice ends it with
 //   path + ": an object names the member \"" + name + "\" twice; JSON readers differ on which of
 //   the two they take. Remove one of them."
 // With `digest`, the digest of the bytes read (core/FileDigest.h) is put there: what the document
 // came from, whatever the file holds before or after.
 rapidjson::Document loadJson(const std::filesystem::path& path, std::string* digest = nullptr);
 
-// The text of a JSON file as the loaders parse it: the whole file up to its first NUL byte, which
-// it keeps (the parse refuses it), without a UTF-8 byte-order mark at its start. Ends the program
-// with "Could not open file: " + path + ", errno:" + number, "Could not read file: " + path +
-// ", errno:" + number when reading fails part-way, the message of refuseFolder for a folder, or
-// that of outOfMemoryReading for a file that the memory cannot hold.
+// The text of a JSON file as the loaders parse it: the whole file without a UTF-8 byte-order mark
+// at its start. Ends the program with "Could not open file: " + path + ", errno:" + number,
+// "Could not read file: " + path + ", errno:" + number when reading fails part-way, the message
+// of refuseFolder for a folder, or that of outOfMemoryReading for a file that the memory cannot
+// hold. No NUL byte can stand in JSON text, so the reading stops at the first one (a file that
+// never ends, such as a link to /dev/zero, is refused at once) and ends the program with
+//   path + " is not a valid JSON: the file holds a NUL byte at offset " + offset + " (counting
+//   from 0), which no JSON text holds."
+// where the offset counts the bytes of the file before it (a byte-order mark too).
+// With `digest`, the digest of the bytes read is put there, as loadJson's.
 std::string readJsonText(const std::filesystem::path& path, std::string* digest = nullptr);
 
 // How deep arrays and objects may nest in a file of fixed shape: settings, metadata, statistics,

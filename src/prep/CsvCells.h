@@ -27,7 +27,7 @@ std::string readFirstLine(std::istream& file, const std::filesystem::path& path)
 std::vector<std::string> readFirstLineCells(std::istream& file, const std::filesystem::path& path);
 
 // The header of a data file: line 1, as readFirstLine takes it, read by koML::headerNames, which
-// refuses a header that names a column twice.
+// refuses a header that names a column twice or has two columns without a name.
 std::vector<std::string> readHeader(std::istream& file, const std::filesystem::path& path);
 
 // A line that holds nothing but its line end: empty, or a lone carriage return (the blank line of a

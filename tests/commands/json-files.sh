@@ -5,9 +5,11 @@
 # A path that holds a NUL, which the system would read as ending there, is refused wherever learn
 # settings name a file ("metadata-file", and "path" of the training and testing data sets), read
 # by learn or, as a data-set settings file, by the grid search (which reads its copy
-# testSettings.json); no data is read. A file that never ends (a link to /dev/zero) is read no
-# further than its first NUL when it is a JSON file, and refused at once; a data file is read until
-# the memory runs out, and the refusal names it.
+# testSettings.json); no data is read. A NUL byte, which no JSON text holds, is refused wherever it
+# stands in any kind of JSON file (settings, metadata, a grid, metadata settings, statistics, a
+# model's files, a schema), naming the file and the byte's offset. A file that never ends (a link to
+# /dev/zero) is read no further than its first NUL when it is a JSON file, and refused at once; a
+# data file is read until the memory runs out, and the refusal names it.
 # Usage: json-files.sh <tovan> <build-dir> <fixtures-dir>
 set -u
 tovan="$(realpath "$1")"; build="$(realpath "$2")"; fixtures="$(realpath "$3")"
@@ -16,6 +18,7 @@ enterScratch "$build"
 mkdir base
 cp -r json-schemata "$fixtures"/. base/
 (cd base && "$tovan" learn --na -o model tt.json > /dev/null 2>&1) || { echo "cannot learn the model"; exit 1; }
+(cd base && "$tovan" gen-all -o gen data.csv > /dev/null 2>&1) || { echo "cannot prepare data.csv"; exit 1; }
 # fresh: a case folder copied from base, the working folder.
 fresh() { cd "$work" && rm -rf case && cp -r base case && cd case; }
 firstTree() { find model/tree-store -type f | sort | head -n 1; }
@@ -48,6 +51,32 @@ model/metadata.json|s/"name": "x"/"name": "x", "name": "y"/|name|predict -o out.
 tree|s/"threshold":/"threshold":0.5,"threshold":/|threshold|predict -o out.csv model data.csv
 EOF
 
+# NUL bytes: "file|offset|command", a NUL put at that offset ("end": after the last byte).
+nul() { echo "$1 is not a valid JSON: the file holds a NUL byte at offset $2 (counting from 0), which no JSON text holds."; }
+while IFS='|' read -r file offset command; do
+  fresh
+  [ "$file" = tree ] && file="$(firstTree)"
+  [ "$offset" = end ] && offset="$(stat -c %s "$file")"
+  edit "$file" "substr(\$_, $offset, 0) = \"\\0\""
+  run 1 $command
+  expect "$(nul "$file" "$offset")"
+  absent "Timer("
+  check "nothing written after $file" test ! -e out.csv -a ! -e out.json -a ! -e clean-data.csv
+done <<'EOF'
+tt.json|0|learn --na tt.json
+tt.json|20|learn --na tt.json
+metadata.json|end|learn --na tt.json
+json-schemata/settings-schema.json|1|learn --na tt.json
+grid.json|0|gridsearch --na -o results grid.json tt.json
+tt.json|end|gridsearch --na -o results grid.json tt.json
+gen/metadata-settings.json|30|gen-metadata -o out.json gen/metadata-settings.json data.csv
+gen/feature-stats.json|end|sanitise gen/metadata-settings.json gen/feature-stats.json gen/metadata.json data.csv
+gen/feature-stats.json|2|draw gen/feature-stats.json
+model/summary.json|end|predict -o out.csv model data.csv
+model/metadata.json|0|predict -o out.csv model data.csv
+tree|15|predict -o out.csv model data.csv
+EOF
+
 # Paths holding a NUL: "member|file it names".
 while IFS='|' read -r member name; do
   for command in "learn --na tt.json|tt.json" "gridsearch --na -o results grid.json tt.json|tt.json"; do
@@ -78,7 +107,7 @@ limit=yes
 while IFS='|' read -r file command; do
   fresh; ln -sf /dev/zero "$file"
   if [ -n "$limit" ]; then limited 1 $command; else run 1 $command; fi
-  expect "$file is not a valid JSON: The document is empty."
+  expect "$(nul "$file" 0)"
 done <<'EOF'
 tt.json|learn --na tt.json
 metadata.json|learn --na tt.json

@@ -85,9 +85,10 @@ deepen() {
   perl -0777 -pi -e 'my $n = 1000000; s/^(\s*)([\[{])/$1 . $2 . ($2 eq "{" ? "\"deep\": " : "") . ("[" x $n) . ("]" x $n) . ","/e' "$1"
 }
 quoted() { sed -i 's/[^,]*/"&"/g' "$1"; }
-# A NUL byte and text that is no JSON after the file's document; the first string of the file
-# begun with a lone low surrogate escape.
+# A NUL byte and text that is no JSON after the file's document, and the refusal that names the
+# NUL's offset; the first string of the file begun with a lone low surrogate escape.
 nulAppended() { printf '\0 not JSON {{{' >> "$1"; }
+nulRefusal() { echo "is not a valid JSON: the file holds a NUL byte at offset $(stat -c %s "$1") (counting from 0)"; }
 loneSurrogate() { perl -0777 -pi -e 's/"/"\\uDC00/' "$1"; }
 headerOnly() { head -n 1 "$1" > "$1.head" && mv "$1.head" "$1"; }
 # A cell that holds something added to the first data row; two empty cells (trailing commas) added
@@ -255,14 +256,14 @@ dataCases() {
 # jsonCases <file> <description of a wrong type> <pattern> <replacement> <number pattern or -> <tovan arguments...>
 # A file without numbers (number pattern -) has no huge-number or NaN case.
 jsonCases() {
-  local file="$1" wrong="$2" pattern="$3" replacement="$4" number="$5"; shift 5
+  local file="$1" wrong="$2" pattern="$3" replacement="$4" number="$5" refusal; shift 5
   fresh; : > "$file"; expect "$file empty" 1 "is not a valid JSON" "$@"
   fresh; truncated "$file"; expect "$file truncated" 1 "is not a valid JSON" "$@"
   fresh; binary "$file"; expect "$file binary" 1 "is not a valid JSON" "$@"
   fresh; setJson "$file" "$pattern" "$replacement"; expect "$file $wrong" 1 "" "$@"
   fresh; byteOrderMark "$file"; expect "$file with a byte-order mark" 0 "" "$@"
-  fresh; nulAppended "$file"
-  expect "$file followed by a NUL and text" 1 "$file is not a valid JSON: The document root must not be followed by other values." "$@"
+  fresh; refusal="$file $(nulRefusal "$file")"; nulAppended "$file"
+  expect "$file followed by a NUL and text" 1 "$refusal" "$@"
   fresh; loneSurrogate "$file"
   expect "$file with a lone low surrogate" 1 "$file is not a valid JSON: The surrogate pair in string is invalid." "$@"
   fresh; deepen "$file"; expect "$file nested a million levels deep" 1 "nests arrays and objects more than 64 levels" "$@"
@@ -273,15 +274,15 @@ jsonCases() {
 }
 # modelCases <model> <tovan arguments...>: damaged and missing files of a model folder.
 modelCases() {
-  local model="$1"; shift
+  local model="$1" refusal; shift
   fresh; rm "$model/summary.json"; expect "$model without summary.json" 1 "Could not open file" "$@"
   fresh; rm "$model/metadata.json"; expect "$model without metadata.json" 1 "Could not open file" "$@"
   fresh; rm "$(firstTree "$model")"; expect "$model without a tree file" 1 "Could not open file" "$@"
   fresh; truncated "$(firstTree "$model")"; expect "$model truncated tree file" 1 "is not a valid JSON" "$@"
-  fresh; nulAppended "$(firstTree "$model")"
-  expect "$model tree file followed by a NUL and text" 1 "is not a valid JSON: The document root must not be followed" "$@"
-  fresh; nulAppended "$model/metadata.json"
-  expect "$model metadata.json followed by a NUL and text" 1 "is not a valid JSON: The document root must not be followed" "$@"
+  fresh; refusal="$(nulRefusal "$(firstTree "$model")")"; nulAppended "$(firstTree "$model")"
+  expect "$model tree file followed by a NUL and text" 1 "$refusal" "$@"
+  fresh; refusal="$model/metadata.json $(nulRefusal "$model/metadata.json")"; nulAppended "$model/metadata.json"
+  expect "$model metadata.json followed by a NUL and text" 1 "$refusal" "$@"
   fresh; binary "$model/summary.json"; expect "$model binary summary.json" 1 "is not a valid JSON" "$@"
   fresh; : > "$model/metadata.json"; expect "$model empty metadata.json" 1 "is not a valid JSON" "$@"
   fresh; setJson "$(firstTree "$model")" '"featureIndex":[0-9]*' '"featureIndex":"0"'

@@ -4,8 +4,9 @@
 # column twice is refused by each preparation command that reads its header and by learn (its
 # training and testing files) and predict, and a metadata file in which two attributes, or two
 # features, share a name by each command that reads one. The message names the file and the name
-# (control characters escaped); nothing is written. A repeat that is no name (a first line of
-# data, a feature named as its attribute) is read as before.
+# (control characters escaped), or the columns without a name where two or more have none;
+# nothing is written. A repeat that is no name (a first line of data, a feature named as its
+# attribute) is read as before.
 # Usage: repeated-names.sh <tovan> <build-dir>
 set -u
 tovan="$1"; build="$2"
@@ -24,10 +25,14 @@ run 0 learn -o model g/settings.json
 expect "Saving classifier to: model"
 
 headerRefusal=' twice; every reader looks columns up by name, so the second would never be used. Rename one of them.'
+unnamedRefusal='); every reader looks columns up by name, so only the first of them would ever be used. Name them or remove them.'
 # header <header> <name as shown>: every preparation command that reads the header refuses it.
-header() {
+# unnamed <header> <count> <column numbers>: the same for columns without a name.
+header() { headerRefused "$1" "the header names the column \"$2\"$headerRefusal"; }
+unnamed() { headerRefused "$1" "the header has $2 columns without a name (columns $3$unnamedRefusal"; }
+headerRefused() {
   rows "$1" > dup.csv
-  local message="dup.csv: the header names the column \"$2\"$headerRefusal"
+  local message="dup.csv: $2"
   rm -rf out clean-dup.csv
   for command in "gen-metadata-settings -o out/s.json dup.csv" "gen-metadata -o out/m.json g/metadata-settings.json dup.csv" \
                  "sanitise g/metadata-settings.json g/feature-stats.json g/metadata.json dup.csv" "gen-all -o out dup.csv"; do
@@ -39,22 +44,28 @@ header() {
 header x,x,z,cls x                       # the second x decides the class
 header '"x",x,z,cls' x                   # double quotes are no part of a name
 header "$(printf 'a\tb,a\tb,z,cls')" 'a\tb'
-header x,,z, ''                          # two columns without a name
+unnamed x,,z, 2 '2 and 4'                 # a column and a trailing comma without a name
+unnamed 'x,y,z,cls,,' 2 '5 and 6'         # trailing commas of a spreadsheet
+unnamed 'x,"",z,cls,,' 3 '2, 5 and 6'
 # Learn and predict: a column added before the others under the name of one of them ("y",
-# which decides the class), or a second class column that no model reads. "file|header|command".
+# which decides the class), or without a name as a trailing comma is, or a second class column
+# that no model reads. "file|command".
 perl -0pe 's/"type": "CV",\s*"number-of-runs": 1,\s*"number-of-partitions": 10/"type": "TT", "testing-dataset": {"type": "CSV", "path": "..\/dup.csv"}/' \
   g/settings.json > g/tt.json
 sed 's/"\.\.\/d\.csv"/"..\/dup.csv"/' g/settings.json > g/cv.json
-while IFS='|' read -r file header command; do
-  rows x,y,z,cls | sed -e "1s/.*/$header/" -e '2,$s/^/0,/' > dup.csv
-  rm -rf out p.csv
-  run 1 $command
-  expect "$file: the header names the column \"y\"$headerRefusal"
-  check "$command wrote nothing" test ! -e out -a ! -e p.csv
+while IFS='|' read -r file command; do
+  for header in "y,x,y,z,cls|names the column \"y\"$headerRefusal" \
+                ",x,y,z,cls,|has 2 columns without a name (columns 1 and 6$unnamedRefusal"; do
+    rows x,y,z,cls | sed -e "1s/.*/${header%%|*}/" -e '2,$s/^/0,/' > dup.csv
+    rm -rf out p.csv
+    run 1 $command
+    expect "$file: the header ${header#*|}"
+    check "$command wrote nothing" test ! -e out -a ! -e p.csv
+  done
 done <<'EOF'
-g/../dup.csv|y,x,y,z,cls|learn -o out g/cv.json
-g/../dup.csv|y,x,y,z,cls|learn -o out g/tt.json
-dup.csv|y,x,y,z,cls|predict -o p.csv model dup.csv
+g/../dup.csv|learn -o out g/cv.json
+g/../dup.csv|learn -o out g/tt.json
+dup.csv|predict -o p.csv model dup.csv
 EOF
 rows x,y,z,cls | sed -e '1s/$/,cls/' -e '2,$s/$/,a/' > dup.csv
 run 1 predict -o p.csv model dup.csv

@@ -220,22 +220,37 @@ TEST(DataSet, MalformedFiles) {
                                "with line feed (\\n) or carriage return and line feed (\\r\\n) line ends.");
     EXPECT_EXIT_MESSAGE(koML::readCsvDataSet(*metadata, two, folder.path()),
                         "Could not open file: " + folder.path().string() + ": it is a folder, not a file.");
-    // A header that names a column twice, kept or not, as the names are once cleaned.
-    const std::string twice = " twice; every reader looks columns up by name, so the second would never be used. "
-                              "Rename one of them.";
+    // A header that names a column twice, kept or not, as the names are once cleaned, or that has
+    // two or more columns without a name; the repeat that comes first is reported.
+    const auto twice = [](const std::string& name) {
+        return "the header names the column \"" + name +
+               "\" twice; every reader looks columns up by name, so the second would never be used. Rename one "
+               "of them.";
+    };
+    const auto unnamed = [](const std::string& count, const std::string& columns) {
+        return "the header has " + count + " columns without a name (columns " + columns +
+               "); every reader looks columns up by name, so only the first of them would ever be used. Name "
+               "them or remove them.";
+    };
     const struct {
         std::string text;
-        std::string name;
+        std::string refusal;
     } repeated[] = {
-        {"width,colour,width\n1,red,2\n", "width"},
-        {"note,width,colour,note\n1,2,red,x\n", "note"},
-        {"\"width\",colour,width\r\n1,red,2\r\n", "width"},
-        {"width,,colour,\n1,,red,\n", ""},
-        {"width,a\x07,colour,a\x07\n1,x,red,x\n", "a\\x07"},
+        {"width,colour,width\n1,red,2\n", twice("width")},
+        {"note,width,colour,note\n1,2,red,x\n", twice("note")},
+        {"\"width\",colour,width\r\n1,red,2\r\n", twice("width")},
+        {"width,a\x07,colour,a\x07\n1,x,red,x\n", twice("a\\x07")},
+        {"width,,colour,\n1,,red,\n", unnamed("2", "2 and 4")},
+        {"width,\"\",colour,,\r\n1,,red,,\r\n", unnamed("3", "2, 4 and 5")},
+        {"width,colour" + std::string(12, ',') + "\n1,red\n", unnamed("12", "3, 4, 5, 6, 7, 8, 9, 10, 11 and 3 more")},
+        {"width,colour" + std::string(10, ',') + "\n1,red\n", unnamed("10", "3, 4, 5, 6, 7, 8, 9, 10, 11 and 12")},
+        {"width,,width,,colour\n1,,2,,red\n", twice("width")},
+        {"width,,,width,colour\n1,,,2,red\n", unnamed("2", "2 and 3")},
     };
-    for (const auto& r : repeated)
-        EXPECT_EXIT_MESSAGE(read("x.csv", r.text), path + ": the header names the column \"" + r.name + "\"" + twice)
-            << r.text;
+    for (const auto& r : repeated) EXPECT_EXIT_MESSAGE(read("x.csv", r.text), path + ": " + r.refusal) << r.text;
+    // One column without a name is no repeat.
+    EXPECT_EQ(read("x.csv", "width,colour,\n1,red,\n")->find("colour")->data.values<unsigned char>(),
+              (std::vector<unsigned char>{0}));
 }
 
 TEST(DataSet, MalformedCells) {

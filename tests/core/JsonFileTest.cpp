@@ -54,14 +54,29 @@ TEST(LoadJson, ParseErrorsNameTheFile) {
                                                                 "one of them.");
 }
 
-// No NUL can stand in JSON text: the reading stops at the first one, which the parse refuses.
-TEST(LoadJson, ReadingStopsAtTheFirstNul) {
+// No NUL can stand in JSON text: the reading stops at the first one, wherever it stands, and the
+// refusal gives its offset in the file (a byte-order mark counts).
+TEST(LoadJson, RefusesTheFirstNul) {
     using namespace std::string_literals;
     TempFolder folder;
-    const auto file = folder.write("nul.json", "[1]\0"s + std::string(1 << 20, 'x'));
-    EXPECT_EQ(koML::readJsonText(file), "[1]\0"s);
-    EXPECT_EXIT_MESSAGE(koML::loadJson(file),
-                        file.string() + " is not a valid JSON: The document root must not be followed by other values.");
+    const struct {
+        std::string text;
+        std::size_t offset;
+    } cases[] = {
+        {"\0{}"s, 0},
+        {"[1]\0"s + std::string(1 << 20, 'x'), 3},
+        {"{\"a\0b\": 1}\0"s, 3},
+        {"\xEF\xBB\xBF[1,\0 2]"s, 6},
+        {"[\"x\"" + std::string(70000, ' ') + "\0]\0"s, 70004}, // beyond the first read
+    };
+    for (const auto& c : cases) {
+        const auto file = folder.write("nul.json", c.text);
+        EXPECT_EXIT_MESSAGE(koML::loadJson(file), file.string() +
+                                                      " is not a valid JSON: the file holds a NUL byte at offset " +
+                                                      std::to_string(c.offset) +
+                                                      " (counting from 0), which no JSON text holds.")
+            << c.offset;
+    }
 }
 
 TEST(LoadJson, DeepNestingIsSafe) {
