@@ -4,6 +4,7 @@
 #include "core/JsonParse.h"
 #include "core/RemoteSchemaDocumentProvider.h"
 #include "core/Terminal.h"
+#include "core/UnreadMembers.h"
 
 #include <array>
 #include <cerrno>
@@ -125,6 +126,11 @@ void JsonSchema::check(const rapidjson::Value& document, const std::filesystem::
                                 koTerminal::escapeControl(name));
 }
 
+std::vector<std::string> JsonSchema::unreadMembers(const rapidjson::Value& document) const {
+    // Every schema file a reference names was loaded when this one was compiled.
+    return koML::unreadMembers(document, json, [this](std::string_view file) { return provider.source(file); });
+}
+
 rapidjson::Document loadValidatedJson(const tValidatedJsonInput& input) {
     const JsonSchema schema(input.schemaName);
     rapidjson::Document document = loadFixedShapeJson(input.path);
@@ -138,6 +144,14 @@ void validateJson(const rapidjson::Value& document, const std::filesystem::path&
 
 rapidjson::Document loadValidatedJson(const std::filesystem::path& path, std::string_view schemaName) {
     return loadValidatedJson(tValidatedJsonInput{path, schemaName});
+}
+
+tDescribedJson loadDescribedJson(const std::filesystem::path& path, std::string_view schemaName) {
+    const JsonSchema schema(schemaName);
+    tDescribedJson loaded{loadFixedShapeJson(path), {}};
+    schema.check(loaded.document, path);
+    loaded.unreadMembers = schema.unreadMembers(loaded.document);
+    return loaded;
 }
 
 void writeJsonPretty(const rapidjson::Value& value, const std::filesystem::path& path, tExistingTarget existing) {

@@ -93,8 +93,10 @@ void refuseRepeatedNames(const rapidjson::Value& document, const char* list, con
 
 } // namespace
 
-rapidjson::Document loadMetadataDocument(const std::filesystem::path& path) {
-    rapidjson::Document document = loadValidatedJson(path, "metadata-schema.json");
+rapidjson::Document loadMetadataDocument(const std::filesystem::path& path, std::vector<std::string>* unreadMembers) {
+    tDescribedJson loaded = loadDescribedJson(path, "metadata-schema.json");
+    if (unreadMembers != nullptr) *unreadMembers = std::move(loaded.unreadMembers);
+    rapidjson::Document document = std::move(loaded.document);
     const std::string file = path.string();
     refuseRepeatedNames(document, "attributes", "name", file, "attributes", "features find their attribute by name");
     refuseRepeatedNames(document, "features", "feature-name", file, "features",
@@ -102,8 +104,8 @@ rapidjson::Document loadMetadataDocument(const std::filesystem::path& path) {
     return document;
 }
 
-std::unique_ptr<tMetadata> readMetadata(const std::filesystem::path& path) {
-    const rapidjson::Document document = loadMetadataDocument(path);
+std::unique_ptr<tMetadata> readMetadata(const std::filesystem::path& path, std::vector<std::string>* unreadMembers) {
+    const rapidjson::Document document = loadMetadataDocument(path, unreadMembers);
     const std::string file = path.string();
     auto metadata = std::make_unique<tMetadata>();
 

@@ -36,7 +36,11 @@ struct tMetadata {
 // and for features
 //   path + ": two features are named \"" + name + "\"; a data file's columns are found by feature
 //   name, so the second would never be used. Rename or remove one of them."
-rapidjson::Document loadMetadataDocument(const std::filesystem::path& path);
+// When `unreadMembers` is given, it receives the places of the file's members that no reader reads
+// (JsonSchema::unreadMembers): a metadata file that the user wrote is named by the commands that
+// read it, the copy in a model folder is not.
+rapidjson::Document loadMetadataDocument(const std::filesystem::path& path,
+                                         std::vector<std::string>* unreadMembers = nullptr);
 
 // Reads a metadata file with loadMetadataDocument. Never returns an error;
 // failures end the program: the messages of loadMetadataDocument, "Unknown attribute type: " + type,
@@ -46,7 +50,9 @@ rapidjson::Document loadMetadataDocument(const std::filesystem::path& path);
 // value). A bound present but not a value of the attribute's type (an integer literal such as 4
 // for "f32", a number out of the type's range) is noted in unfitBounds, not refused here: only
 // the attributes a data set keeps a feature of need theirs.
-std::unique_ptr<tMetadata> readMetadata(const std::filesystem::path& path);
+// `unreadMembers` as for loadMetadataDocument.
+std::unique_ptr<tMetadata> readMetadata(const std::filesystem::path& path,
+                                        std::vector<std::string>* unreadMembers = nullptr);
 
 // Ends the program, for an attribute of unfitBounds, with
 //   "Bound does not fit the data type of attribute: " + name
