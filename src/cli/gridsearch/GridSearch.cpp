@@ -16,6 +16,7 @@
 #include "core/OwnEntries.h"
 #include "core/ProgressBar.h"
 #include "core/Terminal.h"
+#include "core/UnreadMembers.h"
 #include "learning/LearnDriver.h"
 
 namespace koML {
@@ -44,6 +45,18 @@ constexpr std::array<tAxis, LearnerGrid::axisCount> gridAxes{{
 enum tAxisIndex : std::size_t {
     reductionAxis, forestTypeAxis, treesAxis, samplingAxis, oobAxis, treeTypeAxis, depthAxis, leafAxis, featureAxis
 };
+
+// The grid file's one description, for naming the members no reader reads: "mode" and the lists.
+rapidjson::Document gridDescription() {
+    rapidjson::Document description(rapidjson::kObjectType);
+    auto& allocator = description.GetAllocator();
+    rapidjson::Value properties(rapidjson::kObjectType);
+    properties.AddMember("mode", rapidjson::Value(rapidjson::kObjectType), allocator);
+    for (const tAxis& axis : gridAxes)
+        properties.AddMember(rapidjson::StringRef(axis.key), rapidjson::Value(rapidjson::kObjectType), allocator);
+    description.AddMember("properties", properties, allocator);
+    return description;
+}
 
 // The proportion in hundredths, computed in single precision as the learners read it back:
 // 0.5 stays 0.5, 0.3 becomes the float just below 0.3, 0.001 becomes 0.
@@ -186,6 +199,7 @@ private:
 } // namespace
 
 LearnerGrid::LearnerGrid(const rapidjson::Value& grid, const std::string& file) {
+    nameUnreadMembers(file, unreadMembers(grid, gridDescription()));
     // A mode no learner knows is not refused here: the first point's experiment (or, with no
     // point, the end of the search) reports it.
     learningMode = json::stringMember(grid, "mode", file);
