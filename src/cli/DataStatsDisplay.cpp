@@ -11,6 +11,7 @@
 #include "core/Numbers.h"
 #include "core/RunningStatistics.h"
 #include "core/Terminal.h"
+#include "core/UnreadMembers.h"
 
 namespace koTerminal {
 
@@ -234,7 +235,10 @@ std::string toShortNumber(float x) {
 }
 
 void drawDataStats(const std::filesystem::path& file) {
-    const rapidjson::Document document = koML::loadValidatedJson(file, "feature-stats-schema.json");
+    const koML::tDescribedJson loaded = koML::loadDescribedJson(file, "feature-stats-schema.json");
+    // draw prints no colour.
+    koML::nameUnreadMembers(file, loaded.unreadMembers, true);
+    const rapidjson::Document& document = loaded.document;
     const std::string name = file.string();
     const rapidjson::Value& features = json::asArray(document, "root", name);
     for (const rapidjson::Value& entry : features.GetArray()) {

@@ -5,6 +5,7 @@
 #include "core/JsonParse.h"
 #include "core/RemoteSchemaDocumentProvider.h"
 #include "core/Terminal.h"
+#include "core/UnreadMembers.h"
 
 #include <array>
 #include <cerrno>
@@ -137,6 +138,11 @@ void JsonSchema::check(const rapidjson::Value& document, const std::filesystem::
                                 koTerminal::escapeControl(name));
 }
 
+std::vector<std::string> JsonSchema::unreadMembers(const rapidjson::Value& document) const {
+    // Every schema file a reference names was loaded when this one was compiled.
+    return koML::unreadMembers(document, json, [this](std::string_view file) { return provider.source(file); });
+}
+
 rapidjson::Document loadValidatedJson(const tValidatedJsonInput& input) {
     const JsonSchema schema(input.schemaName);
     rapidjson::Document document = loadFixedShapeJson(input.path, input.digest);
@@ -150,6 +156,14 @@ void validateJson(const rapidjson::Value& document, const std::filesystem::path&
 
 rapidjson::Document loadValidatedJson(const std::filesystem::path& path, std::string_view schemaName) {
     return loadValidatedJson(tValidatedJsonInput{path, schemaName});
+}
+
+tDescribedJson loadDescribedJson(const std::filesystem::path& path, std::string_view schemaName, std::string* digest) {
+    const JsonSchema schema(schemaName);
+    tDescribedJson loaded{loadFixedShapeJson(path, digest), {}};
+    schema.check(loaded.document, path);
+    loaded.unreadMembers = schema.unreadMembers(loaded.document);
+    return loaded;
 }
 
 void writeJsonPretty(const rapidjson::Value& value, const std::filesystem::path& path, tExistingTarget existing) {

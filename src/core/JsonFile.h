@@ -5,7 +5,9 @@
 #include "core/RemoteSchemaDocumentProvider.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace koML {
 
@@ -68,6 +70,10 @@ public:
     // of the violation (where the document fails or which rule it breaks).
     void check(const rapidjson::Value& document, const std::filesystem::path& path) const;
 
+    // The places of the members of the document that the schema does not declare, and so no
+    // reader reads (see unreadMembers in core/UnreadMembers.h).
+    std::vector<std::string> unreadMembers(const rapidjson::Value& document) const;
+
 private:
     std::string name;
     RemoteSchemaDocumentProvider provider;
@@ -82,6 +88,14 @@ private:
 // the violation (where the document fails or which rule it breaks).
 rapidjson::Document loadValidatedJson(const tValidatedJsonInput& input);
 rapidjson::Document loadValidatedJson(const std::filesystem::path& path, std::string_view schemaName);
+// A file that a user writes by hand, loaded as loadValidatedJson loads it, with the places of its
+// members that no reader reads (JsonSchema::unreadMembers), for the commands to name.
+struct tDescribedJson {
+    rapidjson::Document document;
+    std::vector<std::string> unreadMembers;
+};
+tDescribedJson loadDescribedJson(const std::filesystem::path& path, std::string_view schemaName,
+                                 std::string* digest = nullptr);
 // The validation of loadValidatedJson for a document in memory that a file at `path` would hold.
 void validateJson(const rapidjson::Value& document, const std::filesystem::path& path, std::string_view schemaName);
 

@@ -93,8 +93,10 @@ void refuseRepeatedNames(const rapidjson::Value& document, const char* list, con
 
 } // namespace
 
-rapidjson::Document loadMetadataDocument(const std::filesystem::path& path, std::string* digest) {
-    rapidjson::Document document = loadValidatedJson({path, "metadata-schema.json", digest});
+rapidjson::Document loadMetadataDocument(const std::filesystem::path& path, const tMetadataReading& reading) {
+    tDescribedJson loaded = loadDescribedJson(path, "metadata-schema.json", reading.digest);
+    if (reading.unreadMembers != nullptr) *reading.unreadMembers = std::move(loaded.unreadMembers);
+    rapidjson::Document document = std::move(loaded.document);
     const std::string file = path.string();
     refuseRepeatedNames(document, "attributes", "name", file, "attributes", "features find their attribute by name");
     refuseRepeatedNames(document, "features", "feature-name", file, "features",
@@ -102,8 +104,8 @@ rapidjson::Document loadMetadataDocument(const std::filesystem::path& path, std:
     return document;
 }
 
-std::unique_ptr<tMetadata> readMetadata(const std::filesystem::path& path, std::string* digest) {
-    const rapidjson::Document document = loadMetadataDocument(path, digest);
+std::unique_ptr<tMetadata> readMetadata(const std::filesystem::path& path, const tMetadataReading& reading) {
+    const rapidjson::Document document = loadMetadataDocument(path, reading);
     const std::string file = path.string();
     auto metadata = std::make_unique<tMetadata>();
 

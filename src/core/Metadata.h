@@ -36,8 +36,15 @@ struct tMetadata {
 // and for features
 //   path + ": two features are named \"" + name + "\"; a data file's columns are found by feature
 //   name, so the second would never be used. Rename or remove one of them."
-// With `digest`, the digest of the bytes read is put there (as loadJson's).
-rapidjson::Document loadMetadataDocument(const std::filesystem::path& path, std::string* digest = nullptr);
+// What a reader of a metadata file asks to be told besides the document: the digest of the bytes
+// read (as loadJson's), and the places of the file's members that no reader reads
+// (JsonSchema::unreadMembers): a metadata file that the user wrote is named by the commands that
+// read it, the copy in a model folder is not.
+struct tMetadataReading {
+    std::string* digest = nullptr;
+    std::vector<std::string>* unreadMembers = nullptr;
+};
+rapidjson::Document loadMetadataDocument(const std::filesystem::path& path, const tMetadataReading& reading = {});
 
 // Reads a metadata file with loadMetadataDocument. Never returns an error;
 // failures end the program: the messages of loadMetadataDocument, "Unknown attribute type: " + type,
@@ -47,7 +54,8 @@ rapidjson::Document loadMetadataDocument(const std::filesystem::path& path, std:
 // value). A bound present but not a value of the attribute's type (an integer literal such as 4
 // for "f32", a number out of the type's range) is noted in unfitBounds, not refused here: only
 // the attributes a data set keeps a feature of need theirs.
-std::unique_ptr<tMetadata> readMetadata(const std::filesystem::path& path, std::string* digest = nullptr);
+// `reading` as for loadMetadataDocument.
+std::unique_ptr<tMetadata> readMetadata(const std::filesystem::path& path, const tMetadataReading& reading = {});
 
 // Ends the program, for an attribute of unfitBounds, with
 //   "Bound does not fit the data type of attribute: " + name

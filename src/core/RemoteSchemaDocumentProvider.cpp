@@ -39,6 +39,11 @@ void RemoteSchemaDocumentProvider::rethrowFailure() {
     if (failure) std::rethrow_exception(failure);
 }
 
+const rapidjson::Value* RemoteSchemaDocumentProvider::source(std::string_view fileName) const {
+    const auto found = cache.find(fileName);
+    return found == cache.end() ? nullptr : found->second.source.get();
+}
+
 const rapidjson::SchemaDocument* RemoteSchemaDocumentProvider::resolve(const char* uri) {
     const std::string reference(uri);
     const std::size_t hash = reference.find('#');

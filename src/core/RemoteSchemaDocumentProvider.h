@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace koML {
@@ -30,6 +31,9 @@ public:
     // would leak its half-built schema) and is thrown from here.
     void rethrowFailure();
 
+    // The document of a schema file that a reference has loaded, or nullptr when none has.
+    const rapidjson::Value* source(std::string_view fileName) const;
+
 private:
     std::filesystem::path folder;
     // A compiled schema keeps its source document beside it, alive as long as the provider.
@@ -37,7 +41,7 @@ private:
         std::unique_ptr<rapidjson::Document> source;
         std::unique_ptr<rapidjson::SchemaDocument> schema;
     };
-    std::map<std::string, tCompiled> cache;
+    std::map<std::string, tCompiled, std::less<>> cache;
     std::vector<std::string> compiling; // files being compiled, to stop reference cycles
     std::exception_ptr failure;
 

@@ -11,6 +11,7 @@
 #include "learning/ClassificationTrainTest.h"
 #include "learning/RegressionCrossValidation.h"
 #include "learning/RegressionTrainTest.h"
+#include "learning/UnreadLearnMembers.h"
 #include "regression/RegressionLearner.h"
 #include "regression/ValuedDataSet.h"
 #include "store/common/ModelFolderStage.h"
@@ -126,17 +127,27 @@ bool isKnownMode(const std::string& mode) { return mode == "classification" || m
 
 // Reads what a run needs before it loads data from a settings document that has passed the schema,
 // apart from the learner settings (readLearnerPart): the metadata, the columns, the output and the
-// validation. verbose prints where the settings and the metadata were read from.
+// validation. verbose prints where the settings and the metadata were read from; with
+// `unreadSettings` (the places of the settings' unread members), the lines about what the run
+// ignores of the settings and metadata files follow.
 void readProblemPart(tRunSettings& run, const rapidjson::Value& settings, const std::filesystem::path& settingsFile,
-                     bool verbose) {
+                     bool verbose, const std::vector<std::string>* unreadSettings = nullptr) {
     run.settings = &settings;
     run.folder = settingsFolder(settingsFile);
     run.file = settingsFile.string();
     run.metadataFile = joinSettingsPath(run.folder, json::pathMember(settings, "metadata-file", run.file));
-    run.metadata = readMetadata(run.metadataFile, digestOfInput(run, "metadata-file"));
+    tUnreadLearnMembers unread;
+    run.metadata = readMetadata(run.metadataFile, {digestOfInput(run, "metadata-file"),
+                                                   unreadSettings != nullptr ? &unread.metadata : nullptr});
     if (verbose) {
         printPathLine("Settings has been read from: ", settingsFile);
         printPathLine("Metadata has been read from: ", run.metadataFile);
+    }
+    if (unreadSettings != nullptr) {
+        unread.settings = *unreadSettings;
+        unread.unheldIgnoredFeatures = unheldIgnoredFeatures(settings, *run.metadata);
+        unread.metadataFile = run.metadataFile;
+        printUnreadLearnMembers(settingsFile, unread);
     }
     run.outputName = json::stringMember(settings, "output-feature", run.file);
     run.columns = loadedFeatures(settings, *run.metadata, run.file);
@@ -152,10 +163,11 @@ void readLearnerPart(tRunSettings& run) {
 }
 
 tRunSettings readRunSettings(const rapidjson::Value& settings, const std::filesystem::path& settingsFile,
-                             bool verbose, const tLearnRunExtras& extras) {
+                             bool verbose, const tLearnRunExtras& extras,
+                             const std::vector<std::string>* unreadSettings) {
     tRunSettings run;
     run.inputDigests = extras.inputDigests;
-    readProblemPart(run, settings, settingsFile, verbose);
+    readProblemPart(run, settings, settingsFile, verbose, unreadSettings);
     readLearnerPart(run);
     return run;
 }
@@ -238,10 +250,14 @@ tLearningResult crossValidate(const tRunSettings& run, const std::optional<std::
 tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
                                   const std::optional<std::filesystem::path>& modelFolder, bool computeAuc,
                                   bool verbose, const tLearnRunExtras& extras) {
-    const rapidjson::Document settings = loadValidatedJson(settingsFile, "settings-schema.json");
+    const tDescribedJson loaded = loadDescribedJson(settingsFile, "settings-schema.json");
+    const rapidjson::Document& settings = loaded.document;
     // A model folder that may not be replaced is refused now rather than after the learning.
     if (modelFolder) checkModelFolderTarget(*modelFolder);
-    const tRunSettings run = readRunSettings(settings, settingsFile, verbose, extras);
+    // A run that prints nothing names nothing either.
+    const bool nameUnread = verbose && extras.nameUnreadMembers;
+    const tRunSettings run =
+        readRunSettings(settings, settingsFile, verbose, extras, nameUnread ? &loaded.unreadMembers : nullptr);
     // Before the data is read; once more by the drivers below, with the training rows.
     refuseUnsoundRun(run, std::nullopt);
     if (run.validationType == "TT") return trainAndTest(run, modelFolder, computeAuc, verbose);

@@ -31,8 +31,11 @@ struct tLearnRunExtras {
     // input file, by the member that names it ("metadata-file", "training-dataset",
     // "testing-dataset"): what the run learnt from, whatever the files hold before or after it.
     std::vector<std::pair<std::string, std::string>>* inputDigests = nullptr;
-    // Whether the run names the members of its settings and metadata files that it does not read;
-    // the grid search names those of its data-set settings files once, before its first point.
+    // Whether the run names the members of its settings and metadata files that it does not read,
+    // and the names of "ignored-features" that the metadata does not hold (after the lines that say
+    // where the settings and the metadata were read from; a run that is not verbose names nothing).
+    // The grid search names those of its data-set settings files once, before its first point
+    // (nameUnreadLearnMembers, learning/UnreadLearnMembers.h).
     bool nameUnreadMembers = true;
 };
 tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,

@@ -8,6 +8,7 @@
 #include "core/Metadata.h"
 #include "core/OutputPaths.h"
 #include "core/Terminal.h"
+#include "core/UnreadMembers.h"
 #include "prep/PathRules.h"
 
 namespace fs = std::filesystem;
@@ -57,7 +58,9 @@ rapidjson::Value learnerSettings(bool classification, Allocator& allocator) {
 } // namespace
 
 void writeMainSettings(tMainSettingsInput input) {
-    const rapidjson::Document metadata = koML::loadMetadataDocument(input.metadataFile);
+    std::vector<std::string> unreadMetadata;
+    const rapidjson::Document metadata = koML::loadMetadataDocument(input.metadataFile, {.unreadMembers = &unreadMetadata});
+    koML::nameUnreadMembers(input.metadataFile, unreadMetadata);
     const koML::json::Value* features = koML::json::findMember(metadata, "features");
     if (features == nullptr || !features->IsArray() || features->Empty())
         koTerminal::exitProgram("The dataset doesn't have any features!");

@@ -13,6 +13,7 @@
 #include "core/OutputPaths.h"
 #include "core/Parallel.h"
 #include "core/Terminal.h"
+#include "core/UnreadMembers.h"
 #include "prep/AttributeAggregator.h"
 #include "prep/CsvCells.h"
 #include "prep/PathRules.h"
@@ -396,9 +397,16 @@ void reportLeftOutRows(const koPrep::tSanitisedFile& done, const fs::path& dataF
 void sanitiseDataFiles(const fs::path& metadataSettingsFile, const fs::path& featureStatsFile, const fs::path& metadataFile,
                        const std::vector<fs::path>& dataFiles, int nominalStrategy, int numericalStrategy) {
     using namespace koPrep;
-    const rapidjson::Document settings = koML::loadValidatedJson(metadataSettingsFile, "metadata-settings-schema.json");
-    const rapidjson::Document stats = koML::loadValidatedJson(featureStatsFile, "feature-stats-schema.json");
-    rapidjson::Document metadata = koML::loadMetadataDocument(metadataFile);
+    const koML::tDescribedJson loadedSettings =
+        koML::loadDescribedJson(metadataSettingsFile, "metadata-settings-schema.json");
+    koML::nameUnreadMembers(metadataSettingsFile, loadedSettings.unreadMembers);
+    const koML::tDescribedJson loadedStats = koML::loadDescribedJson(featureStatsFile, "feature-stats-schema.json");
+    koML::nameUnreadMembers(featureStatsFile, loadedStats.unreadMembers);
+    std::vector<std::string> unreadMetadata;
+    rapidjson::Document metadata = koML::loadMetadataDocument(metadataFile, {.unreadMembers = &unreadMetadata});
+    koML::nameUnreadMembers(metadataFile, unreadMetadata);
+    const rapidjson::Document& settings = loadedSettings.document;
+    const rapidjson::Document& stats = loadedStats.document;
     const std::string settingsName = metadataSettingsFile.string();
     const std::string statsName = featureStatsFile.string();
     const std::string metadataName = metadataFile.string();

@@ -16,7 +16,9 @@
 #include "core/OwnEntries.h"
 #include "core/ProgressBar.h"
 #include "core/Terminal.h"
+#include "core/UnreadMembers.h"
 #include "learning/LearnDriver.h"
+#include "learning/UnreadLearnMembers.h"
 
 namespace koML {
 
@@ -44,6 +46,18 @@ constexpr std::array<tAxis, LearnerGrid::axisCount> gridAxes{{
 enum tAxisIndex : std::size_t {
     reductionAxis, forestTypeAxis, treesAxis, samplingAxis, oobAxis, treeTypeAxis, depthAxis, leafAxis, featureAxis
 };
+
+// The grid file's one description, for naming the members no reader reads: "mode" and the lists.
+rapidjson::Document gridDescription() {
+    rapidjson::Document description(rapidjson::kObjectType);
+    auto& allocator = description.GetAllocator();
+    rapidjson::Value properties(rapidjson::kObjectType);
+    properties.AddMember("mode", rapidjson::Value(rapidjson::kObjectType), allocator);
+    for (const tAxis& axis : gridAxes)
+        properties.AddMember(rapidjson::StringRef(axis.key), rapidjson::Value(rapidjson::kObjectType), allocator);
+    description.AddMember("properties", properties, allocator);
+    return description;
+}
 
 // The proportion in hundredths, computed in single precision as the learners read it back:
 // 0.5 stays 0.5, 0.3 becomes the float just below 0.3, 0.001 becomes 0.
@@ -143,16 +157,23 @@ void refuseUnfitRuns(const LearnerGrid& grid, std::uint64_t points, const std::v
     rapidjson::Document first = grid.settings(1);
     for (std::size_t d = 0; d < judges.size(); ++d) {
         const fs::path& file = datasetSettingsFiles[d];
+        rapidjson::Document settings;
         auto judge = [&] {
-            judges[d].emplace(loadFixedShapeJson(file), file);
+            settings = loadFixedShapeJson(file);
+            rapidjson::Document copy;
+            copy.CopyFrom(settings, copy.GetAllocator());
+            judges[d].emplace(std::move(copy), file);
             judges[d]->refuseUnfitInputs(first);
         };
         // The run's own message does not always name the file ("Unknown feature: Specie"): the
         // file is named above it, where the search has printed nothing of it yet.
-        if (koTerminal::runTrial(judge)) continue;
-        std::cout << "Data-set settings " << koTerminal::colourBlue << koTerminal::escapeControl(file.string())
-                  << koTerminal::colourReset << ":" << std::endl;
-        judge();
+        if (!koTerminal::runTrial(judge)) {
+            std::cout << "Data-set settings " << koTerminal::colourBlue << koTerminal::escapeControl(file.string())
+                      << koTerminal::colourReset << ":" << std::endl;
+            judge();
+        }
+        // Once here, for every point: the learn runs of the points name nothing.
+        nameUnreadLearnMembers(settings, file);
     }
     std::uint64_t k = 0;
     std::size_t d = 0;
@@ -178,6 +199,7 @@ rapidjson::Document readGrid(const fs::path& gridFile) {
 } // namespace
 
 LearnerGrid::LearnerGrid(const rapidjson::Value& grid, const std::string& file) {
+    nameUnreadMembers(file, unreadMembers(grid, gridDescription()));
     // A mode no learner knows is not refused here: the first point's experiment (or, with no
     // point, the end of the search) reports it.
     learningMode = json::stringMember(grid, "mode", file);
