@@ -32,7 +32,7 @@ clean() { rm -rf points moved aside benchmark results.csv testSettings.json othe
 # The step before which the search stops: the second "testSettings.json" it makes, point 2's.
 clean
 TOVAN_KILL_COUNT="$PWD/steps.count" withShim "$tovan" gridsearch -o points grid.json tt-settings.json > /dev/null 2>&1
-pause="$(grep -n '^openat \.testSettings\.json\.tmp-' steps.count | sed -n 2p | cut -d: -f1)"
+pause="$(grep -nE '^(open|openat) (.*/)?\.testSettings\.json\.tmp-' steps.count | sed -n 2p | cut -d: -f1)"
 check "point 2 writes its testSettings.json" test -n "$pause"
 
 # paused <change...>: the search from a clean state, stopped at point 2, the change made, and the
