@@ -136,6 +136,11 @@ ranPoint 1; ranPoint 2
 check "the summary holds the ROC-AUC of every point" test -z "$(awk -F, 'NR > 1 && $3 == 0' results.csv)"
 run 0 gridsearch -c -o points full.json tt-settings.json
 absent "Running experiment on"
+# A regression search computes no ROC-AUC: its points are the same with or without --na.
+cp "$fixture"/regression-grid.json "$fixture"/servo-settings.json "$fixture"/servo-metadata.json "$fixture"/servo.csv .
+run 0 gridsearch --na -o regression regression-grid.json servo-settings.json
+run 0 gridsearch -c -o regression regression-grid.json servo-settings.json
+absent "Running experiment on"
 
 # ---- a data-set settings file whose name is not UTF-8: its record reads back, so -c runs nothing
 fresh

@@ -36,7 +36,7 @@ GridPointFolder::GridPointFolder(const OwnFolder& output, std::uint64_t k)
     : output(output), name(pointName(k)), texts(pointPaths(output.path(), k)) {}
 
 std::optional<tBatchTable> GridPointFolder::finished(const rapidjson::Value& learnerSettings,
-                                                     const rapidjson::Value& inputs, bool computeAuc,
+                                                     const rapidjson::Value& inputs, bool needsAuc,
                                                      std::size_t datasetCount, const std::string& mode) const {
     const std::optional<OwnFolder> folder = output.existingFolder(name);
     if (!folder) return std::nullopt;
@@ -44,7 +44,7 @@ std::optional<tBatchTable> GridPointFolder::finished(const rapidjson::Value& lea
     // double images of floats, such as 0.29999998211860659, and one unit in the last place off
     // would run the point again.
     if (ownJson(*folder, settingsName) != learnerSettings) return std::nullopt;
-    if (!GridSearchInputs::unchanged(ownJson(*folder, recordName), inputs, computeAuc)) return std::nullopt;
+    if (!GridSearchInputs::unchanged(ownJson(*folder, recordName), inputs, needsAuc)) return std::nullopt;
     const std::optional<std::string> table = folder->regularFileText(tableName);
     if (!table) return std::nullopt;
     tBatchTable batchTable = readBatchText(*table, mode);

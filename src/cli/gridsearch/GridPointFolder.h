@@ -36,11 +36,11 @@ public:
     const tPointPaths& paths() const { return texts; }
 
     // The table of a point that finished earlier under the same learner settings from the same
-    // inputs as now (`inputs`, GridSearchInputs::current), having computed ROC-AUC when the search
-    // does; one row per data-set settings file. Nothing when the point must run (again). Reading
+    // inputs as now (`inputs`, GridSearchInputs::current), having computed ROC-AUC when `needsAuc`;
+    // one row per data-set settings file. Nothing when the point must run (again). Reading
     // the table ends the program on a malformed row ("Batch result format error!").
     std::optional<tBatchTable> finished(const rapidjson::Value& learnerSettings, const rapidjson::Value& inputs,
-                                        bool computeAuc, std::size_t datasetCount, const std::string& mode) const;
+                                        bool needsAuc, std::size_t datasetCount, const std::string& mode) const;
 
     // Readies the folder for the point to run and returns it, open: made a folder of the search's
     // own; the table an earlier run left is removed first, so that the folder never holds a table

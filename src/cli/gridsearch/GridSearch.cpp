@@ -119,7 +119,9 @@ tGridSearchResult GridSearch::run() {
         std::optional<tBatchTable> finished;
         if (continueSearch) {
             const rapidjson::Document current = inputs.current();
-            finished = point.folder.finished(point.settings, current, computeAuc, datasetSettingsFiles.size(),
+            // Only classification computes ROC-AUC: a regression point is the same with or without.
+            const bool needsAuc = computeAuc && grid.mode() == "classification";
+            finished = point.folder.finished(point.settings, current, needsAuc, datasetSettingsFiles.size(),
                                              grid.mode());
         }
         if (finished) readBack(*finished, point);

@@ -130,11 +130,11 @@ rapidjson::Document GridSearchInputs::ofRun(const std::vector<tRunRead>& read, b
     return record;
 }
 
-bool GridSearchInputs::unchanged(const rapidjson::Value& stored, const rapidjson::Value& current, bool computeAuc) {
+bool GridSearchInputs::unchanged(const rapidjson::Value& stored, const rapidjson::Value& current, bool needsAuc) {
     if (!stored.IsObject() || holdsNull(current)) return false;
     const rapidjson::Value* rocAuc = json::findMember(stored, "roc-auc");
     const rapidjson::Value* entries = json::findMember(stored, "dataset-settings");
-    if (rocAuc == nullptr || !rocAuc->IsBool() || (computeAuc && !rocAuc->GetBool())) return false;
+    if (rocAuc == nullptr || !rocAuc->IsBool() || (needsAuc && !rocAuc->GetBool())) return false;
     return entries != nullptr && *entries == current["dataset-settings"];
 }
 

@@ -31,8 +31,8 @@ struct tRunRead {
 // point learns and put back afterwards does not pass for what the point learnt from.
 // A point is read back when its inputs are the same: the same files, however they are spelled on
 // the command line, holding the same text, naming a metadata file and data files of the same
-// bytes; and when it computed ROC-AUC if the search does (a search without ROC-AUC may read back
-// a point that has it). A value that cannot be had (a file missing, unreadable or no regular
+// bytes; and when it computed ROC-AUC if the search needs it (a search without ROC-AUC may read
+// back a point that has it; a regression search never needs it). A value that cannot be had (a file missing, unreadable or no regular
 // file; a text that is no JSON) is null, and inputs holding a null never count as unchanged.
 // Paths are written as names: every byte of a well-formed UTF-8 sequence as it is, any other byte
 // and "%" as "%" and two hexadecimal digits, so any name the file system allows reads back as
@@ -49,9 +49,9 @@ public:
     // The record of a point that ran: what its runs read, and whether they computed ROC-AUC.
     static rapidjson::Document ofRun(const std::vector<tRunRead>& read, bool computeAuc);
 
-    // Whether a point whose record is `stored` may be read back by a search with or without
-    // ROC-AUC, its inputs being `current` now.
-    static bool unchanged(const rapidjson::Value& stored, const rapidjson::Value& current, bool computeAuc);
+    // Whether a point whose record is `stored` may be read back, its inputs being `current` now,
+    // by a search that needs ROC-AUC (a classification search that computes it) or not.
+    static bool unchanged(const rapidjson::Value& stored, const rapidjson::Value& current, bool needsAuc);
 
 private:
     rapidjson::Value entry(const std::filesystem::path& file, rapidjson::Document::AllocatorType& allocator);
