@@ -50,4 +50,10 @@ kill -9 "$first"
 wait "$first" 2>/dev/null
 run 0 gridsearch -c -o points grid.json tt-settings.json
 expect "Grid search completed."
+
+# The folders are held open for the whole search, one descriptor a folder however many data-set
+# settings files it holds: 60 of them run under a limit of 40 open files.
+gridFile one.json 1
+output="$(ulimit -n 40 && "$tovan" gridsearch --na -o many one.json $(printf 'tt-settings.json %.0s' $(seq 60)) 2>&1)"
+check "60 data-set settings files of one folder run under 40 open files" test "$(grep -c '^' many/batch1/results.csv)" -eq 61
 exit "$fail"

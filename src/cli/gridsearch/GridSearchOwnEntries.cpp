@@ -1,6 +1,7 @@
 #include "cli/gridsearch/GridSearchOwnEntries.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -139,10 +140,17 @@ const OwnFolder& held(const OwnFolder& folder, const char* role) {
                             "); wait until it ends.");
 }
 
+// One folder a data-set settings file, in their order; files of one folder share its one
+// descriptor, so that a search of many files holds no more descriptors than folders.
 std::vector<OwnFolder> heldTestSettingsFolders(const std::vector<fs::path>& datasetSettingsFiles) {
     std::vector<OwnFolder> folders;
+    std::map<std::pair<dev_t, ino_t>, std::size_t> opened;
     for (const fs::path& datasetSettingsFile : datasetSettingsFiles) {
-        folders.push_back(OwnFolder::open(settingsFolder(datasetSettingsFile)));
+        OwnFolder folder = OwnFolder::open(settingsFolder(datasetSettingsFile));
+        struct stat status {};
+        const bool known = ::fstat(folder.descriptor(), &status) == 0;
+        const auto [at, added] = opened.try_emplace({status.st_dev, status.st_ino}, folders.size());
+        folders.push_back(known && !added ? folders[at->second] : folder);
         held(folders.back(), "where this search writes testSettings.json");
     }
     return folders;
