@@ -11,7 +11,6 @@
 #include "core/Numbers.h"
 #include "core/RunningStatistics.h"
 #include "core/Terminal.h"
-#include "core/UnreadMembers.h"
 
 namespace koTerminal {
 
@@ -235,10 +234,8 @@ std::string toShortNumber(float x) {
 }
 
 void drawDataStats(const std::filesystem::path& file) {
-    const koML::tDescribedJson loaded = koML::loadDescribedJson(file, "feature-stats-schema.json");
     // draw prints no colour.
-    koML::nameUnreadMembers(file, loaded.unreadMembers, true);
-    const rapidjson::Document& document = loaded.document;
+    const rapidjson::Document document = koML::loadNamingUnreadMembers(file, "feature-stats-schema.json", true);
     const std::string name = file.string();
     const rapidjson::Value& features = json::asArray(document, "root", name);
     for (const rapidjson::Value& entry : features.GetArray()) {

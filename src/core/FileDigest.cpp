@@ -61,7 +61,8 @@ std::optional<tStamp> stampOf(const std::filesystem::path& path) {
 constexpr time_t unsettledSeconds = 2;
 
 bool settledBefore(const tStamp& stamp, const timespec& taken) {
-    return std::max(stamp[3], stamp[5]) + unsettledSeconds < taken.tv_sec;
+    // Compared on the side of the clock, so that no file time, however far off, can overflow.
+    return std::max(stamp[3], stamp[5]) < taken.tv_sec - unsettledSeconds;
 }
 
 } // namespace

@@ -166,6 +166,12 @@ tDescribedJson loadDescribedJson(const std::filesystem::path& path, std::string_
     return loaded;
 }
 
+rapidjson::Document loadNamingUnreadMembers(const std::filesystem::path& path, std::string_view schemaName, bool plain) {
+    tDescribedJson loaded = loadDescribedJson(path, schemaName);
+    nameUnreadMembers(path, loaded.unreadMembers, plain);
+    return std::move(loaded.document);
+}
+
 void writeJsonPretty(const rapidjson::Value& value, const std::filesystem::path& path, tExistingTarget existing) {
     writeJson<rapidjson::PrettyWriter<JsonFileStream>>(value, path, existing);
 }

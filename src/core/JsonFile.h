@@ -96,6 +96,10 @@ struct tDescribedJson {
 };
 tDescribedJson loadDescribedJson(const std::filesystem::path& path, std::string_view schemaName,
                                  std::string* digest = nullptr);
+// loadDescribedJson for a command that names the unread members as soon as the file is read
+// (nameUnreadMembers, core/UnreadMembers.h: in colour, or plain where the command prints none).
+rapidjson::Document loadNamingUnreadMembers(const std::filesystem::path& path, std::string_view schemaName,
+                                            bool plain = false);
 // The validation of loadValidatedJson for a document in memory that a file at `path` would hold.
 void validateJson(const rapidjson::Value& document, const std::filesystem::path& path, std::string_view schemaName);
 

@@ -321,6 +321,8 @@ void RunSettingsJudge::refuseUnfitInputs(rapidjson::Value& learner) {
     }
 }
 
+const rapidjson::Value& RunSettingsJudge::settings() const { return state->settings; }
+
 void RunSettingsJudge::refuseUnsound(rapidjson::Value& learner) {
     tState& s = *state;
     const tLent lent(learnerSettingsPlace(s.settings), learner);

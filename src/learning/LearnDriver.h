@@ -69,6 +69,9 @@ public:
     // `learner` is lent to the judgement and given back as it was.
     void refuseUnsound(rapidjson::Value& learner);
 
+    // The data-set settings as they were given, between judgements.
+    const rapidjson::Value& settings() const;
+
 private:
     struct tState;
     std::unique_ptr<tState> state;

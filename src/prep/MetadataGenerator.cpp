@@ -11,7 +11,6 @@
 #include "core/OutputPaths.h"
 #include "core/Parallel.h"
 #include "core/Terminal.h"
-#include "core/UnreadMembers.h"
 #include "prep/CsvCells.h"
 #include "prep/PathRules.h"
 
@@ -148,9 +147,8 @@ template class MetadataGenerator<16u>;
 void generateMetadata(const fs::path& metadataSettingsFile, const std::vector<fs::path>& dataFiles, const fs::path& outputFile) {
     std::cout << "Reading metadata settings from: " << koTerminal::colourBlue << metadataSettingsFile << koTerminal::colourReset
               << std::endl;
-    koML::tDescribedJson loaded = koML::loadDescribedJson(metadataSettingsFile, "metadata-settings-schema.json");
-    koML::nameUnreadMembers(metadataSettingsFile, loaded.unreadMembers);
-    rapidjson::Document settings = std::move(loaded.document);
+    rapidjson::Document settings =
+        koML::loadNamingUnreadMembers(metadataSettingsFile, "metadata-settings-schema.json");
     const fs::path folder = outputFile.parent_path();
     const fs::path statsFile = folder.empty() ? fs::path("feature-stats.json") : folder / "feature-stats.json";
     std::vector<fs::path> inputs = dataFiles;

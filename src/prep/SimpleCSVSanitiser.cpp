@@ -397,16 +397,12 @@ void reportLeftOutRows(const koPrep::tSanitisedFile& done, const fs::path& dataF
 void sanitiseDataFiles(const fs::path& metadataSettingsFile, const fs::path& featureStatsFile, const fs::path& metadataFile,
                        const std::vector<fs::path>& dataFiles, int nominalStrategy, int numericalStrategy) {
     using namespace koPrep;
-    const koML::tDescribedJson loadedSettings =
-        koML::loadDescribedJson(metadataSettingsFile, "metadata-settings-schema.json");
-    koML::nameUnreadMembers(metadataSettingsFile, loadedSettings.unreadMembers);
-    const koML::tDescribedJson loadedStats = koML::loadDescribedJson(featureStatsFile, "feature-stats-schema.json");
-    koML::nameUnreadMembers(featureStatsFile, loadedStats.unreadMembers);
+    const rapidjson::Document settings =
+        koML::loadNamingUnreadMembers(metadataSettingsFile, "metadata-settings-schema.json");
+    const rapidjson::Document stats = koML::loadNamingUnreadMembers(featureStatsFile, "feature-stats-schema.json");
     std::vector<std::string> unreadMetadata;
     rapidjson::Document metadata = koML::loadMetadataDocument(metadataFile, {.unreadMembers = &unreadMetadata});
     koML::nameUnreadMembers(metadataFile, unreadMetadata);
-    const rapidjson::Document& settings = loadedSettings.document;
-    const rapidjson::Document& stats = loadedStats.document;
     const std::string settingsName = metadataSettingsFile.string();
     const std::string statsName = featureStatsFile.string();
     const std::string metadataName = metadataFile.string();

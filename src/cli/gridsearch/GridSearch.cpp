@@ -52,12 +52,8 @@ void refuseUnfitRuns(const LearnerGrid& grid, std::uint64_t points, const std::v
     rapidjson::Document first = grid.settings(1);
     for (std::size_t d = 0; d < judges.size(); ++d) {
         const fs::path& file = datasetSettingsFiles[d];
-        rapidjson::Document settings;
         auto judge = [&] {
-            settings = loadFixedShapeJson(file);
-            rapidjson::Document copy;
-            copy.CopyFrom(settings, copy.GetAllocator());
-            judges[d].emplace(std::move(copy), file);
+            judges[d].emplace(loadFixedShapeJson(file), file);
             judges[d]->refuseUnfitInputs(first);
         };
         // The run's own message does not always name the file ("Unknown feature: Specie"): the
@@ -68,7 +64,7 @@ void refuseUnfitRuns(const LearnerGrid& grid, std::uint64_t points, const std::v
             judge();
         }
         // Once here, for every point: the learn runs of the points name nothing.
-        nameUnreadLearnMembers(settings, file);
+        nameUnreadLearnMembers(judges[d]->settings(), file);
     }
     std::uint64_t k = 0;
     std::size_t d = 0;

@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <iostream>
+#include <map>
 #include <string>
 #include <type_traits>
+
+#include <sys/stat.h>
 
 #include "core/FileSystem.h"
 #include "core/Json.h"
@@ -66,6 +69,19 @@ std::chrono::microseconds clockReading() {
 
 } // namespace
 
+std::vector<OwnFolder> openTestSettingsFolders(const std::vector<fs::path>& datasetSettingsFiles) {
+    std::vector<OwnFolder> folders;
+    std::map<std::pair<dev_t, ino_t>, std::size_t> opened; // by device and inode
+    for (const fs::path& datasetSettingsFile : datasetSettingsFiles) {
+        OwnFolder folder = OwnFolder::open(settingsFolder(datasetSettingsFile));
+        struct stat status {};
+        const bool known = ::fstat(folder.descriptor(), &status) == 0;
+        const auto [at, added] = opened.try_emplace({status.st_dev, status.st_ino}, folders.size());
+        folders.push_back(known && !added ? folders[at->second] : folder);
+    }
+    return folders;
+}
+
 fs::path testSettingsPath(const fs::path& datasetSettingsFile) {
     return joinSettingsPath(settingsFolder(datasetSettingsFile), testSettingsName);
 }
@@ -81,10 +97,8 @@ tExperimentResult runExperiment(const fs::path& learnerSettingsFile, const std::
     const OwnFolder experimentFolder =
         folder ? OwnFolder::open(*folder) : OwnFolder::open(fs::path()).ownFolder(benchmarkName);
     const rapidjson::Document learner = loadFixedShapeJson(learnerSettingsFile);
-    std::vector<OwnFolder> testSettingsFolders;
-    for (const fs::path& file : datasetSettingsFiles) testSettingsFolders.push_back(OwnFolder::open(settingsFolder(file)));
-    return runExperiment({learner, learnerSettingsFile, datasetSettingsFiles, testSettingsFolders, experimentFolder,
-                          computeAuc, verbose});
+    return runExperiment({learner, learnerSettingsFile, datasetSettingsFiles,
+                          openTestSettingsFolders(datasetSettingsFiles), experimentFolder, computeAuc, verbose});
 }
 
 tExperimentResult runExperiment(const tExperimentInput& input, std::vector<tRunRead>* read) {

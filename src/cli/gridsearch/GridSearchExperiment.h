@@ -40,6 +40,11 @@ tExperimentResult runExperiment(const tExperimentInput& input, std::vector<tRunR
 // settings.
 inline constexpr const char* benchmarkName = "benchmark";
 
+// The folder of each data-set settings file, where its "testSettings.json" is written, opened
+// (core/OwnEntries.h), in their order; files of one folder share its one descriptor, so that an
+// experiment of many files holds no more descriptors than folders.
+std::vector<OwnFolder> openTestSettingsFolders(const std::vector<std::filesystem::path>& datasetSettingsFiles);
+
 // The combined settings file an experiment writes for a data-set settings file.
 std::filesystem::path testSettingsPath(const std::filesystem::path& datasetSettingsFile);
 

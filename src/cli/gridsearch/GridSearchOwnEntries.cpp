@@ -1,7 +1,6 @@
 #include "cli/gridsearch/GridSearchOwnEntries.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -140,19 +139,9 @@ const OwnFolder& held(const OwnFolder& folder, const char* role) {
                             "); wait until it ends.");
 }
 
-// One folder a data-set settings file, in their order; files of one folder share its one
-// descriptor, so that a search of many files holds no more descriptors than folders.
 std::vector<OwnFolder> heldTestSettingsFolders(const std::vector<fs::path>& datasetSettingsFiles) {
-    std::vector<OwnFolder> folders;
-    std::map<std::pair<dev_t, ino_t>, std::size_t> opened;
-    for (const fs::path& datasetSettingsFile : datasetSettingsFiles) {
-        OwnFolder folder = OwnFolder::open(settingsFolder(datasetSettingsFile));
-        struct stat status {};
-        const bool known = ::fstat(folder.descriptor(), &status) == 0;
-        const auto [at, added] = opened.try_emplace({status.st_dev, status.st_ino}, folders.size());
-        folders.push_back(known && !added ? folders[at->second] : folder);
-        held(folders.back(), "where this search writes testSettings.json");
-    }
+    std::vector<OwnFolder> folders = openTestSettingsFolders(datasetSettingsFiles);
+    for (const OwnFolder& folder : folders) held(folder, "where this search writes testSettings.json");
     return folders;
 }
 
