@@ -206,9 +206,9 @@ void readDataLines(std::string& text, const std::vector<std::size_t>& starts, co
 
 // readCsvDataSet, whose allocations are those of the reading of the file.
 std::unique_ptr<DataSet> readCsvFile(const tMetadata& metadata, const std::set<std::string>& columns,
-                                     const std::filesystem::path& path, const tValueCheck* check,
-                                     std::string* digest) {
-    std::string text = readWholeFile(path);
+                                     const tInputFile& file, const tValueCheck* check, std::string* digest) {
+    const std::filesystem::path& path = file.path;
+    std::string text = readWholeFile(file);
     if (digest != nullptr) *digest = textDigest(text);
     eraseByteOrderMark(text);
     const std::size_t headerEnd = text.find('\n');
@@ -283,10 +283,10 @@ std::uint64_t DataSet::rowCount() const { return columns.empty() ? 0 : columns.f
 bool isCarriageReturnOrQuote(char c) { return c == '\r' || c == '"'; }
 
 std::unique_ptr<DataSet> loadDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
-                                     const std::string& type, const std::filesystem::path& path,
-                                     const tValueCheck* check, std::string* digest) {
+                                     const std::string& type, const tInputFile& file, const tValueCheck* check,
+                                     std::string* digest) {
     if (type != "CSV") koTerminal::exitProgram("Unknown data type: " + escapeControl(type));
-    return readCsvDataSet(metadata, columns, path, check, digest);
+    return readCsvDataSet(metadata, columns, file, check, digest);
 }
 
 std::unique_ptr<DataSet> loadDataSet(const tDataSource& source) {
@@ -294,9 +294,8 @@ std::unique_ptr<DataSet> loadDataSet(const tDataSource& source) {
 }
 
 std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
-                                        const std::filesystem::path& path, const tValueCheck* check,
-                                        std::string* digest) {
-    return whileReading(path, [&] { return readCsvFile(metadata, columns, path, check, digest); });
+                                        const tInputFile& file, const tValueCheck* check, std::string* digest) {
+    return whileReading(file.path, [&] { return readCsvFile(metadata, columns, file, check, digest); });
 }
 
 std::vector<DataValue> readInstance(const std::vector<const Feature*>& features, std::size_t row) {

@@ -2,6 +2,7 @@
 
 #include "core/Attribute.h"
 #include "core/DataValue.h"
+#include "core/FileReading.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -101,9 +102,11 @@ struct tValueCheck {
 
 // Checks the data set type (exactly "CSV", else "Unknown data type: " + type) and reads the file
 // with readCsvDataSet. With `digest`, the digest of the bytes read (core/FileDigest.h) is put
-// there: what the data set came from, whatever the file holds before or after.
+// there: what the data set came from, whatever the file holds before or after. A held file
+// (core/FileReading.h, tInputFile) is opened through its folder, and refused unless it is a
+// regular file.
 std::unique_ptr<DataSet> loadDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
-                                     const std::string& type, const std::filesystem::path& path,
+                                     const std::string& type, const tInputFile& file,
                                      const tValueCheck* check = nullptr, std::string* digest = nullptr);
 std::unique_ptr<DataSet> loadDataSet(const tDataSource& source);
 
@@ -132,7 +135,7 @@ std::unique_ptr<DataSet> loadDataSet(const tDataSource& source);
 // (koTerminal::escapeControl). A reading that runs out of memory ends the program as
 // outOfMemoryReading says, naming the file.
 std::unique_ptr<DataSet> readCsvDataSet(const tMetadata& metadata, const std::set<std::string>& columns,
-                                        const std::filesystem::path& path, const tValueCheck* check = nullptr,
+                                        const tInputFile& file, const tValueCheck* check = nullptr,
                                         std::string* digest = nullptr);
 
 // One row as values, one per feature in list order (capacity reserved to the list's length).

@@ -4,10 +4,13 @@
 #include "core/HugePages.h"
 #include "core/Terminal.h"
 
+#include <cerrno>
+#include <cstddef>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -20,17 +23,41 @@ void refuseFolder(const std::filesystem::path& path) {
                                 ": it is a folder, not a file.");
 }
 
-void refuseIrregularFile(const std::filesystem::path& path) {
-    refuseFolder(path);
-    const std::string shown = koTerminal::escapeControl(path.string());
+void refuseIrregularFile(const tInputFile& file) {
+    const std::string shown = koTerminal::escapeControl(file.path.string());
+    if (file.held()) {
+        const int fd = openHeldInput(file);
+        if (fd < 0) koTerminal::exitProgram("Could not open file: " + shown);
+        ::close(fd);
+        return;
+    }
+    refuseFolder(file.path);
     std::error_code error;
-    const std::filesystem::file_type type = std::filesystem::status(path, error).type();
+    const std::filesystem::file_type type = std::filesystem::status(file.path, error).type();
     if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found &&
         type != std::filesystem::file_type::none)
         koTerminal::exitProgram("Could not open file: " + shown + ": it is " + fileKindName(type) + ", not a regular file.");
-    const int fd = openRegularFile(path, tLinks::follow);
+    const int fd = openRegularFile(file.path, tLinks::follow);
     if (fd < 0) koTerminal::exitProgram("Could not open file: " + shown);
     ::close(fd);
+}
+
+int openHeldInput(const tInputFile& file) {
+    const int fd = ::openat(file.folder, file.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (S_ISREG(status.st_mode)) return fd;
+    ::close(fd);
+    const std::string shown = koTerminal::escapeControl(file.path.string());
+    if (S_ISDIR(status.st_mode)) koTerminal::exitProgram("Could not open file: " + shown + ": it is a folder, not a file.");
+    koTerminal::exitProgram("Could not open file: " + shown + ": it is " + fileKindName(fileType(status.st_mode)) +
+                            ", not a regular file.");
 }
 
 int openRegularFile(const std::filesystem::path& path, tLinks links) { return openRegularFile(AT_FDCWD, path, links); }
@@ -74,27 +101,64 @@ void outOfMemoryReading(const std::filesystem::path& path) {
     koTerminal::exitProgram("Out of memory while reading file: " + koTerminal::escapeControl(path.string()));
 }
 
-std::string readWholeFile(const std::filesystem::path& path) {
+namespace {
+
+// The rest of an open file, read in blocks of 1 MiB, with room for the whole file at once where its
+// size is known (not for a pipe or a device). False when a reading fails.
+template <class ReadBlock>
+bool readBlocks(std::string& text, std::optional<std::uintmax_t> size, ReadBlock readBlock) {
+    if (size) {
+        text.reserve(static_cast<std::size_t>(*size));
+        adviseHugePages(text.data(), text.capacity());
+    }
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const std::ptrdiff_t got = readBlock(buffer.data(), buffer.size());
+        if (got < 0) return false;
+        if (got == 0) return true;
+        text.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+}
+
+std::string readHeldFile(const tInputFile& file) {
+    const std::string shown = koTerminal::escapeControl(file.path.string());
+    const int fd = openHeldInput(file);
+    if (fd < 0) koTerminal::exitProgram("Could not open file: " + shown);
+    struct stat status {};
+    const std::optional<std::uintmax_t> size =
+        ::fstat(fd, &status) == 0 ? std::optional<std::uintmax_t>(status.st_size) : std::nullopt;
+    std::string text;
+    const bool read = whileReading(file.path, [&] {
+        return readBlocks(text, size, [fd](char* block, std::size_t length) -> std::ptrdiff_t {
+            ssize_t got;
+            do got = ::read(fd, block, length);
+            while (got < 0 && errno == EINTR);
+            return got;
+        });
+    });
+    ::close(fd);
+    if (!read) koTerminal::exitProgram("Could not read file: " + shown);
+    return text;
+}
+
+} // namespace
+
+std::string readWholeFile(const tInputFile& file) {
+    if (file.held()) return readHeldFile(file);
+    const std::filesystem::path& path = file.path;
     refuseFolder(path);
     std::ifstream stream(path, std::ios::binary);
     if (!stream.is_open()) koTerminal::exitProgram("Could not open file: " + koTerminal::escapeControl(path.string()));
-    std::string text = whileReading(path, [&] {
-        std::string read;
-        // Room for the whole file at once where its size is known (not for a pipe or a device).
+    std::string text;
+    whileReading(path, [&] {
         std::error_code error;
         const std::uintmax_t size = std::filesystem::file_size(path, error);
-        if (!error) {
-            read.reserve(static_cast<std::size_t>(size));
-            adviseHugePages(read.data(), read.capacity());
-        }
-        std::vector<char> buffer(1 << 20);
-        while (stream) {
-            stream.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            const std::streamsize got = stream.gcount();
-            if (got <= 0) break;
-            read.append(buffer.data(), static_cast<std::size_t>(got));
-        }
-        return read;
+        return readBlocks(text, error ? std::nullopt : std::optional(size),
+                          [&stream](char* block, std::size_t length) -> std::ptrdiff_t {
+                              if (!stream) return 0;
+                              stream.read(block, static_cast<std::streamsize>(length));
+                              return stream.gcount();
+                          });
     });
     if (stream.bad()) koTerminal::exitProgram("Could not read file: " + koTerminal::escapeControl(path.string()));
     return text;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace koML {
@@ -25,11 +26,39 @@ decltype(auto) whileReading(const std::filesystem::path& path, Read&& read) {
     }
 }
 
+// A file that a reader opens, and its path as the user spelt it, which messages name. Unless it is
+// reached through a folder held open, the path itself is opened. A file reached through a held
+// folder (the folder's descriptor and the file's path relative to it) is opened with the openat
+// family, so that a folder moved, replaced or switched behind a link since it was opened changes
+// nothing of what is read; it is opened without waiting and refused unless it is a regular file
+// (openHeldInput): a program that reads a file more than once cannot read a pipe, which gives its
+// bytes to the first reading and makes the next one wait forever.
+struct tInputFile {
+    std::filesystem::path path;
+    int folder = -1;            // the held folder's descriptor, or -1
+    std::filesystem::path name; // the file's path relative to the held folder
+
+    template <class Path>
+        requires std::is_constructible_v<std::filesystem::path, const Path&>
+    tInputFile(const Path& path) : path(path) {}
+    tInputFile(std::filesystem::path path, int folder, std::filesystem::path name)
+        : path(std::move(path)), folder(folder), name(std::move(name)) {}
+
+    bool held() const { return folder >= 0; }
+};
+
+// A descriptor of a held input file (see tInputFile), opened for reading; the caller closes it. -1,
+// with errno set, when it cannot be opened. Ends the program with refuseFolder's message for a
+// folder, and with "Could not open file: " + path + ": it is " + kind (fileKindName) + ", not a
+// regular file." for anything else that is no regular file.
+int openHeldInput(const tInputFile& file);
+
 // The whole file as text. Ends the program with "Could not open file: " + path when it cannot be
 // opened and "Could not read file: " + path when reading fails part-way, so a file is never taken
 // for its first part. A folder is refused as refuseFolder says, and a file that the memory cannot
 // hold as outOfMemoryReading says.
-std::string readWholeFile(const std::filesystem::path& path);
+// A held file (tInputFile) is opened as openHeldInput says.
+std::string readWholeFile(const tInputFile& file);
 
 // Whether reading a path follows a symbolic link at it or takes the link for no file.
 enum class tLinks { follow, refuse };
@@ -57,7 +86,8 @@ void refuseFolder(const std::filesystem::path& path);
 // readWholeFile would give ("Could not open file: " + path, or refuseFolder's), or, for a pipe, a
 // device or a socket, which may never end or wait for a writer, "Could not open file: " + path +
 // ": it is " + kind (fileKindName) + ", not a regular file.". Nothing is read, and nothing waits.
-void refuseIrregularFile(const std::filesystem::path& path);
+// A held file (tInputFile) is judged through its folder.
+void refuseIrregularFile(const tInputFile& file);
 
 // The text without a UTF-8 byte-order mark at its start (editors on Windows write one), so that
 // the first header name or JSON token reads as written.

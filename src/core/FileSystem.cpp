@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace koML {
 
 const char* fileKindName(std::filesystem::file_type type) {
@@ -17,6 +19,20 @@ const char* fileKindName(std::filesystem::file_type type) {
     case file_type::block: return "a block device";
     case file_type::socket: return "a socket";
     default: return "a special file";
+    }
+}
+
+std::filesystem::file_type fileType(unsigned mode) {
+    using std::filesystem::file_type;
+    switch (mode & S_IFMT) {
+    case S_IFREG: return file_type::regular;
+    case S_IFDIR: return file_type::directory;
+    case S_IFLNK: return file_type::symlink;
+    case S_IFIFO: return file_type::fifo;
+    case S_IFCHR: return file_type::character;
+    case S_IFBLK: return file_type::block;
+    case S_IFSOCK: return file_type::socket;
+    default: return file_type::unknown;
     }
 }
 

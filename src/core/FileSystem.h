@@ -36,5 +36,7 @@ std::filesystem::path joinPathText(const std::filesystem::path& folder, const st
 // How messages name a file that is not a regular file: "a symbolic link", "a folder", "a FIFO",
 // "a character device", "a block device", "a socket", or "a special file" for any other kind.
 const char* fileKindName(std::filesystem::file_type type);
+// The kind of a file by the mode bits that stat gives (st_mode).
+std::filesystem::file_type fileType(unsigned mode);
 
 } // namespace koML

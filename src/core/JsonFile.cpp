@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace koML {
 
@@ -55,8 +56,27 @@ void writeJson(const rapidjson::Value& value, const std::filesystem::path& path,
 
 } // namespace
 
-std::string readJsonText(const std::filesystem::path& path, std::string* digest) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
+namespace {
+
+// The JSON file opened for reading: a held file as openHeldInput opens it, any other as fopen does.
+std::FILE* openJsonFile(const tInputFile& file) {
+    if (!file.held()) return std::fopen(file.path.c_str(), "r");
+    const int fd = openHeldInput(file);
+    if (fd < 0) return nullptr;
+    std::FILE* stream = ::fdopen(fd, "r");
+    if (stream == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return stream;
+}
+
+} // namespace
+
+std::string readJsonText(const tInputFile& input, std::string* digest) {
+    const std::filesystem::path& path = input.path;
+    std::FILE* file = openJsonFile(input);
     if (file == nullptr) {
         const int error = errno;
         koTerminal::exitProgram("Could not open file: " + pathText(path) + ", errno:" + std::to_string(error));
@@ -67,7 +87,7 @@ std::string readJsonText(const std::filesystem::path& path, std::string* digest)
     std::optional<std::size_t> nulOffset; // of the first NUL byte, counted in the file from 0
     {
         FileCloser closer(file);
-        refuseFolder(path);
+        if (!input.held()) refuseFolder(path); // a held file is refused as it opens
         whileReading(path, [&] {
             // Room for the whole file at once where its size is known (not for a pipe or a device).
             struct stat status {};
@@ -99,8 +119,9 @@ std::string readJsonText(const std::filesystem::path& path, std::string* digest)
     return text;
 }
 
-rapidjson::Document loadJson(const std::filesystem::path& path, std::string* digest) {
-    const std::string text = readJsonText(path, digest);
+rapidjson::Document loadJson(const tInputFile& input, std::string* digest) {
+    const std::filesystem::path& path = input.path;
+    const std::string text = readJsonText(input, digest);
     rapidjson::Document document;
     const json::tParseResult parsed = whileReading(path, [&] { return json::parse(text, document); });
     if (parsed.repeatedMember)
@@ -118,9 +139,9 @@ void refuseDeepNesting(const rapidjson::Value& document, const std::filesystem::
                                 std::to_string(fixedShapeDepth) + " levels deep; no file of its kind needs that many.");
 }
 
-rapidjson::Document loadFixedShapeJson(const std::filesystem::path& path, std::string* digest) {
-    rapidjson::Document document = loadJson(path, digest);
-    refuseDeepNesting(document, path);
+rapidjson::Document loadFixedShapeJson(const tInputFile& input, std::string* digest) {
+    rapidjson::Document document = loadJson(input, digest);
+    refuseDeepNesting(document, input.path);
     return document;
 }
 
@@ -129,6 +150,31 @@ JsonSchema::JsonSchema(std::string_view schemaName)
     : name(schemaName), provider(schemaFolder()), json(loadJson(schemaFolder().string() + "/" + name)),
       schema(json, &provider) {
     provider.rethrowFailure();
+}
+
+namespace {
+
+// A schema that is a reference to a part of a schema file.
+rapidjson::Document referenceTo(std::string_view schemaName, std::string_view pointer) {
+    rapidjson::Document reference(rapidjson::kObjectType);
+    const std::string target = std::string(schemaName) + "#" + std::string(pointer);
+    reference.AddMember("$ref", rapidjson::Value(target, reference.GetAllocator()), reference.GetAllocator());
+    return reference;
+}
+
+} // namespace
+
+JsonSchema::JsonSchema(std::string_view schemaName, std::string_view pointer)
+    : name(schemaName), provider(schemaFolder()), json(referenceTo(schemaName, pointer)), schema(json, &provider) {
+    provider.rethrowFailure();
+}
+
+std::optional<std::string> JsonSchema::refusedPlace(const rapidjson::Value& document) const {
+    rapidjson::SchemaValidator validator(schema);
+    if (json::acceptIteratively(document, validator)) return std::nullopt;
+    rapidjson::StringBuffer place;
+    validator.GetInvalidDocumentPointer().Stringify(place);
+    return std::string(place.GetString(), place.GetSize());
 }
 
 void JsonSchema::check(const rapidjson::Value& document, const std::filesystem::path& path) const {
@@ -158,10 +204,10 @@ rapidjson::Document loadValidatedJson(const std::filesystem::path& path, std::st
     return loadValidatedJson(tValidatedJsonInput{path, schemaName});
 }
 
-tDescribedJson loadDescribedJson(const std::filesystem::path& path, std::string_view schemaName, std::string* digest) {
+tDescribedJson loadDescribedJson(const tInputFile& input, std::string_view schemaName, std::string* digest) {
     const JsonSchema schema(schemaName);
-    tDescribedJson loaded{loadFixedShapeJson(path, digest), {}};
-    schema.check(loaded.document, path);
+    tDescribedJson loaded{loadFixedShapeJson(input, digest), {}};
+    schema.check(loaded.document, input.path);
     loaded.unreadMembers = schema.unreadMembers(loaded.document);
     return loaded;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/AtomicFile.h"
+#include "core/FileReading.h"
 #include "core/Json.h"
 #include "core/RemoteSchemaDocumentProvider.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +23,9 @@ namespace koML {
 //   the two they take. Remove one of them."
 // With `digest`, the digest of the bytes read (core/FileDigest.h) is put there: what the document
 // came from, whatever the file holds before or after.
-rapidjson::Document loadJson(const std::filesystem::path& path, std::string* digest = nullptr);
+// A held file (core/FileReading.h, tInputFile) is opened through its folder, and refused unless it
+// is a regular file.
+rapidjson::Document loadJson(const tInputFile& file, std::string* digest = nullptr);
 
 // The text of a JSON file as the loaders parse it: the whole file without a UTF-8 byte-order mark
 // at its start. Ends the program with "Could not open file: " + path + ", errno:" + number,
@@ -33,7 +37,7 @@ rapidjson::Document loadJson(const std::filesystem::path& path, std::string* dig
 //   from 0), which no JSON text holds."
 // where the offset counts the bytes of the file before it (a byte-order mark too).
 // With `digest`, the digest of the bytes read is put there, as loadJson's.
-std::string readJsonText(const std::filesystem::path& path, std::string* digest = nullptr);
+std::string readJsonText(const tInputFile& file, std::string* digest = nullptr);
 
 // How deep arrays and objects may nest in a file of fixed shape: settings, metadata, statistics,
 // grid-search settings and model summaries need a handful of levels. The bound also keeps the
@@ -45,7 +49,7 @@ inline constexpr std::size_t fixedShapeDepth = 64;
 void refuseDeepNesting(const rapidjson::Value& document, const std::filesystem::path& path);
 
 // loadJson for a file of fixed shape, refusing deep nesting as refuseDeepNesting does.
-rapidjson::Document loadFixedShapeJson(const std::filesystem::path& path, std::string* digest = nullptr);
+rapidjson::Document loadFixedShapeJson(const tInputFile& file, std::string* digest = nullptr);
 
 // Arguments of loadValidatedJson: the data file and the name of a schema file of the folder
 // "json-schemata" of the current working directory (joined as "json-schemata/" + name).
@@ -62,6 +66,9 @@ struct tValidatedJsonInput {
 class JsonSchema {
 public:
     explicit JsonSchema(std::string_view schemaName);
+    // The part of a schema file at a JSON pointer, such as "/definitions/learner-settings": a
+    // document is checked as that member of a document of the file would be.
+    JsonSchema(std::string_view schemaName, std::string_view pointer);
     JsonSchema(const JsonSchema&) = delete;
     JsonSchema& operator=(const JsonSchema&) = delete;
 
@@ -69,6 +76,13 @@ public:
     // "Input JSON (" + path + ") is invalid according to the schema: " + schema name, and nothing
     // of the violation (where the document fails or which rule it breaks).
     void check(const rapidjson::Value& document, const std::filesystem::path& path) const;
+
+    // Where the document first breaks the schema, as a JSON pointer into it ("" for the document
+    // itself); nothing when it conforms.
+    std::optional<std::string> refusedPlace(const rapidjson::Value& document) const;
+
+    // The schema file's name, as given.
+    const std::string& fileName() const { return name; }
 
     // The places of the members of the document that the schema does not declare, and so no
     // reader reads (see unreadMembers in core/UnreadMembers.h).
@@ -94,8 +108,7 @@ struct tDescribedJson {
     rapidjson::Document document;
     std::vector<std::string> unreadMembers;
 };
-tDescribedJson loadDescribedJson(const std::filesystem::path& path, std::string_view schemaName,
-                                 std::string* digest = nullptr);
+tDescribedJson loadDescribedJson(const tInputFile& file, std::string_view schemaName, std::string* digest = nullptr);
 // loadDescribedJson for a command that names the unread members as soon as the file is read
 // (nameUnreadMembers, core/UnreadMembers.h: in colour, or plain where the command prints none).
 rapidjson::Document loadNamingUnreadMembers(const std::filesystem::path& path, std::string_view schemaName,

@@ -93,8 +93,9 @@ void refuseRepeatedNames(const rapidjson::Value& document, const char* list, con
 
 } // namespace
 
-rapidjson::Document loadMetadataDocument(const std::filesystem::path& path, const tMetadataReading& reading) {
-    tDescribedJson loaded = loadDescribedJson(path, "metadata-schema.json", reading.digest);
+rapidjson::Document loadMetadataDocument(const tInputFile& input, const tMetadataReading& reading) {
+    const std::filesystem::path& path = input.path;
+    tDescribedJson loaded = loadDescribedJson(input, "metadata-schema.json", reading.digest);
     if (reading.unreadMembers != nullptr) *reading.unreadMembers = std::move(loaded.unreadMembers);
     rapidjson::Document document = std::move(loaded.document);
     const std::string file = path.string();
@@ -104,9 +105,9 @@ rapidjson::Document loadMetadataDocument(const std::filesystem::path& path, cons
     return document;
 }
 
-std::unique_ptr<tMetadata> readMetadata(const std::filesystem::path& path, const tMetadataReading& reading) {
-    const rapidjson::Document document = loadMetadataDocument(path, reading);
-    const std::string file = path.string();
+std::unique_ptr<tMetadata> readMetadata(const tInputFile& input, const tMetadataReading& reading) {
+    const rapidjson::Document document = loadMetadataDocument(input, reading);
+    const std::string file = input.path.string();
     auto metadata = std::make_unique<tMetadata>();
 
     const rapidjson::Value& attributes = json::arrayMember(document, "attributes", file);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Attribute.h"
+#include "core/FileReading.h"
 #include "core/JsonFwd.h"
 
 #include <filesystem>
@@ -44,7 +45,9 @@ struct tMetadataReading {
     std::string* digest = nullptr;
     std::vector<std::string>* unreadMembers = nullptr;
 };
-rapidjson::Document loadMetadataDocument(const std::filesystem::path& path, const tMetadataReading& reading = {});
+// A held file (core/FileReading.h, tInputFile) is opened through its folder, and refused unless it
+// is a regular file.
+rapidjson::Document loadMetadataDocument(const tInputFile& file, const tMetadataReading& reading = {});
 
 // Reads a metadata file with loadMetadataDocument. Never returns an error;
 // failures end the program: the messages of loadMetadataDocument, "Unknown attribute type: " + type,
@@ -55,7 +58,7 @@ rapidjson::Document loadMetadataDocument(const std::filesystem::path& path, cons
 // for "f32", a number out of the type's range) is noted in unfitBounds, not refused here: only
 // the attributes a data set keeps a feature of need theirs.
 // `reading` as for loadMetadataDocument.
-std::unique_ptr<tMetadata> readMetadata(const std::filesystem::path& path, const tMetadataReading& reading = {});
+std::unique_ptr<tMetadata> readMetadata(const tInputFile& file, const tMetadataReading& reading = {});
 
 // Ends the program, for an attribute of unfitBounds, with
 //   "Bound does not fit the data type of attribute: " + name

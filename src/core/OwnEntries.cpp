@@ -53,13 +53,33 @@ OwnFolder::OwnFolder(int descriptor, fs::path shown)
     : held(new int(descriptor), closeDescriptor), shown(std::move(shown)) {}
 
 OwnFolder OwnFolder::open(const fs::path& path) {
+    std::optional<OwnFolder> folder = tryOpen(path);
+    if (!folder) {
+        const int error = errno;
+        failOn("Could not open folder: ", path.empty() ? fs::path(".") : path, error);
+    }
+    return std::move(*folder);
+}
+
+std::optional<OwnFolder> OwnFolder::tryOpen(const fs::path& path) {
     const fs::path named = path.empty() ? fs::path(".") : path;
     const int descriptor = ::open(named.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) failOn("Could not open folder: ", named, errno);
+    if (descriptor < 0) return std::nullopt;
     return OwnFolder(descriptor, path);
 }
 
 fs::path OwnFolder::pathOf(const std::string& name) const { return joinPathText(shown, name); }
+
+std::optional<fs::path> OwnFolder::resolvedPathOf(const fs::path& name) const {
+    // The system names the folder of an open descriptor in /proc; without /proc, the path the
+    // folder was opened by stands in.
+    std::error_code error;
+    const fs::path viaDescriptor = fs::path("/proc/self/fd") / std::to_string(descriptor());
+    const fs::path folder = fs::exists(viaDescriptor, error) ? viaDescriptor : (shown.empty() ? fs::path(".") : shown);
+    fs::path resolved = fs::canonical(folder / name, error);
+    if (error) return std::nullopt;
+    return resolved;
+}
 
 tOwnEntry OwnFolder::judge(const std::string& name, tOwnKind kind) const {
     struct stat status {};

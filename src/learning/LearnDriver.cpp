@@ -34,6 +34,8 @@ using koTerminal::escapeControl;
     koTerminal::exitProgram(std::string("Output feature type must be numerical."));
 }
 
+[[noreturn]] void raiseOutputNotNominal() { koTerminal::exitProgram(std::string("Output feature type must be nominal.")); }
+
 tLearningResult regressionTrainTestNotNumerical(const tTrainTestInput&, bool) { raiseOutputNotNumerical(); }
 tLearningResult regressionCrossValidationNotNumerical(const tCrossValidationInput&, bool) {
     raiseOutputNotNumerical();
@@ -55,19 +57,6 @@ void printRowsLoaded(const DataSet& data, const char* text, const std::filesyste
     std::cout << data.rowCount() << text << colourBlue << escapeControl(path.string()) << colourReset << std::endl;
 }
 
-// What the settings say of one data file: its type and its path joined to the settings folder.
-struct tDataFileSettings {
-    std::string type;
-    std::filesystem::path path;
-};
-
-tDataFileSettings readDataFileSettings(const rapidjson::Value& object, const std::string& file,
-                                       const std::filesystem::path& folder) {
-    tDataFileSettings result;
-    result.type = json::stringMember(object, "type", file);
-    result.path = joinSettingsPath(folder, json::pathMember(object, "path", file));
-    return result;
-}
 
 // Every metadata feature that "ignored-features" does not list, in ascending byte order.
 std::set<std::string> loadedFeatures(const rapidjson::Value& settings, const tMetadata& metadata,
@@ -101,7 +90,26 @@ struct tRunSettings {
     std::string validationType;
     std::optional<tValueCheck> outputCheck; // of the output column's cells, as the data is read
     std::vector<std::pair<std::string, std::string>>* inputDigests = nullptr; // see tLearnRunExtras
+    int inputFolder = -1; // the settings folder held open, through which the named files are read
 };
+
+// A file that the settings name: the value joined to the settings folder, read through the folder
+// when the caller holds it open (tLearnRunExtras).
+tInputFile runInput(const tRunSettings& run, const std::string& value) {
+    std::filesystem::path path = joinSettingsPath(run.folder, value);
+    if (run.inputFolder < 0) return path;
+    return tInputFile(std::move(path), run.inputFolder, pathInSettingsFolder(run.folder, value));
+}
+
+// What the settings say of one data file: its type and the file.
+struct tDataFileSettings {
+    std::string type;
+    tInputFile file;
+};
+
+tDataFileSettings readDataFileSettings(const tRunSettings& run, const rapidjson::Value& object) {
+    return {json::stringMember(object, "type", run.file), runInput(run, json::pathMember(object, "path", run.file))};
+}
 
 // Where the run puts the digest of the input that `member` names as it reads it; nullptr when no
 // caller asked for digests. Used at once, before the next input is read.
@@ -119,11 +127,18 @@ std::optional<tValueCheck> outputCheckOf(const std::string& mode, const std::str
 }
 
 std::unique_ptr<DataSet> loadRunData(const tRunSettings& run, const tDataFileSettings& file, const char* member) {
-    return loadDataSet(*run.metadata, run.columns, file.type, file.path, run.outputCheck ? &*run.outputCheck : nullptr,
+    return loadDataSet(*run.metadata, run.columns, file.type, file.file, run.outputCheck ? &*run.outputCheck : nullptr,
                        digestOfInput(run, member));
 }
 
 bool isKnownMode(const std::string& mode) { return mode == "classification" || mode == "regression"; }
+
+// Whether the drivers of the mode take an output column of the data type: classification labels
+// bool and unsigned integers, regression learns floating-point targets.
+bool outputFitsMode(const std::string& mode, tDataTypeId type) {
+    if (mode == "classification") return type >= dataTypeBool && type <= dataTypeU64;
+    return type == dataTypeF32 || type == dataTypeF64;
+}
 
 // Reads what a run needs before it loads data from a settings document that has passed the schema,
 // apart from the learner settings (readLearnerPart): the metadata, the columns, the output and the
@@ -135,10 +150,11 @@ void readProblemPart(tRunSettings& run, const rapidjson::Value& settings, const 
     run.settings = &settings;
     run.folder = settingsFolder(settingsFile);
     run.file = settingsFile.string();
-    run.metadataFile = joinSettingsPath(run.folder, json::pathMember(settings, "metadata-file", run.file));
+    const tInputFile metadataFile = runInput(run, json::pathMember(settings, "metadata-file", run.file));
+    run.metadataFile = metadataFile.path;
     tUnreadLearnMembers unread;
-    run.metadata = readMetadata(run.metadataFile, {digestOfInput(run, "metadata-file"),
-                                                   unreadSettings != nullptr ? &unread.metadata : nullptr});
+    run.metadata = readMetadata(metadataFile, {digestOfInput(run, "metadata-file"),
+                                               unreadSettings != nullptr ? &unread.metadata : nullptr});
     if (verbose) {
         printPathLine("Settings has been read from: ", settingsFile);
         printPathLine("Metadata has been read from: ", run.metadataFile);
@@ -167,6 +183,7 @@ tRunSettings readRunSettings(const rapidjson::Value& settings, const std::filesy
                              const std::vector<std::string>* unreadSettings) {
     tRunSettings run;
     run.inputDigests = extras.inputDigests;
+    run.inputFolder = extras.settingsFolder;
     readProblemPart(run, settings, settingsFile, verbose, unreadSettings);
     readLearnerPart(run);
     return run;
@@ -188,26 +205,35 @@ void refuseUnsoundRun(const tRunSettings& run, std::optional<std::uint64_t> trai
         if (run.validationType == "CV")
             refuseCrossValidationCounts(json::uint64Member(*run.validation, "number-of-runs", run.file),
                                         json::uint64Member(*run.validation, "number-of-partitions", run.file));
-        if (run.mode == "classification" && output.isNominal() && output.dataType >= dataTypeBool &&
-            output.dataType <= dataTypeU64)
+        if (!outputFitsMode(run.mode, output.dataType)) return;
+        if (run.mode == "classification" && output.isNominal())
             readClassificationLearner(*run.learner, problem, output.dataType == dataTypeBool);
-        if (run.mode == "regression" && (output.dataType == dataTypeF32 || output.dataType == dataTypeF64))
-            readRegressionLearner(*run.learner, problem);
+        if (run.mode == "regression") readRegressionLearner(*run.learner, problem);
     });
+}
+
+// Ends the program, as the drivers' tables would, when the output feature's type is not one that
+// the learner's mode learns; a mode that no learner knows is the run's to report.
+void refuseOutputOfOtherMode(const tRunSettings& run) {
+    if (!isKnownMode(run.mode)) return;
+    const tDataTypeId type = asAttribute(*run.metadata->featureMap.at(run.outputName)).dataType;
+    if (outputFitsMode(run.mode, type)) return;
+    if (run.mode == "classification") raiseOutputNotNominal();
+    raiseOutputNotNumerical();
 }
 
 tLearningResult trainAndTest(const tRunSettings& run, const std::optional<std::filesystem::path>& modelFolder,
                              bool computeAuc, bool verbose) {
     const tDataFileSettings trainingFile =
-        readDataFileSettings(json::objectMember(*run.settings, "training-dataset", run.file), run.file, run.folder);
+        readDataFileSettings(run, json::objectMember(*run.settings, "training-dataset", run.file));
     const tDataFileSettings testingFile =
-        readDataFileSettings(json::objectMember(*run.validation, "testing-dataset", run.file), run.file, run.folder);
+        readDataFileSettings(run, json::objectMember(*run.validation, "testing-dataset", run.file));
     const std::unique_ptr<DataSet> trainingData = loadRunData(run, trainingFile, "training-dataset");
     const std::unique_ptr<DataSet> testingData = loadRunData(run, testingFile, "testing-dataset");
     if (verbose) {
         printValidationMethod(" testing sample.");
-        printRowsLoaded(*trainingData, " training instances have been loaded from: ", trainingFile.path);
-        printRowsLoaded(*testingData, " testing instances have been loaded from: ", testingFile.path);
+        printRowsLoaded(*trainingData, " training instances have been loaded from: ", trainingFile.file.path);
+        printRowsLoaded(*testingData, " testing instances have been loaded from: ", testingFile.file.path);
     }
     const tInputOutputFeatures training = selectOutputFeature(*trainingData, run.outputName);
     const tInputOutputFeatures testing = selectTestingFeatures(*testingData, training);
@@ -224,12 +250,11 @@ tLearningResult trainAndTest(const tRunSettings& run, const std::optional<std::f
 
 tLearningResult crossValidate(const tRunSettings& run, const std::optional<std::filesystem::path>& modelFolder,
                               bool computeAuc, bool verbose) {
-    const tDataFileSettings dataFile =
-        readDataFileSettings(json::objectMember(*run.settings, "training-dataset", run.file), run.file, run.folder);
+    const tDataFileSettings dataFile = readDataFileSettings(run, json::objectMember(*run.settings, "training-dataset", run.file));
     const std::unique_ptr<DataSet> data = loadRunData(run, dataFile, "training-dataset");
     if (verbose) {
         printValidationMethod(" cross validation");
-        printRowsLoaded(*data, " training instances have been loaded from: ", dataFile.path);
+        printRowsLoaded(*data, " training instances have been loaded from: ", dataFile.file.path);
     }
     const tInputOutputFeatures features = selectOutputFeature(*data, run.outputName);
     const std::uint64_t runs = json::uint64Member(*run.validation, "number-of-runs", run.file);
@@ -250,8 +275,10 @@ tLearningResult crossValidate(const tRunSettings& run, const std::optional<std::
 tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
                                   const std::optional<std::filesystem::path>& modelFolder, bool computeAuc,
                                   bool verbose, const tLearnRunExtras& extras) {
-    const tDescribedJson loaded = loadDescribedJson(settingsFile, "settings-schema.json");
-    const rapidjson::Document& settings = loaded.document;
+    tDescribedJson loaded;
+    if (extras.settings == nullptr) loaded = loadDescribedJson(settingsFile, "settings-schema.json");
+    else validateJson(*extras.settings, settingsFile, "settings-schema.json");
+    const rapidjson::Value& settings = extras.settings != nullptr ? *extras.settings : loaded.document;
     // A model folder that may not be replaced is refused now rather than after the learning.
     if (modelFolder) checkModelFolderTarget(*modelFolder);
     // A run that prints nothing names nothing either.
@@ -272,12 +299,27 @@ struct RunSettingsJudge::tState {
     // Read at the first judgement whose settings pass the schema; none when that reading failed.
     std::optional<tRunSettings> run;
     bool problemRead = false;
+    int folder = -1; // see tLearnRunExtras::settingsFolder
 };
 
-RunSettingsJudge::RunSettingsJudge(rapidjson::Document datasetSettings, const std::filesystem::path& settingsFile)
+namespace {
+
+// The settings as a run from the judged file reads them, apart from the learner settings.
+tRunSettings& readJudgedProblem(std::optional<tRunSettings>& run, const rapidjson::Value& settings,
+                                const std::filesystem::path& file, int folder) {
+    run.emplace().inputFolder = folder;
+    readProblemPart(*run, settings, file, false);
+    return *run;
+}
+
+} // namespace
+
+RunSettingsJudge::RunSettingsJudge(rapidjson::Document datasetSettings, const std::filesystem::path& settingsFile,
+                                   int settingsFolder)
     : state(std::make_unique<tState>()) {
     state->settings = std::move(datasetSettings);
     state->file = settingsFile;
+    state->folder = settingsFolder;
     koTerminal::runTrial([&] { state->schema.emplace("settings-schema.json"); });
 }
 
@@ -307,17 +349,18 @@ void RunSettingsJudge::refuseUnfitInputs(rapidjson::Value& learner) {
     if (!s.schema) s.schema.emplace("settings-schema.json");
     s.schema->check(s.settings, s.file);
     s.problemRead = true;
-    tRunSettings& run = s.run.emplace();
-    readProblemPart(run, s.settings, s.file, false);
+    tRunSettings& run = readJudgedProblem(s.run, s.settings, s.file, s.folder);
     if (run.validationType != "TT" && run.validationType != "CV")
         koTerminal::exitProgram("Unknown validation method:" + escapeControl(run.validationType));
     if (run.columns.count(run.outputName) == 0) koTerminal::exitProgram("Unknown feature: " + escapeControl(run.outputName));
+    readLearnerPart(run);
+    refuseOutputOfOtherMode(run);
     std::vector<const rapidjson::Value*> dataFiles{&json::objectMember(s.settings, "training-dataset", run.file)};
     if (run.validationType == "TT") dataFiles.push_back(&json::objectMember(*run.validation, "testing-dataset", run.file));
     for (const rapidjson::Value* dataFile : dataFiles) {
-        const tDataFileSettings file = readDataFileSettings(*dataFile, run.file, run.folder);
+        const tDataFileSettings file = readDataFileSettings(run, *dataFile);
         if (file.type != "CSV") koTerminal::exitProgram("Unknown data type: " + escapeControl(file.type));
-        refuseIrregularFile(file.path);
+        refuseIrregularFile(file.file);
     }
 }
 
@@ -331,8 +374,7 @@ void RunSettingsJudge::refuseUnsound(rapidjson::Value& learner) {
     if (!s.schema || !koTerminal::runTrial([&] { s.schema->check(s.settings, s.file); })) return;
     if (!s.problemRead) {
         s.problemRead = true;
-        if (!koTerminal::runTrial([&] { readProblemPart(s.run.emplace(), s.settings, s.file, false); }))
-            s.run.reset();
+        if (!koTerminal::runTrial([&] { readJudgedProblem(s.run, s.settings, s.file, s.folder); })) s.run.reset();
     }
     if (!s.run || !koTerminal::runTrial([&] { readLearnerPart(*s.run); })) return;
     refuseUnsoundRun(*s.run, std::nullopt);
@@ -389,17 +431,20 @@ tInputOutputFeatures selectTestingFeatures(const DataSet& testing, const tInputO
 
 std::filesystem::path settingsFolder(const std::filesystem::path& settingsFile) { return settingsFile.parent_path(); }
 
+std::filesystem::path pathInSettingsFolder(const std::filesystem::path& folder, const std::string& value) {
+    std::string_view name = value;
+    // Joined to a folder, a value beginning with "/" lies inside it all the same.
+    if (!folder.empty()) name.remove_prefix(std::min(name.find_first_not_of('/'), name.size()));
+    return name.empty() ? std::filesystem::path(".") : std::filesystem::path(name);
+}
+
 std::filesystem::path joinSettingsPath(const std::filesystem::path& folder, const std::string& value) {
     return joinPathText(folder, value);
 }
 
-tLearningResult raiseOutputNotNominal(const tTrainTestInput&, bool, bool) {
-    koTerminal::exitProgram(std::string("Output feature type must be nominal."));
-}
+tLearningResult raiseOutputNotNominal(const tTrainTestInput&, bool, bool) { raiseOutputNotNominal(); }
 
-tLearningResult raiseOutputNotNominal(const tCrossValidationInput&, bool, bool) {
-    koTerminal::exitProgram(std::string("Output feature type must be nominal."));
-}
+tLearningResult raiseOutputNotNominal(const tCrossValidationInput&, bool, bool) { raiseOutputNotNominal(); }
 
 const std::array<tClassificationTrainTestEntry, dataTypeCount> classificationTrainTestTable =
     makeDataTypeTable([](auto type) -> tClassificationTrainTestEntry {

@@ -37,6 +37,13 @@ struct tLearnRunExtras {
     // The grid search names those of its data-set settings files once, before its first point
     // (nameUnreadLearnMembers, learning/UnreadLearnMembers.h).
     bool nameUnreadMembers = true;
+    // The settings that the caller has just written to the settings file, taken from memory
+    // instead of being read back, and the folder of the settings file, which the caller holds open
+    // (its descriptor): the files the settings name are read through it (core/FileReading.h,
+    // tInputFile), and so refused unless they are regular files. The run then learns from what
+    // the caller wrote for it, whatever stands at the paths meanwhile; messages keep the paths.
+    const rapidjson::Value* settings = nullptr;
+    int settingsFolder = -1;
 };
 tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
                                   const std::optional<std::filesystem::path>& modelFolder, bool computeAuc,
@@ -54,7 +61,10 @@ tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
 // every learner settings judged. Prints nothing.
 class RunSettingsJudge {
 public:
-    RunSettingsJudge(rapidjson::Document datasetSettings, const std::filesystem::path& settingsFile);
+    // With `settingsFolder`, the descriptor of the settings file's folder held open, the files the
+    // settings name are read through it (tLearnRunExtras).
+    RunSettingsJudge(rapidjson::Document datasetSettings, const std::filesystem::path& settingsFile,
+                     int settingsFolder = -1);
     ~RunSettingsJudge();
     RunSettingsJudge(const RunSettingsJudge&) = delete;
     RunSettingsJudge& operator=(const RunSettingsJudge&) = delete;
@@ -62,8 +72,10 @@ public:
     // Judges, with `learner` lent as below, what a run needs of the data-set settings apart from
     // the learner settings, and ends the program at the first fault with the message the run
     // would give there: the schema, the metadata file and its features, the validation type, the
-    // output feature among the features loaded, and each data file's type and that it opens as a
-    // regular file (refuseIrregularFile). Nothing is read of the data files.
+    // output feature among the features loaded, its type against the learner's mode ("Output
+    // feature type must be nominal." or "... numerical."; a mode no learner knows is left to the
+    // run), and each data file's type and that it opens as a regular file (refuseIrregularFile).
+    // Nothing is read of the data files.
     void refuseUnfitInputs(rapidjson::Value& learner);
 
     // `learner` is lent to the judgement and given back as it was.
@@ -111,6 +123,10 @@ std::filesystem::path settingsFolder(const std::filesystem::path& settingsFile);
 // when the folder is not empty and does not end with "/" and the value does not begin with "/".
 // A value beginning with "/" therefore stays inside the folder.
 std::filesystem::path joinSettingsPath(const std::filesystem::path& folder, const std::string& value);
+// The file that joinSettingsPath names, as a path relative to the settings folder itself, to be
+// opened through the folder held open: the value without the "/" that begins it, or, for a
+// settings file without a folder part, the value as it stands ("." for nothing).
+std::filesystem::path pathInSettingsFolder(const std::filesystem::path& folder, const std::string& value);
 
 // Driver entries, one table of twelve per mode and validation type, indexed by the output
 // column's data type id.

@@ -56,4 +56,18 @@ expect "Grid search completed."
 gridFile one.json 1
 output="$(ulimit -n 40 && "$tovan" gridsearch --na -o many one.json $(printf 'tt-settings.json %.0s' $(seq 60)) 2>&1)"
 check "60 data-set settings files of one folder run under 40 open files" test "$(grep -c '^' many/batch1/results.csv)" -eq 61
+# One descriptor a folder, the lock included: 40 folders run under a limit of 50 open files; under
+# 30 the search says that it holds each folder open and that the process may open no more files.
+folders=()
+for i in $(seq 40); do
+  mkdir "f$i" && sed -e 's/"metadata.json"/"..\/metadata.json"/' -e 's/"train.csv"/"..\/train.csv"/' \
+    -e 's/"test.csv"/"..\/test.csv"/' tt-settings.json > "f$i/tt.json"
+  folders+=("f$i/tt.json")
+done
+output="$(ulimit -n 50 && "$tovan" gridsearch --na -o folders one.json "${folders[@]}" 2>&1)"
+check "40 folders run under 50 open files" test "$(grep -c '^' folders/batch1/results.csv)" -eq 41
+output="$(ulimit -n 30 && "$tovan" gridsearch --na -o few one.json "${folders[@]}" 2>&1)"
+expect "the grid search holds the folder of each data-set settings file open until it ends"
+expect "and the process may open no more files (errno:24); raise the limit of open files (ulimit -n) or give fewer folders."
+check "too many folders: nothing written" test ! -e few
 exit "$fail"

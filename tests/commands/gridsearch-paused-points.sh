@@ -27,21 +27,30 @@ cp -r user user-before
 withShim() {
   env LD_PRELOAD="$shim" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$@"
 }
-clean() { rm -rf points moved aside benchmark results.csv testSettings.json other/points other/results.csv; }
+clean() {
+  rm -rf points moved aside benchmark results.csv testSettings.json other/points other/results.csv
+  rm -f current/testSettings.json ds/testSettings.json
+}
 
-# The step before which the search stops: the second "testSettings.json" it makes, point 2's.
-clean
-TOVAN_KILL_COUNT="$PWD/steps.count" withShim "$tovan" gridsearch -o points grid.json tt-settings.json > /dev/null 2>&1
-pause="$(grep -nE '^(open|openat) (.*/)?\.testSettings\.json\.tmp-' steps.count | sed -n 2p | cut -d: -f1)"
-check "point 2 writes its testSettings.json" test -n "$pause"
+# pauseStep: the step before which the search of $datasets stops: the second "testSettings.json"
+# it makes, point 2's.
+datasets=tt-settings.json
+pauseStep() {
+  clean
+  rm -f steps.count
+  TOVAN_KILL_COUNT="$PWD/steps.count" withShim "$tovan" gridsearch -o points grid.json "$datasets" > /dev/null 2>&1
+  pause="$(grep -nE '^(open|openat) (.*/)?\.testSettings\.json\.tmp-' steps.count | sed -n 2p | cut -d: -f1)"
+  check "point 2 of the search of $datasets writes its testSettings.json" test -n "$pause"
+}
+pauseStep
 
-# paused <change...>: the search from a clean state, stopped at point 2, the change made, and the
-# search let go on; $status and $output are its own.
+# paused <change...>: the search of $datasets from a clean state, stopped at point 2, the change
+# made, and the search let go on; $status and $output are its own.
 paused() {
   clean
   # env execs the search, so that $! is the search itself.
   env LD_PRELOAD="$shim" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" TOVAN_KILL_AT="$pause" \
-    TOVAN_KILL_SIGNAL=19 "$tovan" gridsearch -o points grid.json tt-settings.json > paused.out 2>&1 &
+    TOVAN_KILL_SIGNAL=19 "$tovan" gridsearch -o points grid.json "$datasets" > paused.out 2>&1 &
   local search=$!
   for _ in $(seq 600); do
     case "$(ps -o stat= -p "$search")" in T*) break ;; esac
@@ -103,4 +112,51 @@ expect "Learner settings has been read from: points/batch2/learner-settings.json
 expect "Learner settings has been read from: points/batch3/learner-settings.json"
 run 0 gridsearch -c -o points grid.json tt-settings.json
 absent "Running experiment on"
+
+# ---- the training data replaced by a named pipe while point 2 learns: refused, never waited on
+pipeData() { mv train.csv train-kept.csv && mkfifo train.csv; }
+paused pipeData
+check "piped: the search ends with status 1 (got $status)" test "$status" -eq 1
+expect "Could not open file: train.csv: it is a FIFO, not a regular file."
+rm -f train.csv && mv train-kept.csv train.csv
+
+# ---- the data-set settings folder switched, or replaced, while point 2 learns: every run learns
+# from the settings the search wrote for it and from the files beside them, read through the folder
+# it opened, and the record names that folder. The other folder holds a testSettings.json of its
+# own (leaf size 11) and a training file of 30 rows (the search's has 60), so a run that read
+# there would say so. The paths printed stay as given.
+# v1 and v2 beside a link "current" (to v1); ds, which is moved away and copied back changed.
+mkdir v1 v2 ds
+cp metadata.json train.csv test.csv tt-settings.json v1/ && cp metadata.json train.csv test.csv tt-settings.json ds/
+cp metadata.json test.csv tt-settings.json v2/ && head -n 31 train.csv > v2/train.csv
+own11='"learner-settings": {"mode": "classification", "reduction-strategy": "none", "grower-settings": {"forest-settings": {"type": "ClassicForest", "number-of-trees": 3, "sampling-proportion": 1.0, "oob-proportion": 0.05}, "tree-settings": {"type": "GreedyNarrow1D", "max-depth": 8, "desired-leaf-size": 11, "feature-proportion": "sqrt"}}}'
+sed "s/\"learner-settings\": {}/$own11/" tt-settings.json > v2/testSettings.json
+cp v2/testSettings.json v2-settings-before.json
+ln -s v1 current
+switchLink() { ln -sfn v2 current; }
+replaceFolder() { mv ds ds-moved && cp -r ds-moved ds && head -n 31 train.csv > ds/train.csv &&
+  cp v2-settings-before.json ds/testSettings.json && cp ds/testSettings.json ds-settings-before.json; }
+# <data-set settings>|<change>|<folder the runs read>|<folder at the path afterwards>
+while IFS='|' read -r given change readFolder other; do
+  datasets="$given"
+  pauseStep
+  paused "$change"
+  check "$change: the search ends well (status $status)" test "$status" -eq 0
+  check "$change: every run read the 60 rows of the folder opened" \
+    test "$(grep -c "60 training instances have been loaded from: ${given%/*}/train.csv" <<<"$output")" -eq 3
+  absent "30 training instances"
+  check "$change: the folder opened holds the last point's testSettings.json" grep -q '"sampling-proportion": 0.699' \
+    "$readFolder/testSettings.json"
+  check "$change: the other folder's testSettings.json is untouched" cmp -s "$other/testSettings.json" "$other-settings-before.json"
+  for k in 2 3; do
+    check "$change: point $k's record names the folder its runs read" \
+      grep -q "/$readFolder/tt-settings.json\"" "points/batch$k/dataset-settings.json"
+  done
+  run 0 gridsearch -c -o points grid.json "$given"
+  expect "Learner settings has been read from: points/batch2/learner-settings.json"
+  expect "Learner settings has been read from: points/batch3/learner-settings.json"
+done <<'TABLE'
+current/tt-settings.json|switchLink|v1|v2
+ds/tt-settings.json|replaceFolder|ds-moved|ds
+TABLE
 exit "$fail"

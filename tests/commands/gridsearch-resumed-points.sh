@@ -9,7 +9,7 @@
 #   file it names holds other bytes, or a namesake in another folder stands in for it. Files
 #   touched but unchanged, or spelled another way, run nothing; nor does a name that is not UTF-8.
 # - A point made without ROC-AUC runs again in a search that computes it; one made with it is read
-#   back by a search with or without it.
+#   back by a search with or without it, and a search without it sums up no ROC-AUC.
 # - The summary beside the grid file is removed as soon as a search changes a batch folder, so a
 #   search that fails there leaves none; a search refused before any point keeps it, and a file of
 #   that name that holds no summary is never removed.
@@ -122,11 +122,18 @@ for change in cross-validation:both same-length-same-time:both touched-unchanged
   at=""
 done
 
-# ---- ROC-AUC: a search without it reads back points that have it; a point made without it runs
-# again in a search that computes it, whose summary then holds no ROC-AUC of 0.
+# ---- ROC-AUC: a search without it reads back points that have it, and its summary holds the 0 of
+# none computed on every row (the points' tables keep their figures), also beside a point it runs;
+# a point made without it runs again in a search that computes it, whose summary then holds no
+# ROC-AUC of 0.
 fresh
 run 0 gridsearch -c --na -o points full.json tt-settings.json
 absent "Running experiment on"
+rm points/batch2/results.csv
+run 0 gridsearch -c --na -o points full.json tt-settings.json
+ranPoint 2
+check "under --na every row of the summary holds ROC-AUC 0" test -z "$(awk -F, 'NR > 1 && $3 != 0' results.csv)"
+check "point 1's table keeps its ROC-AUC" test -n "$(awk -F, 'NR > 1 && $2 != 0' points/batch1/results.csv)"
 run 0 gridsearch -c --na -o points full.json tt-settings.json
 absent "Running experiment on"
 rm -rf points

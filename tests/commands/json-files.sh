@@ -103,16 +103,18 @@ limited() { # status command...
 }
 limit=yes
 (ulimit -v 600000 && "$tovan" -h > /dev/null 2>&1) || { echo "skipped: data files that never end (tovan cannot start under a memory limit)"; limit=; }
-# "file|command": JSON files, ended at their first NUL.
-while IFS='|' read -r file command; do
+# "file|command|message": JSON files, ended at their first NUL; the grid search reads its data-set
+# settings files more than once, and refuses one that is not a regular file before reading it.
+while IFS='|' read -r file command message; do
   fresh; ln -sf /dev/zero "$file"
   if [ -n "$limit" ]; then limited 1 $command; else run 1 $command; fi
-  expect "$(nul "$file" 0)"
+  expect "${message:-$(nul "$file" 0)}"
 done <<'EOF'
-tt.json|learn --na tt.json
-metadata.json|learn --na tt.json
-grid.json|gridsearch --na -o results grid.json tt.json
-tt.json|gridsearch --na -o results grid.json tt.json
+tt.json|learn --na tt.json|
+metadata.json|learn --na tt.json|
+grid.json|gridsearch --na -o results grid.json tt.json|
+tt.json|gridsearch --na -o results grid.json tt.json|Could not open file: tt.json: it is a character device, not a regular file.
+metadata.json|gridsearch --na -o results grid.json tt.json|Could not open file: metadata.json: it is a character device, not a regular file.
 EOF
 # "file|command": data files, read until the memory runs out.
 if [ -n "$limit" ]; then

@@ -1,6 +1,8 @@
 #include "core/AtomicFile.h"
 #include "core/FileSystem.h"
+#include "core/FileReading.h"
 #include "core/JsonFile.h"
+#include "core/OwnEntries.h"
 #include "CoreSchemaFolder.h"
 #include "support/ExitTest.h"
 #include "support/TempFolder.h"
@@ -77,6 +79,38 @@ TEST(LoadJson, RefusesTheFirstNul) {
                                                       " (counting from 0), which no JSON text holds.")
             << c.offset;
     }
+}
+
+// A file reached through a folder held open is read from that folder wherever it stands now, and only
+// when it is a regular file: a pipe or a folder is refused without waiting; messages keep the path
+// as given.
+TEST(HeldInputFile, ReadThroughItsFolder) {
+    TempFolder root;
+    const std::filesystem::path given = root / "data";
+    std::filesystem::create_directory(given);
+    std::ofstream(given / "x.json") << "{\"from\": \"held\"}";
+    std::ofstream(given / "x.csv") << "a\n1\n";
+    const koML::OwnFolder held = koML::OwnFolder::open(given);
+    // The folder moved away, and another put in its place.
+    std::filesystem::rename(given, root / "moved");
+    std::filesystem::create_directory(given);
+    std::ofstream(given / "x.json") << "{\"from\": \"other\"}";
+    std::ofstream(given / "x.csv") << "b\n2\n";
+    ASSERT_EQ(::mkfifo((root / "moved" / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(root / "moved" / "sub");
+    const auto at = [&](const char* name) { return koML::tInputFile(given / name, held.descriptor(), name); };
+
+    EXPECT_EQ(koML::loadJson(at("x.json"))["from"], "held");
+    EXPECT_EQ(koML::readWholeFile(at("x.csv")), "a\n1\n");
+    const std::string shown = (given / "pipe").string();
+    EXPECT_EXIT_MESSAGE(koML::loadJson(at("pipe")), "Could not open file: " + shown + ": it is a FIFO, not a regular file.");
+    EXPECT_EXIT_MESSAGE(koML::readWholeFile(at("pipe")),
+                        "Could not open file: " + shown + ": it is a FIFO, not a regular file.");
+    EXPECT_EXIT_MESSAGE(koML::refuseIrregularFile(at("sub")),
+                        "Could not open file: " + (given / "sub").string() + ": it is a folder, not a file.");
+    EXPECT_EXIT_MESSAGE(koML::loadJson(at("none.json")),
+                        "Could not open file: " + (given / "none.json").string() + ", errno:2");
+    EXPECT_EXIT_MESSAGE(koML::readWholeFile(at("none.csv")), "Could not open file: " + (given / "none.csv").string());
 }
 
 TEST(LoadJson, DeepNestingIsSafe) {

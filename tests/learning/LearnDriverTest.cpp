@@ -25,23 +25,29 @@ koML::tClassificationEvaluation learnQuietly(const std::string& settings) {
     return std::get<koML::tClassificationEvaluation>(result);
 }
 
+// A value names the path joined to the settings folder, and, read through the folder held open, the
+// same file by its path inside that folder.
 TEST(SettingsPathTest, JoinsValuesToTheSettingsFolder) {
     struct tCase {
         const char* settings;
         const char* value;
         const char* joined;
+        const char* inFolder;
     };
     const tCase cases[] = {
-        {"runs/a/settings.json", "meta.json", "runs/a/meta.json"},
-        {"runs/a/settings.json", "/meta.json", "runs/a/meta.json"}, // a leading "/" stays inside the folder
-        {"settings.json", "meta.json", "meta.json"},
-        {"settings.json", "/meta.json", "/meta.json"},
-        {"/settings.json", "meta.json", "/meta.json"}, // the folder "/" gets no second "/"
-        {"runs/settings.json", "../data/train.csv", "runs/../data/train.csv"},
+        {"runs/a/settings.json", "meta.json", "runs/a/meta.json", "meta.json"},
+        {"runs/a/settings.json", "/meta.json", "runs/a/meta.json", "meta.json"}, // a leading "/" stays inside
+        {"runs/a/settings.json", "//meta.json", "runs/a//meta.json", "meta.json"},
+        {"runs/a/settings.json", "", "runs/a", "."},
+        {"settings.json", "meta.json", "meta.json", "meta.json"},
+        {"settings.json", "/meta.json", "/meta.json", "/meta.json"},
+        {"/settings.json", "meta.json", "/meta.json", "meta.json"}, // the folder "/" gets no second "/"
+        {"runs/settings.json", "../data/train.csv", "runs/../data/train.csv", "../data/train.csv"},
     };
     for (const tCase& c : cases) {
-        EXPECT_EQ(koML::joinSettingsPath(koML::settingsFolder(c.settings), c.value).string(), c.joined)
-            << c.settings << " + " << c.value;
+        const std::filesystem::path folder = koML::settingsFolder(c.settings);
+        EXPECT_EQ(koML::joinSettingsPath(folder, c.value).string(), c.joined) << c.settings << " + " << c.value;
+        EXPECT_EQ(koML::pathInSettingsFolder(folder, c.value).string(), c.inFolder) << c.settings << " + " << c.value;
     }
 }
 

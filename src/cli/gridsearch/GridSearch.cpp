@@ -41,19 +41,23 @@ void appendRows(tGridSearchResult& result, const tExperimentResult& experiment,
     result.learnerSettings.insert(result.learnerSettings.end(), datasetTexts.size(), settingsText);
 }
 
-// Judges every data-set settings file, then every point's learner settings on each of them, in the
-// order the search runs them, before anything is written: a data-set settings file that cannot
-// serve, or settings that cannot produce a sound run (a point of no trees, say), would otherwise
-// end a long search at their point, after every point before it. Each data-set settings file, with
-// its metadata, is read once for all the points. A search of no points reads none.
-void refuseUnfitRuns(const LearnerGrid& grid, std::uint64_t points, const std::vector<fs::path>& datasetSettingsFiles) {
-    if (points == 0) return;
+// Judges every point's learner settings against the settings schema, then every data-set settings
+// file, then every point's learner settings on each of them, in the order the search runs them,
+// before anything is written: grid values that the schema refuses, a data-set settings file that
+// cannot serve, or settings that cannot produce a sound run (a point of no trees, say), would
+// otherwise end a long search at their point, after every point before it. Each data-set settings
+// file, with its metadata, is read once for all the points, through its folder as the runs read
+// it. A search of no points, or of no data-set settings file, runs nothing and judges nothing.
+void refuseUnfitRuns(const LearnerGrid& grid, std::uint64_t points, const std::vector<fs::path>& datasetSettingsFiles,
+                     const std::vector<OwnFolder>& folders) {
+    if (points == 0 || datasetSettingsFiles.empty()) return;
+    grid.refuseSchemaBreakingPoints();
     std::vector<std::optional<RunSettingsJudge>> judges(datasetSettingsFiles.size());
     rapidjson::Document first = grid.settings(1);
     for (std::size_t d = 0; d < judges.size(); ++d) {
         const fs::path& file = datasetSettingsFiles[d];
         auto judge = [&] {
-            judges[d].emplace(loadFixedShapeJson(file), file);
+            judges[d].emplace(loadFixedShapeJson(heldDatasetSettings(file, folders[d])), file, folders[d].descriptor());
             judges[d]->refuseUnfitInputs(first);
         };
         // The run's own message does not always name the file ("Unknown feature: Specie"): the
@@ -101,9 +105,13 @@ GridSearch::GridSearch(const fs::path& gridFile, const std::vector<fs::path>& da
       grid(readGrid(gridFile), gridFile.string()), points(grid.size()), inputs(datasetSettingsFiles) {
     const tGridSearchPaths paths{gridFile, datasetSettingsFiles, outputFolder, points};
     refuseUnfitOwnEntries(paths);
-    refuseUnfitRuns(grid, points, datasetSettingsFiles);
-    // Only a search that may run makes its output folder, and holds it from then on.
+    // The folders are opened, and those of the data-set settings files held; nothing is made yet.
     folders.emplace(paths);
+    refuseUnfitRuns(grid, points, datasetSettingsFiles, folders->testSettings());
+    folders->refuseUnwritable(paths);
+    // Only a search that may run makes its output folder, and holds it from then on; a search of no
+    // points writes nothing.
+    if (points > 0) folders->makeOutput(outputFolder);
     for (const fs::path& file : datasetSettingsFiles) datasetTexts.push_back(file.string());
 }
 
@@ -126,12 +134,22 @@ tGridSearchResult GridSearch::run() {
     }
     std::cout << "\nGrid search completed.\n" << std::flush;
     ensureEvaluations(result, grid.mode());
+    // The summary step ends a search without rows with its own sentence; why a grid has no point is
+    // said right above it.
+    if (points == 0) grid.explainNoPoint();
     return std::move(result);
 }
 
 void GridSearch::readBack(const tBatchTable& table, const tPoint& point) {
     ensureEvaluations(result, grid.mode());
-    appendRows(result, table.result, table.datasets, point.folder.paths().settings.string());
+    tExperimentResult rows = table.result;
+    // A search without ROC-AUC reads back points that computed it; its summary holds the value of
+    // none computed on every row, never a figure beside it. The point's own table keeps its figures.
+    if (!computeAuc) {
+        if (auto* figures = std::get_if<std::vector<tClassificationEvaluation>>(&rows.evaluations))
+            for (tClassificationEvaluation& figure : *figures) figure.rocAuc = 0;
+    }
+    appendRows(result, rows, table.datasets, point.folder.paths().settings.string());
 }
 
 void GridSearch::runPoint(const tPoint& point) {

@@ -24,12 +24,15 @@ namespace koML {
 // own table leaves none, and the point runs again when resumed. The first point that runs also
 // removes the summary table of an earlier search (summaryTable), which no longer matches the
 // folders.
-// Made, it has read the grid and judged, before anything is written: every data-set settings file
-// (its JSON and schema, its metadata and features, its output feature, and that each data file it
-// names opens as a regular file), every point's learner settings on each of them, and the entries
-// of its own (GridSearchOwnEntries: one it cannot replace, or one whose writing would destroy an
-// input). Only then does it make its output folder; it holds its folders (GridSearchFolders) until
-// the process ends: a second search meeting one of them is refused at once.
+// Made, it has read the grid and judged, before anything is written: the entries of its own
+// (GridSearchOwnEntries: one it cannot replace, or one whose writing would destroy an input); every
+// point's learner settings against the settings schema; every data-set settings file as its runs
+// read it, through its folder (its JSON and schema, its metadata and features, its output feature
+// and its type against the grid's mode, and that each data file it names opens as a regular file);
+// every point's learner settings on each of them; and that it can write into every folder it
+// writes in. Only then does it make its output folder (none for a grid of no points); it holds its
+// folders (GridSearchFolders) until it ends: a second search meeting one of them is refused at
+// once.
 class GridSearch {
 public:
     GridSearch(const std::filesystem::path& gridFile, const std::vector<std::filesystem::path>& datasetSettingsFiles,

@@ -1,5 +1,6 @@
 #include "cli/gridsearch/GridSearchExperiment.h"
 
+#include <cerrno>
 #include <chrono>
 #include <iostream>
 #include <map>
@@ -69,17 +70,43 @@ std::chrono::microseconds clockReading() {
 
 } // namespace
 
+namespace {
+
+// The folder of a data-set settings file, opened. A folder that cannot be opened is reported as the
+// file that cannot be read, unless the process may open no more files: then the message says that
+// each folder stays open.
+OwnFolder openDatasetSettingsFolder(const fs::path& datasetSettingsFile, std::size_t alreadyOpen) {
+    std::optional<OwnFolder> folder = OwnFolder::tryOpen(settingsFolder(datasetSettingsFile));
+    if (folder) return std::move(*folder);
+    const int error = errno;
+    const std::string file = koTerminal::escapeControl(datasetSettingsFile.string());
+    if (error != EMFILE && error != ENFILE)
+        koTerminal::exitProgram("Could not open file: " + file + ", errno:" + std::to_string(error));
+    koTerminal::exitProgram("Could not open the folder of " + file +
+                            ": the grid search holds the folder of each data-set settings file open until it ends (" +
+                            std::to_string(alreadyOpen) +
+                            " held so far), and the process may open no more files (errno:" + std::to_string(error) +
+                            "); raise the limit of open files (ulimit -n) or give fewer folders.");
+}
+
+} // namespace
+
 std::vector<OwnFolder> openTestSettingsFolders(const std::vector<fs::path>& datasetSettingsFiles) {
     std::vector<OwnFolder> folders;
     std::map<std::pair<dev_t, ino_t>, std::size_t> opened; // by device and inode
     for (const fs::path& datasetSettingsFile : datasetSettingsFiles) {
-        OwnFolder folder = OwnFolder::open(settingsFolder(datasetSettingsFile));
+        OwnFolder folder = openDatasetSettingsFolder(datasetSettingsFile, opened.size());
         struct stat status {};
         const bool known = ::fstat(folder.descriptor(), &status) == 0;
         const auto [at, added] = opened.try_emplace({status.st_dev, status.st_ino}, folders.size());
         folders.push_back(known && !added ? folders[at->second] : folder);
     }
     return folders;
+}
+
+tInputFile heldDatasetSettings(const fs::path& datasetSettingsFile, const OwnFolder& folder) {
+    const fs::path name = datasetSettingsFile.filename();
+    return tInputFile(datasetSettingsFile, folder.descriptor(), name.empty() ? fs::path(".") : name);
 }
 
 fs::path testSettingsPath(const fs::path& datasetSettingsFile) {
@@ -108,21 +135,28 @@ tExperimentResult runExperiment(const tExperimentInput& input, std::vector<tRunR
     result.evaluations = emptyEvaluations(mode);
     for (std::size_t d = 0; d < input.datasetSettingsFiles.size(); ++d) {
         const fs::path& datasetSettingsFile = input.datasetSettingsFiles[d];
+        const OwnFolder& settingsFolder = input.testSettingsFolders[d];
         tRunRead run;
-        run.resolved = resolvedFile(datasetSettingsFile);
-        rapidjson::Document settings = loadFixedShapeJson(datasetSettingsFile, &run.settingsDigest);
+        const tInputFile datasetSettings = heldDatasetSettings(datasetSettingsFile, settingsFolder);
+        rapidjson::Document settings = loadFixedShapeJson(datasetSettings, &run.settingsDigest);
         if (input.verbose) printPathLine("Running experiment on ", datasetSettingsFile.string());
         // A document without learner settings is written as it was loaded.
         if (rapidjson::Value* place = learnerSettingsPlace(settings))
             place->CopyFrom(input.learner, settings.GetAllocator());
         const fs::path combined = testSettingsPath(datasetSettingsFile);
-        writeJsonPretty(settings, input.testSettingsFolders[d].file(testSettingsName));
-        // The time covers the learn run alone: loading, learning, evaluating and its report.
-        const tLearnRunExtras extras{read != nullptr ? &run.inputDigests : nullptr, read == nullptr};
+        writeJsonPretty(settings, settingsFolder.file(testSettingsName));
+        // The run learns from the settings just written, from memory, and reads the files they name
+        // through the same folder. The time covers the learn run alone: loading, learning,
+        // evaluating and its report.
+        const tLearnRunExtras extras{read != nullptr ? &run.inputDigests : nullptr, read == nullptr, &settings,
+                                     settingsFolder.descriptor()};
         const std::chrono::microseconds start = clockReading();
         const tLearningResult learned =
             learnFromSettings(combined, std::nullopt, input.computeAuc, mode == "classification", extras);
         const std::chrono::microseconds stop = clockReading();
+        // The run read in the folder held open: the record names it where it stands once the run
+        // has ended, moved or not.
+        run.resolved = settingsFolder.resolvedPathOf(datasetSettings.name);
         appendEvaluation(result.evaluations, learned, combined);
         result.times.push_back(elapsedMilliseconds(start, stop));
         if (read != nullptr) read->push_back(std::move(run));

@@ -6,6 +6,7 @@
 
 #include "cli/gridsearch/GridSearchInputs.h"
 #include "cli/gridsearch/GridSearchTables.h"
+#include "core/FileReading.h"
 #include "core/OwnEntries.h"
 #include "core/Json.h"
 
@@ -14,7 +15,11 @@ namespace koML {
 // Runs the learner settings file on every data-set settings file, one learn run after the
 // other: each data-set settings document, with its "learner-settings" replaced by the learner
 // settings, is written as "testSettings.json" beside the data-set settings file and learned
-// from (no model is saved). Ends by copying the learner settings into `folder` ("benchmark"
+// from (no model is saved). The folder of each data-set settings file is opened once: the file is
+// read, "testSettings.json" written, and the metadata and data files that it names read, through
+// that folder, and the run learns from the document written, held in memory; so a folder moved,
+// replaced or switched behind a link meanwhile changes nothing of what a run learns from. Each
+// file read so is refused unless it is a regular file. Ends by copying the learner settings into `folder` ("benchmark"
 // when none is given). Returns each run's evaluation and duration in whole milliseconds.
 // "testSettings.json", "benchmark" and the copy are the experiment's own (core/OwnEntries.h): a
 // link, pipe or other entry of the wrong kind at their paths is replaced, never written through.
@@ -44,6 +49,10 @@ inline constexpr const char* benchmarkName = "benchmark";
 // (core/OwnEntries.h), in their order; files of one folder share its one descriptor, so that an
 // experiment of many files holds no more descriptors than folders.
 std::vector<OwnFolder> openTestSettingsFolders(const std::vector<std::filesystem::path>& datasetSettingsFiles);
+
+// The data-set settings file as an experiment reads it: through its folder, held open
+// (openTestSettingsFolders), and only when it is a regular file.
+tInputFile heldDatasetSettings(const std::filesystem::path& datasetSettingsFile, const OwnFolder& folder);
 
 // The combined settings file an experiment writes for a data-set settings file.
 std::filesystem::path testSettingsPath(const std::filesystem::path& datasetSettingsFile);

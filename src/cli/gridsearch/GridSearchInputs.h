@@ -11,8 +11,9 @@
 
 namespace koML {
 
-// What one learn run of a grid point read: the data-set settings file (resolved: links, "." and
-// ".."), the digest of the text that the point's experiment read from it, and the digests of the
+// What one learn run of a grid point read: the data-set settings file, resolved (links, "." and
+// "..") through the folder that the run read it in, where that folder stands once the run has
+// ended; the digest of the text that the point's experiment read from it, and the digests of the
 // metadata and data files as the learn run read them, by the member that names each.
 struct tRunRead {
     std::optional<std::filesystem::path> resolved;

@@ -1,11 +1,15 @@
 #include "cli/gridsearch/GridSearchOwnEntries.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/gridsearch/GridPointFolder.h"
 #include "cli/gridsearch/GridSearchExperiment.h"
@@ -145,9 +149,31 @@ std::vector<OwnFolder> heldTestSettingsFolders(const std::vector<fs::path>& data
     return folders;
 }
 
-OwnFolder madeOutputFolder(const fs::path& output) {
-    createFolder(output);
-    return OwnFolder::open(output);
+// Whether the process may make, rename and remove entries in the folder at `path` (relative to
+// `folder`, a descriptor or AT_FDCWD); the reason why not, as the system words it, otherwise.
+std::optional<std::string> unwritable(int folder, const fs::path& path) {
+    if (::faccessat(folder, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return std::nullopt;
+    return std::string(std::strerror(errno));
+}
+
+void refuseUnwritable(int folder, const fs::path& path, const fs::path& named, const std::string& role) {
+    const std::optional<std::string> reason = unwritable(folder, path);
+    if (!reason) return;
+    koTerminal::exitProgram("The grid search cannot write into the folder " + shown(named) + " (" + role + "): " +
+                            *reason + ".");
+}
+
+void refuseUnwritable(const OwnFolder& folder, const std::string& role) {
+    refuseUnwritable(folder.descriptor(), ".", folder.path().empty() ? fs::path(".") : folder.path(), role);
+}
+
+// The folder that receives the output folder: the output folder itself when it stands, or else
+// the nearest folder above it that stands, where its missing folders are made.
+std::pair<fs::path, bool> outputReceiver(const fs::path& output) {
+    std::error_code error;
+    fs::path folder = output;
+    while (!folder.empty() && !fs::exists(folder, error)) folder = folder.parent_path();
+    return {folder.empty() ? fs::path(".") : folder, folder == output};
 }
 
 } // namespace
@@ -184,8 +210,31 @@ void refuseUnfitOwnEntries(const tGridSearchPaths& search) {
 
 GridSearchFolders::GridSearchFolders(const tGridSearchPaths& search)
     : testSettingsFolders(heldTestSettingsFolders(search.datasetSettingsFiles)),
-      summaryFolder(OwnFolder::open(koML::summaryFolder(search.gridFile))),
-      outputFolder(held(madeOutputFolder(search.output), "this search's output folder")) {}
+      summaryFolder(OwnFolder::open(koML::summaryFolder(search.gridFile))) {}
+
+void GridSearchFolders::makeOutput(const fs::path& output) {
+    createFolder(output);
+    outputFolder.emplace(held(OwnFolder::open(output), "this search's output folder"));
+}
+
+void GridSearchFolders::refuseUnwritable(const tGridSearchPaths& search) const {
+    if (search.points == 0) return;
+    koML::refuseUnwritable(summaryFolder, "where the summary results.csv is written, beside the grid file");
+    for (std::size_t d = 0; d < testSettingsFolders.size(); ++d)
+        koML::refuseUnwritable(testSettingsFolders[d], "where testSettings.json is written, beside " +
+                                                           shown(search.datasetSettingsFiles[d]));
+    const auto [receiver, isOutput] = outputReceiver(search.output);
+    std::error_code error;
+    if (fs::is_directory(receiver, error))
+        koML::refuseUnwritable(AT_FDCWD, receiver, receiver,
+                               isOutput ? std::string("the output folder")
+                                        : "where the output folder " + shown(search.output) + " is made");
+    const OwnFolder working = OwnFolder::open(fs::path());
+    if (working.judge(benchmarkName, tOwnKind::folder) == tOwnEntry::fit)
+        koML::refuseUnwritable(working.descriptor(), benchmarkName, benchmarkName,
+                               "where the learner settings of each point are copied");
+    else koML::refuseUnwritable(working, "the working directory, where the folder benchmark is made");
+}
 
 const OwnFolder& GridSearchFolders::benchmark() {
     if (!benchmarkFolder) benchmarkFolder = OwnFolder::open(fs::path()).ownFolder(benchmarkName);

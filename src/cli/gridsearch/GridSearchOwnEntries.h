@@ -34,19 +34,32 @@ void refuseUnfitOwnEntries(const tGridSearchPaths& search);
 // The folders a search writes in, each opened once (core/OwnEntries.h): every entry of the
 // search's own is made, written, renamed and removed relative to one of them, never through a path
 // resolved again, so a folder moved while the search runs keeps receiving its writes and nothing
-// lands in a folder that took its name or behind a link planted in its place.
-// The search holds some of them for as long as it runs (core/FolderLock.h): each folder where it
-// writes "testSettings.json", which a second search there would overwrite between the writing and
-// the learn run that reads it, and its output folder. A second search meeting one of them, however
-// it is spelled, is refused at once: "Another grid search is using the folder " + folder + " (" +
-// role + "); wait until it ends."
+// lands in a folder that took its name or behind a link planted in its place. What the search reads
+// from the folder of a data-set settings file (the file, and the metadata and data files it names)
+// is read through the same folder.
+// The search holds some of them for as long as it runs (core/FolderLock.h), one descriptor each:
+// each folder where it writes "testSettings.json", which a second search there would overwrite
+// between the writing and the learn run that reads it, and its output folder. A second search
+// meeting one of them, however it is spelled, is refused at once: "Another grid search is using the
+// folder " + folder + " (" + role + "); wait until it ends."
 class GridSearchFolders {
 public:
-    // Opens and holds the folders of "testSettings.json" and opens the summary's folder; only then
-    // makes the output folder (with its missing ancestors), opens and holds it.
-    GridSearchFolders(const tGridSearchPaths& search);
+    // Opens and holds the folders of "testSettings.json" and opens the summary's folder; nothing is
+    // made or written.
+    explicit GridSearchFolders(const tGridSearchPaths& search);
 
-    const OwnFolder& output() const { return outputFolder; }
+    // Before anything is written, ends the program when the search could not write into one of the
+    // folders it writes in (the summary's, each "testSettings.json" folder, the output folder or,
+    // while it is missing, the folder where it would be made, and "benchmark" or, while it is no
+    // folder, the working directory), naming the folder and why:
+    //   "The grid search cannot write into the folder " + folder + " (" + role + "): " + reason + "."
+    // A search of no points writes nothing, and judges nothing.
+    void refuseUnwritable(const tGridSearchPaths& search) const;
+
+    // Makes the output folder (with its missing ancestors), opens and holds it.
+    void makeOutput(const std::filesystem::path& output);
+
+    const OwnFolder& output() const { return *outputFolder; }
     const OwnFolder& summary() const { return summaryFolder; }
     // The folder of each data-set settings file's "testSettings.json", in their order.
     const std::vector<OwnFolder>& testSettings() const { return testSettingsFolders; }
@@ -56,7 +69,7 @@ public:
 private:
     std::vector<OwnFolder> testSettingsFolders;
     OwnFolder summaryFolder;
-    OwnFolder outputFolder;
+    std::optional<OwnFolder> outputFolder;
     std::optional<OwnFolder> benchmarkFolder;
 };
 

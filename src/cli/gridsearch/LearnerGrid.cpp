@@ -4,8 +4,11 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 #include "core/Json.h"
+#include "core/JsonFile.h"
 #include "core/Numbers.h"
 #include "core/Terminal.h"
 #include "core/UnreadMembers.h"
@@ -106,6 +109,38 @@ LearnerGrid::tValue readValue(const rapidjson::Value& element, tAxisKind kind, c
     return {};
 }
 
+// A value of the grid as a user reads it: a string in double quotes, an integer, a proportion as
+// the hundredths it was rounded to (0.3, not the 0.30000001192092896 of its single-precision image).
+std::string valueText(const LearnerGrid::tValue& value) {
+    if (const std::string* text = std::get_if<std::string>(&value)) return "\"" + koTerminal::escapeControl(*text) + "\"";
+    if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) return std::to_string(*integer);
+    char buffer[32];
+    const double shown = std::round(std::get<double>(value) * 100) / 100;
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof(buffer), shown);
+    return std::string(buffer, written.ptr);
+}
+
+// The list of a grid file that sets the place of a learner settings document (a JSON pointer such
+// as "/grower-settings/tree-settings/type"), or nothing.
+std::optional<std::size_t> axisAt(std::string_view place) {
+    const std::size_t cut = place.rfind('/');
+    if (cut == std::string_view::npos) return std::nullopt;
+    const std::string_view name = place.substr(cut + 1);
+    if (place == "/grower-settings/forest-settings/type") return forestTypeAxis;
+    if (place == "/grower-settings/tree-settings/type") return treeTypeAxis;
+    for (std::size_t a = 0; a < gridAxes.size(); ++a)
+        if (name == gridAxes[a].key && name != "type") return a;
+    return std::nullopt;
+}
+
+// "the list "a" is empty", "the lists "a" and "b" are missing", ...
+std::string listClause(const std::vector<std::string>& names, const char* state) {
+    std::string text = names.size() == 1 ? "the list " : "the lists ";
+    for (std::size_t n = 0; n < names.size(); ++n)
+        text += (n == 0 ? "" : n + 1 == names.size() ? " and " : ", ") + names[n];
+    return text + (names.size() == 1 ? " is " : " are ") + state;
+}
+
 rapidjson::Value toJson(const LearnerGrid::tValue& value, rapidjson::Document::AllocatorType& allocator) {
     if (const std::string* text = std::get_if<std::string>(&value)) return rapidjson::Value(*text, allocator);
     if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) return rapidjson::Value(*integer);
@@ -114,7 +149,7 @@ rapidjson::Value toJson(const LearnerGrid::tValue& value, rapidjson::Document::A
 
 } // namespace
 
-LearnerGrid::LearnerGrid(const rapidjson::Value& grid, const std::string& file) {
+LearnerGrid::LearnerGrid(const rapidjson::Value& grid, const std::string& file) : file(file) {
     nameUnreadMembers(file, unreadMembers(grid, gridDescription()));
     // A mode no learner knows is not refused here: the first point's experiment (or, with no
     // point, the end of the search) reports it.
@@ -122,6 +157,7 @@ LearnerGrid::LearnerGrid(const rapidjson::Value& grid, const std::string& file) 
     for (std::size_t a = 0; a < axisCount; ++a) {
         const rapidjson::Value* list = json::findMember(grid, gridAxes[a].key);
         if (list == nullptr) continue; // a missing list spans no value
+        listed[a] = true;
         const rapidjson::Value& values = json::asArray(*list, gridAxes[a].key, file);
         for (rapidjson::SizeType i = 0; i < values.Size(); ++i) {
             const std::string name = std::string(gridAxes[a].key) + "[" + std::to_string(i) + "]";
@@ -142,7 +178,7 @@ std::uint64_t LearnerGrid::size() const {
     return total;
 }
 
-rapidjson::Document LearnerGrid::settings(std::uint64_t k) const {
+std::array<std::size_t, LearnerGrid::axisCount> LearnerGrid::indexes(std::uint64_t k) const {
     // Point k as a mixed-radix number: the last list is the fastest digit.
     std::array<std::size_t, axisCount> index{};
     std::uint64_t rest = k - 1;
@@ -150,6 +186,11 @@ rapidjson::Document LearnerGrid::settings(std::uint64_t k) const {
         index[a] = static_cast<std::size_t>(rest % axes[a].size());
         rest /= axes[a].size();
     }
+    return index;
+}
+
+rapidjson::Document LearnerGrid::settings(std::uint64_t k) const {
+    const std::array<std::size_t, axisCount> index = indexes(k);
     auto value = [&](std::size_t a, rapidjson::Document::AllocatorType& allocator) {
         return toJson(axes[a][index[a]], allocator);
     };
@@ -172,6 +213,50 @@ rapidjson::Document LearnerGrid::settings(std::uint64_t k) const {
     document.AddMember("reduction-strategy", value(reductionAxis, allocator), allocator);
     document.AddMember("grower-settings", grower, allocator);
     return document;
+}
+
+std::string LearnerGrid::pointText(std::uint64_t k) const {
+    const std::array<std::size_t, axisCount> index = indexes(k);
+    std::string text;
+    for (std::size_t a = 0; a < axisCount; ++a) {
+        if (a > 0) text += ", ";
+        text += "\"" + std::string(gridAxes[a].key) + "\": " + valueText(axes[a][index[a]]);
+    }
+    return text;
+}
+
+void LearnerGrid::refuseSchemaBreakingPoints() const {
+    std::optional<JsonSchema> schema;
+    if (!koTerminal::runTrial([&] { schema.emplace("settings-schema.json", "/definitions/learner-settings"); }))
+        return;
+    for (std::uint64_t k = 1; k <= size(); ++k) {
+        const rapidjson::Document learner = settings(k);
+        const std::optional<std::string> place = schema->refusedPlace(learner);
+        if (!place) continue;
+        const std::array<std::size_t, axisCount> index = indexes(k);
+        const std::optional<std::size_t> axis = axisAt(*place);
+        const std::string member = axis ? gridAxes[*axis].key : *place == "/mode" ? "mode" : "learner-settings" + *place;
+        const std::string value = axis ? valueText(axes[*axis][index[*axis]])
+                                       : *place == "/mode" ? valueText(learningMode) : "a value";
+        const std::string at = "grid point " + std::to_string(k) + " (batch" + std::to_string(k) + ")";
+        koTerminal::exitProgram(koTerminal::escapeControl(file) + ": " + at + " sets \"" +
+                                koTerminal::escapeControl(member) + "\" to " + value + ", which " + schema->fileName() +
+                                " refuses; the point is " + pointText(k) + ".");
+    }
+}
+
+void LearnerGrid::explainNoPoint() const {
+    std::vector<std::string> empty, missing;
+    for (std::size_t a = 0; a < axisCount; ++a) {
+        if (!axes[a].empty()) continue;
+        (listed[a] ? empty : missing).push_back(std::string("\"") + gridAxes[a].key + "\"");
+    }
+    std::vector<std::string> clauses;
+    if (!empty.empty()) clauses.push_back(listClause(empty, "empty"));
+    if (!missing.empty()) clauses.push_back(listClause(missing, "missing"));
+    std::string text;
+    for (std::size_t c = 0; c < clauses.size(); ++c) text += (c > 0 ? " and " : "") + clauses[c];
+    std::cout << koTerminal::escapeControl(file) << ": " << text << ", so the grid has no point." << std::endl;
 }
 
 } // namespace koML

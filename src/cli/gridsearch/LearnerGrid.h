@@ -26,12 +26,33 @@ public:
     // The learner settings document of point k (1 to size()).
     rapidjson::Document settings(std::uint64_t k) const;
 
+    // Ends the program at the first point whose learner settings the settings schema refuses
+    // ("settings-schema.json", its learner settings), naming the grid file, the point, the member
+    // and the point's values:
+    //   file + ": grid point " + k + " (batch" + k + ") sets \"" + member + "\" to " + value + ", which " +
+    //   schema + " refuses; the point is " + values + "."
+    // Nothing is judged when the schema cannot be loaded: the judgement of the data-set settings
+    // files reports that.
+    void refuseSchemaBreakingPoints() const;
+
+    // Says, on a line of its own, which lists leave the grid without a point:
+    //   file + ": the list \"tree-type\" is empty, so the grid has no point."
+    // (a list that is missing is "missing"; several lists are named together).
+    void explainNoPoint() const;
+
     using tValue = std::variant<std::string, std::int32_t, double>;
     static constexpr std::size_t axisCount = 9;
 
 private:
+    // The index into each list of point k.
+    std::array<std::size_t, axisCount> indexes(std::uint64_t k) const;
+    // The values of point k, as the grid file gives them: "\"reduction-strategy\": \"none\", ...".
+    std::string pointText(std::uint64_t k) const;
+
+    std::string file;
     std::string learningMode;
     std::array<std::vector<tValue>, axisCount> axes;
+    std::array<bool, axisCount> listed{}; // whether the grid file has the list
 };
 
 } // namespace koML
