@@ -219,7 +219,9 @@ void GridSearchFolders::makeOutput(const fs::path& output) {
 
 void GridSearchFolders::refuseUnwritable(const tGridSearchPaths& search) const {
     if (search.points == 0) return;
-    koML::refuseUnwritable(summaryFolder, "where the summary results.csv is written, beside the grid file");
+    // The summary is written when there are rows, and an earlier one is removed at the first point.
+    if (!search.datasetSettingsFiles.empty() || summaryFolder.judge(tableName, tOwnKind::file) != tOwnEntry::absent)
+        koML::refuseUnwritable(summaryFolder, "where the summary results.csv is written, beside the grid file");
     for (std::size_t d = 0; d < testSettingsFolders.size(); ++d)
         koML::refuseUnwritable(testSettingsFolders[d], "where testSettings.json is written, beside " +
                                                            shown(search.datasetSettingsFiles[d]));

@@ -49,9 +49,10 @@ public:
     explicit GridSearchFolders(const tGridSearchPaths& search);
 
     // Before anything is written, ends the program when the search could not write into one of the
-    // folders it writes in (the summary's, each "testSettings.json" folder, the output folder or,
-    // while it is missing, the folder where it would be made, and "benchmark" or, while it is no
-    // folder, the working directory), naming the folder and why:
+    // folders it writes in (the summary's, unless it writes no summary and removes none; each
+    // "testSettings.json" folder; the output folder or, while it is missing, the folder where it
+    // would be made; and "benchmark" or, while it is no folder, the working directory), naming the
+    // folder and why:
     //   "The grid search cannot write into the folder " + folder + " (" + role + "): " + reason + "."
     // A search of no points writes nothing, and judges nothing.
     void refuseUnwritable(const tGridSearchPaths& search) const;
