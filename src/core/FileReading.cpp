@@ -42,10 +42,37 @@ void refuseIrregularFile(const tInputFile& file) {
     ::close(fd);
 }
 
-int openHeldInput(const tInputFile& file) {
-    const int fd = ::openat(file.folder, file.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
+namespace {
+
+[[noreturn]] void refuseIrregularHeld(const tInputFile& file, mode_t mode) {
+    const std::string shown = koTerminal::escapeControl(file.path.string());
+    if (S_ISDIR(mode)) koTerminal::exitProgram("Could not open file: " + shown + ": it is a folder, not a file.");
+    koTerminal::exitProgram("Could not open file: " + shown + ": it is " + fileKindName(fileType(mode)) +
+                            ", not a regular file.");
+}
+
+// Whether the folder open at the descriptor has been removed (it keeps no name).
+bool folderRemoved(int folder) {
     struct stat status {};
+    return ::fstat(folder, &status) == 0 && status.st_nlink == 0;
+}
+
+} // namespace
+
+int openHeldInput(const tInputFile& file) {
+    struct stat status {};
+    if (::fstatat(file.folder, file.name.c_str(), &status, 0) == 0 && !S_ISREG(status.st_mode))
+        refuseIrregularHeld(file, status.st_mode);
+    const int fd = ::openat(file.folder, file.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT && folderRemoved(file.folder))
+            koTerminal::exitProgram("Could not open file: " + koTerminal::escapeControl(file.path.string()) +
+                                    ": its folder was removed while the program read from it.");
+        errno = error;
+        return -1;
+    }
+    // What was opened is judged again: the entry may have changed since it was judged.
     if (::fstat(fd, &status) != 0) {
         const int error = errno;
         ::close(fd);
@@ -54,18 +81,29 @@ int openHeldInput(const tInputFile& file) {
     }
     if (S_ISREG(status.st_mode)) return fd;
     ::close(fd);
-    const std::string shown = koTerminal::escapeControl(file.path.string());
-    if (S_ISDIR(status.st_mode)) koTerminal::exitProgram("Could not open file: " + shown + ": it is a folder, not a file.");
-    koTerminal::exitProgram("Could not open file: " + shown + ": it is " + fileKindName(fileType(status.st_mode)) +
-                            ", not a regular file.");
+    refuseIrregularHeld(file, status.st_mode);
+}
+
+std::optional<std::filesystem::path> resolvedInputPath(const tInputFile& file) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path reached = file.path;
+    const fs::path descriptors = "/proc/self/fd";
+    if (file.held() && fs::is_directory(descriptors, error)) reached = descriptors / std::to_string(file.folder) / file.name;
+    fs::path resolved = fs::canonical(reached, error);
+    if (error) return std::nullopt;
+    return resolved;
 }
 
 int openRegularFile(const std::filesystem::path& path, tLinks links) { return openRegularFile(AT_FDCWD, path, links); }
 
 int openRegularFile(int folder, const std::filesystem::path& path, tLinks links) {
+    // Judged before it is opened, so that no device is opened; what was opened is judged again.
+    struct stat status {};
+    const int statFlags = links == tLinks::refuse ? AT_SYMLINK_NOFOLLOW : 0;
+    if (::fstatat(folder, path.c_str(), &status, statFlags) != 0 || !S_ISREG(status.st_mode)) return -1;
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == tLinks::refuse ? O_NOFOLLOW : 0);
     const int fd = ::openat(folder, path.c_str(), flags);
-    struct stat status {};
     if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
         ::close(fd);
         return -1;

@@ -48,10 +48,17 @@ struct tInputFile {
 };
 
 // A descriptor of a held input file (see tInputFile), opened for reading; the caller closes it. -1,
-// with errno set, when it cannot be opened. Ends the program with refuseFolder's message for a
-// folder, and with "Could not open file: " + path + ": it is " + kind (fileKindName) + ", not a
-// regular file." for anything else that is no regular file.
+// with errno set, when it cannot be opened. What stands there is judged before it is opened, so
+// that neither a pipe nor a device is opened: the program ends with refuseFolder's message for a
+// folder, with "Could not open file: " + path + ": it is " + kind (fileKindName) + ", not a regular
+// file." for anything else that is no regular file, and with "Could not open file: " + path + ":
+// its folder was removed while the program read from it." when the held folder is gone.
 int openHeldInput(const tInputFile& file);
+
+// Where the file resolves now (links, "." and ".."): a held file through its folder, wherever that
+// folder stands (the system names it in /proc; without /proc, the path stands in); nothing when it
+// cannot be resolved.
+std::optional<std::filesystem::path> resolvedInputPath(const tInputFile& file);
 
 // The whole file as text. Ends the program with "Could not open file: " + path when it cannot be
 // opened and "Could not read file: " + path when reading fails part-way, so a file is never taken

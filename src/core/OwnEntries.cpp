@@ -70,17 +70,6 @@ std::optional<OwnFolder> OwnFolder::tryOpen(const fs::path& path) {
 
 fs::path OwnFolder::pathOf(const std::string& name) const { return joinPathText(shown, name); }
 
-std::optional<fs::path> OwnFolder::resolvedPathOf(const fs::path& name) const {
-    // The system names the folder of an open descriptor in /proc; without /proc, the path the
-    // folder was opened by stands in.
-    std::error_code error;
-    const fs::path viaDescriptor = fs::path("/proc/self/fd") / std::to_string(descriptor());
-    const fs::path folder = fs::exists(viaDescriptor, error) ? viaDescriptor : (shown.empty() ? fs::path(".") : shown);
-    fs::path resolved = fs::canonical(folder / name, error);
-    if (error) return std::nullopt;
-    return resolved;
-}
-
 tOwnEntry OwnFolder::judge(const std::string& name, tOwnKind kind) const {
     struct stat status {};
     const bool exists = ::fstatat(descriptor(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace koML {
 
@@ -53,6 +54,8 @@ public:
     static OwnFolder open(const std::filesystem::path& path);
     // The same, or nothing (errno set) when the folder cannot be opened.
     static std::optional<OwnFolder> tryOpen(const std::filesystem::path& path);
+    // The folder open at a descriptor, which it owns from now on; `shown` is its path text.
+    static OwnFolder adopt(int descriptor, std::filesystem::path shown) { return OwnFolder(descriptor, std::move(shown)); }
 
     // The folder of the program's own called `name` in this one: a folder there stays, anything
     // else is removed first and a folder made; it is opened without following a link.
@@ -77,9 +80,6 @@ public:
     // The folder's path text as it was named, and an entry's, for messages and records.
     const std::filesystem::path& path() const { return shown; }
     std::filesystem::path pathOf(const std::string& name) const;
-    // Where the entry at a path relative to this folder resolves now (links, "." and ".."),
-    // reached through the open folder wherever it stands; nothing when it cannot be resolved.
-    std::optional<std::filesystem::path> resolvedPathOf(const std::filesystem::path& name) const;
 
 private:
     OwnFolder(int descriptor, std::filesystem::path shown);

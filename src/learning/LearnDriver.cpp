@@ -90,15 +90,15 @@ struct tRunSettings {
     std::string validationType;
     std::optional<tValueCheck> outputCheck; // of the output column's cells, as the data is read
     std::vector<std::pair<std::string, std::string>>* inputDigests = nullptr; // see tLearnRunExtras
-    int inputFolder = -1; // the settings folder held open, through which the named files are read
+    const ISettingsInputs* inputs = nullptr; // see tLearnRunExtras
 };
 
-// A file that the settings name: the value joined to the settings folder, read through the folder
-// when the caller holds it open (tLearnRunExtras).
+// A file that the settings name: the value joined to the settings folder, read through the folders
+// that the caller holds open, if it does (tLearnRunExtras).
 tInputFile runInput(const tRunSettings& run, const std::string& value) {
     std::filesystem::path path = joinSettingsPath(run.folder, value);
-    if (run.inputFolder < 0) return path;
-    return tInputFile(std::move(path), run.inputFolder, pathInSettingsFolder(run.folder, value));
+    if (run.inputs == nullptr) return path;
+    return run.inputs->file(std::move(path), pathInSettingsFolder(run.folder, value));
 }
 
 // What the settings say of one data file: its type and the file.
@@ -183,7 +183,7 @@ tRunSettings readRunSettings(const rapidjson::Value& settings, const std::filesy
                              const std::vector<std::string>* unreadSettings) {
     tRunSettings run;
     run.inputDigests = extras.inputDigests;
-    run.inputFolder = extras.settingsFolder;
+    run.inputs = extras.inputs;
     readProblemPart(run, settings, settingsFile, verbose, unreadSettings);
     readLearnerPart(run);
     return run;
@@ -299,15 +299,15 @@ struct RunSettingsJudge::tState {
     // Read at the first judgement whose settings pass the schema; none when that reading failed.
     std::optional<tRunSettings> run;
     bool problemRead = false;
-    int folder = -1; // see tLearnRunExtras::settingsFolder
+    const ISettingsInputs* inputs = nullptr; // see tLearnRunExtras
 };
 
 namespace {
 
 // The settings as a run from the judged file reads them, apart from the learner settings.
 tRunSettings& readJudgedProblem(std::optional<tRunSettings>& run, const rapidjson::Value& settings,
-                                const std::filesystem::path& file, int folder) {
-    run.emplace().inputFolder = folder;
+                                const std::filesystem::path& file, const ISettingsInputs* inputs) {
+    run.emplace().inputs = inputs;
     readProblemPart(*run, settings, file, false);
     return *run;
 }
@@ -315,11 +315,11 @@ tRunSettings& readJudgedProblem(std::optional<tRunSettings>& run, const rapidjso
 } // namespace
 
 RunSettingsJudge::RunSettingsJudge(rapidjson::Document datasetSettings, const std::filesystem::path& settingsFile,
-                                   int settingsFolder)
+                                   const ISettingsInputs* inputs)
     : state(std::make_unique<tState>()) {
     state->settings = std::move(datasetSettings);
     state->file = settingsFile;
-    state->folder = settingsFolder;
+    state->inputs = inputs;
     koTerminal::runTrial([&] { state->schema.emplace("settings-schema.json"); });
 }
 
@@ -349,7 +349,7 @@ void RunSettingsJudge::refuseUnfitInputs(rapidjson::Value& learner) {
     if (!s.schema) s.schema.emplace("settings-schema.json");
     s.schema->check(s.settings, s.file);
     s.problemRead = true;
-    tRunSettings& run = readJudgedProblem(s.run, s.settings, s.file, s.folder);
+    tRunSettings& run = readJudgedProblem(s.run, s.settings, s.file, s.inputs);
     if (run.validationType != "TT" && run.validationType != "CV")
         koTerminal::exitProgram("Unknown validation method:" + escapeControl(run.validationType));
     if (run.columns.count(run.outputName) == 0) koTerminal::exitProgram("Unknown feature: " + escapeControl(run.outputName));
@@ -374,7 +374,7 @@ void RunSettingsJudge::refuseUnsound(rapidjson::Value& learner) {
     if (!s.schema || !koTerminal::runTrial([&] { s.schema->check(s.settings, s.file); })) return;
     if (!s.problemRead) {
         s.problemRead = true;
-        if (!koTerminal::runTrial([&] { readJudgedProblem(s.run, s.settings, s.file, s.folder); })) s.run.reset();
+        if (!koTerminal::runTrial([&] { readJudgedProblem(s.run, s.settings, s.file, s.inputs); })) s.run.reset();
     }
     if (!s.run || !koTerminal::runTrial([&] { readLearnerPart(*s.run); })) return;
     refuseUnsoundRun(*s.run, std::nullopt);
@@ -385,7 +385,8 @@ std::vector<tNamedInputFile> namedInputFiles(const rapidjson::Value& settings,
     const std::filesystem::path folder = settingsFolder(settingsFile);
     std::vector<tNamedInputFile> files;
     const auto add = [&](const char* member, const rapidjson::Value* path) {
-        if (path != nullptr && path->IsString()) files.push_back({member, joinSettingsPath(folder, path->GetString())});
+        if (path == nullptr || !path->IsString()) return;
+        files.push_back({member, joinSettingsPath(folder, path->GetString()), pathInSettingsFolder(folder, path->GetString())});
     };
     const auto dataPath = [](const rapidjson::Value* dataFile) {
         return dataFile == nullptr ? nullptr : json::findMember(*dataFile, "path");

@@ -2,6 +2,7 @@
 
 #include "core/DataSet.h"
 #include "core/DataType.h"
+#include "core/HeldFolders.h"
 #include "core/JsonFwd.h"
 #include "core/LabeledDataSet.h"
 #include "core/LearningInputs.h"
@@ -38,12 +39,12 @@ struct tLearnRunExtras {
     // (nameUnreadLearnMembers, learning/UnreadLearnMembers.h).
     bool nameUnreadMembers = true;
     // The settings that the caller has just written to the settings file, taken from memory
-    // instead of being read back, and the folder of the settings file, which the caller holds open
-    // (its descriptor): the files the settings name are read through it (core/FileReading.h,
-    // tInputFile), and so refused unless they are regular files. The run then learns from what
-    // the caller wrote for it, whatever stands at the paths meanwhile; messages keep the paths.
+    // instead of being read back, and where the files they name are read: through folders that
+    // the caller holds open (core/HeldFolders.h), and so only when they are regular files. The run
+    // then learns from what the caller wrote for it, whatever stands at the paths meanwhile;
+    // messages keep the paths.
     const rapidjson::Value* settings = nullptr;
-    int settingsFolder = -1;
+    const ISettingsInputs* inputs = nullptr;
 };
 tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
                                   const std::optional<std::filesystem::path>& modelFolder, bool computeAuc,
@@ -61,10 +62,9 @@ tLearningResult learnFromSettings(const std::filesystem::path& settingsFile,
 // every learner settings judged. Prints nothing.
 class RunSettingsJudge {
 public:
-    // With `settingsFolder`, the descriptor of the settings file's folder held open, the files the
-    // settings name are read through it (tLearnRunExtras).
+    // With `inputs`, the files the settings name are read as tLearnRunExtras says.
     RunSettingsJudge(rapidjson::Document datasetSettings, const std::filesystem::path& settingsFile,
-                     int settingsFolder = -1);
+                     const ISettingsInputs* inputs = nullptr);
     ~RunSettingsJudge();
     RunSettingsJudge(const RunSettingsJudge&) = delete;
     RunSettingsJudge& operator=(const RunSettingsJudge&) = delete;
@@ -90,11 +90,12 @@ private:
 };
 
 // A file that a learn run reads, as a learn settings document names it: the member that names it
-// ("metadata-file", "training-dataset" or "testing-dataset") and its path joined to the settings
-// folder.
+// ("metadata-file", "training-dataset" or "testing-dataset"), its path joined to the settings
+// folder, and its path in the settings folder (pathInSettingsFolder).
 struct tNamedInputFile {
     std::string member;
     std::filesystem::path path;
+    std::filesystem::path inSettingsFolder;
 };
 // The files a learn run from `settingsFile` holding the document reads: the metadata file, the
 // training data and, for a train-and-test validation, the testing data. A member that is missing

@@ -56,18 +56,30 @@ expect "Grid search completed."
 gridFile one.json 1
 output="$(ulimit -n 40 && "$tovan" gridsearch --na -o many one.json $(printf 'tt-settings.json %.0s' $(seq 60)) 2>&1)"
 check "60 data-set settings files of one folder run under 40 open files" test "$(grep -c '^' many/batch1/results.csv)" -eq 61
-# One descriptor a folder, the lock included: 40 folders run under a limit of 50 open files; under
-# 30 the search says that it holds each folder open and that the process may open no more files.
+# One descriptor a folder, the lock included: 40 folders of data-set settings, the folder of the data
+# files they name and the grid file's make 42, and with the 6 a point needs besides and the 3
+# standard streams they run under a limit of 51 open files (two descriptors a folder would need 93).
+# Under 50 the search is refused before anything is written, saying what a point needs; under 30,
+# saying that it holds each folder open and that the process may open no more files. The searches
+# start with the standard streams alone, whatever else the test runner leaves open.
+onlyStandardStreams() {
+  local fd
+  for fd in $(ls "/proc/$BASHPID/fd"); do [ "$fd" -gt 2 ] && eval "exec $fd>&-" 2>/dev/null; done
+  return 0
+}
 folders=()
 for i in $(seq 40); do
   mkdir "f$i" && sed -e 's/"metadata.json"/"..\/metadata.json"/' -e 's/"train.csv"/"..\/train.csv"/' \
     -e 's/"test.csv"/"..\/test.csv"/' tt-settings.json > "f$i/tt.json"
   folders+=("f$i/tt.json")
 done
-output="$(ulimit -n 50 && "$tovan" gridsearch --na -o folders one.json "${folders[@]}" 2>&1)"
-check "40 folders run under 50 open files" test "$(grep -c '^' folders/batch1/results.csv)" -eq 41
-output="$(ulimit -n 30 && "$tovan" gridsearch --na -o few one.json "${folders[@]}" 2>&1)"
-expect "the grid search holds the folder of each data-set settings file open until it ends"
-expect "and the process may open no more files (errno:24); raise the limit of open files (ulimit -n) or give fewer folders."
+output="$(onlyStandardStreams; ulimit -n 51 && "$tovan" gridsearch --na -o folders one.json "${folders[@]}" 2>&1)"
+check "40 folders run under 51 open files" test "$(grep -c '^' folders/batch1/results.csv)" -eq 41
+output="$(onlyStandardStreams; ulimit -n 50 && "$tovan" gridsearch --na -o few one.json "${folders[@]}" 2>&1)"
+expect "The grid search holds 42 folders open until it ends, and a point needs 6 more open files, more than the process may open (errno:24); raise the limit of open files (ulimit -n) or give fewer folders."
+check "too few files for a point: nothing written" test ! -e few
+output="$(onlyStandardStreams; ulimit -n 30 && "$tovan" gridsearch --na -o few one.json "${folders[@]}" 2>&1)"
+expect "the grid search holds open, until it ends, the folder of each data-set settings file and of each file it names ("
+expect "held so far), and the process may open no more files (errno:24); raise the limit of open files (ulimit -n) or give fewer folders."
 check "too many folders: nothing written" test ! -e few
 exit "$fail"

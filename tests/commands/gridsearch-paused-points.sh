@@ -29,7 +29,7 @@ withShim() {
 }
 clean() {
   rm -rf points moved aside benchmark results.csv testSettings.json other/points other/results.csv
-  rm -f current/testSettings.json ds/testSettings.json
+  rm -f current/testSettings.json ds/testSettings.json ds2/testSettings.json ds3/testSettings.json
 }
 
 # pauseStep: the step before which the search of $datasets stops: the second "testSettings.json"
@@ -120,34 +120,48 @@ check "piped: the search ends with status 1 (got $status)" test "$status" -eq 1
 expect "Could not open file: train.csv: it is a FIFO, not a regular file."
 rm -f train.csv && mv train-kept.csv train.csv
 
-# ---- the data-set settings folder switched, or replaced, while point 2 learns: every run learns
-# from the settings the search wrote for it and from the files beside them, read through the folder
-# it opened, and the record names that folder. The other folder holds a testSettings.json of its
-# own (leaf size 11) and a training file of 30 rows (the search's has 60), so a run that read
-# there would say so. The paths printed stay as given.
-# v1 and v2 beside a link "current" (to v1); ds, which is moved away and copied back changed.
-mkdir v1 v2 ds
+# ---- the data-set settings folder switched, replaced or moved, or a folder of its data switched,
+# while point 2 learns: every run learns from the settings the search wrote for it and from the
+# files they name, read through the folders it opened, and the record names the folder of the
+# data-set settings. The other folder holds a testSettings.json of its own (leaf size 11) and a
+# training file of 30 rows (the search's has 60), so a run that read there would say so. The paths
+# printed stay as given.
+# v1 and v2 beside a link "current" (to v1); ds, which is moved away and copied back changed; ds2,
+# whose data lie in the folder above it, moved into another folder; ds3, whose data lie behind its
+# link "data" to d1, switched to d2.
+mkdir v1 v2 ds ds2 ds3 d1 d2
 cp metadata.json train.csv test.csv tt-settings.json v1/ && cp metadata.json train.csv test.csv tt-settings.json ds/
 cp metadata.json test.csv tt-settings.json v2/ && head -n 31 train.csv > v2/train.csv
 own11='"learner-settings": {"mode": "classification", "reduction-strategy": "none", "grower-settings": {"forest-settings": {"type": "ClassicForest", "number-of-trees": 3, "sampling-proportion": 1.0, "oob-proportion": 0.05}, "tree-settings": {"type": "GreedyNarrow1D", "max-depth": 8, "desired-leaf-size": 11, "feature-proportion": "sqrt"}}}'
 sed "s/\"learner-settings\": {}/$own11/" tt-settings.json > v2/testSettings.json
 cp v2/testSettings.json v2-settings-before.json
 ln -s v1 current
+sed -e 's/"metadata.json"/"..\/metadata.json"/' -e 's/"train.csv"/"..\/train.csv"/' -e 's/"test.csv"/"..\/test.csv"/' \
+  tt-settings.json > ds2/tt-settings.json
+sed -e 's/"metadata.json"/"data\/metadata.json"/' -e 's/"train.csv"/"data\/train.csv"/' -e 's/"test.csv"/"data\/test.csv"/' \
+  tt-settings.json > ds3/tt-settings.json
+cp metadata.json train.csv test.csv d1/ && cp metadata.json test.csv d2/ && head -n 31 train.csv > d2/train.csv
+ln -s ../d1 ds3/data
 switchLink() { ln -sfn v2 current; }
 replaceFolder() { mv ds ds-moved && cp -r ds-moved ds && head -n 31 train.csv > ds/train.csv &&
   cp v2-settings-before.json ds/testSettings.json && cp ds/testSettings.json ds-settings-before.json; }
-# <data-set settings>|<change>|<folder the runs read>|<folder at the path afterwards>
-while IFS='|' read -r given change readFolder other; do
+moveFolder() { mkdir elsewhere && cp metadata.json test.csv elsewhere/ && head -n 31 train.csv > elsewhere/train.csv &&
+  mv ds2 elsewhere/ds2 && mkdir ds2 && cp elsewhere/ds2/tt-settings.json ds2/ &&
+  cp v2-settings-before.json ds2/testSettings.json && cp ds2/testSettings.json ds2-settings-before.json; }
+switchDataLink() { ln -sfn ../d2 ds3/data; }
+# <data-set settings>|<change>|<folder the runs read>|<folder at the path afterwards, or ->|<training file as printed>
+while IFS='|' read -r given change readFolder other training; do
   datasets="$given"
   pauseStep
   paused "$change"
   check "$change: the search ends well (status $status)" test "$status" -eq 0
   check "$change: every run read the 60 rows of the folder opened" \
-    test "$(grep -c "60 training instances have been loaded from: ${given%/*}/train.csv" <<<"$output")" -eq 3
+    test "$(grep -c "60 training instances have been loaded from: $training" <<<"$output")" -eq 3
   absent "30 training instances"
   check "$change: the folder opened holds the last point's testSettings.json" grep -q '"sampling-proportion": 0.699' \
     "$readFolder/testSettings.json"
-  check "$change: the other folder's testSettings.json is untouched" cmp -s "$other/testSettings.json" "$other-settings-before.json"
+  [ "$other" = - ] ||
+    check "$change: the other folder's testSettings.json is untouched" cmp -s "$other/testSettings.json" "$other-settings-before.json"
   for k in 2 3; do
     check "$change: point $k's record names the folder its runs read" \
       grep -q "/$readFolder/tt-settings.json\"" "points/batch$k/dataset-settings.json"
@@ -156,7 +170,9 @@ while IFS='|' read -r given change readFolder other; do
   expect "Learner settings has been read from: points/batch2/learner-settings.json"
   expect "Learner settings has been read from: points/batch3/learner-settings.json"
 done <<'TABLE'
-current/tt-settings.json|switchLink|v1|v2
-ds/tt-settings.json|replaceFolder|ds-moved|ds
+current/tt-settings.json|switchLink|v1|v2|current/train.csv
+ds/tt-settings.json|replaceFolder|ds-moved|ds|ds/train.csv
+ds2/tt-settings.json|moveFolder|elsewhere/ds2|ds2|ds2/../train.csv
+ds3/tt-settings.json|switchDataLink|ds3|-|ds3/data/train.csv
 TABLE
 exit "$fail"

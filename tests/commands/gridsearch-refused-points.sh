@@ -183,6 +183,15 @@ ro|grid.json|tt-settings.json|ro/points|.|ro (where the output folder ro/points 
 out|grid.json|tt-settings.json|out|.|out (the output folder
 wd|../grid.json|../tt-settings.json|../points|wd|. (the working directory, where the folder benchmark is made
 EOF
+  # A search that reads every point back writes only its summary: folders it does not write into
+  # may be read-only.
+  rm -rf points && run 0 gridsearch -o points grid.json sets2/tt.json
+  rm results.csv
+  lockFolder sets2 && lockFolder points
+  run 0 gridsearch -c -o points grid.json sets2/tt.json
+  unlockFolders
+  absent "Running experiment"
+  check "a search that reads every point back writes its summary" test -f results.csv
 else
   unlockFolders
   echo "skipped: read-only folders (neither the immutable attribute nor permissions stop this user)"

@@ -524,7 +524,10 @@ learn)
         -e "s/\"output-feature\": \"c\"/\"output-feature\": \"$output\"/" -e 's/"number-of-trees": 100/"number-of-trees": 3/' \
         -e 's/"desired-leaf-size": 64/"desired-leaf-size": 1/' generated/settings.json > generated/edge.json
     expect "edge.csv v holding -inf, $tree" 0 "Average" learn --na -o edge-model generated/edge.json
-    absentText "edge.csv v holding -inf, $tree" "nan"
+    # A hold-out partition that the random folds leave without a class prints "nan" on that class's
+    # line, as it should; any other "nan" would come from the infinity.
+    [ -z "$(grep -F nan <<<"$lastOutput" | grep -vE '^\[[0-9:]+\] +[ab] +0 +0 +nan *$')" ] ||
+      { echo "FAILED (edge.csv v holding -inf, $tree): unexpected text: nan"; fail=1; }
     expect "edge.csv v holding -inf, $tree, predicted" 0 "Predictions have been saved to: edge-out.csv" \
       predict -o edge-out.csv edge-model edge.csv
   done

@@ -82,8 +82,8 @@ TEST(LoadJson, RefusesTheFirstNul) {
 }
 
 // A file reached through a folder held open is read from that folder wherever it stands now, and only
-// when it is a regular file: a pipe or a folder is refused without waiting; messages keep the path
-// as given.
+// when it is a regular file: a pipe or a folder is refused without waiting, and a folder removed is
+// said to be; messages keep the path as given.
 TEST(HeldInputFile, ReadThroughItsFolder) {
     TempFolder root;
     const std::filesystem::path given = root / "data";
@@ -111,6 +111,9 @@ TEST(HeldInputFile, ReadThroughItsFolder) {
     EXPECT_EXIT_MESSAGE(koML::loadJson(at("none.json")),
                         "Could not open file: " + (given / "none.json").string() + ", errno:2");
     EXPECT_EXIT_MESSAGE(koML::readWholeFile(at("none.csv")), "Could not open file: " + (given / "none.csv").string());
+    std::filesystem::remove_all(root / "moved");
+    EXPECT_EXIT_MESSAGE(koML::loadJson(at("x.json")), "Could not open file: " + (given / "x.json").string() +
+                                                          ": its folder was removed while the program read from it.");
 }
 
 TEST(LoadJson, DeepNestingIsSafe) {

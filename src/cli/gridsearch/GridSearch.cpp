@@ -49,7 +49,7 @@ void appendRows(tGridSearchResult& result, const tExperimentResult& experiment,
 // file, with its metadata, is read once for all the points, through its folder as the runs read
 // it. A search of no points, or of no data-set settings file, runs nothing and judges nothing.
 void refuseUnfitRuns(const LearnerGrid& grid, std::uint64_t points, const std::vector<fs::path>& datasetSettingsFiles,
-                     const std::vector<OwnFolder>& folders) {
+                     const std::vector<SettingsInputs>& folders) {
     if (points == 0 || datasetSettingsFiles.empty()) return;
     grid.refuseSchemaBreakingPoints();
     std::vector<std::optional<RunSettingsJudge>> judges(datasetSettingsFiles.size());
@@ -57,7 +57,7 @@ void refuseUnfitRuns(const LearnerGrid& grid, std::uint64_t points, const std::v
     for (std::size_t d = 0; d < judges.size(); ++d) {
         const fs::path& file = datasetSettingsFiles[d];
         auto judge = [&] {
-            judges[d].emplace(loadFixedShapeJson(heldDatasetSettings(file, folders[d])), file, folders[d].descriptor());
+            judges[d].emplace(loadFixedShapeJson(folders[d].settingsFile(file)), file, &folders[d]);
             judges[d]->refuseUnfitInputs(first);
         };
         // The run's own message does not always name the file ("Unknown feature: Specie"): the
@@ -107,8 +107,9 @@ GridSearch::GridSearch(const fs::path& gridFile, const std::vector<fs::path>& da
     refuseUnfitOwnEntries(paths);
     // The folders are opened, and those of the data-set settings files held; nothing is made yet.
     folders.emplace(paths);
-    refuseUnfitRuns(grid, points, datasetSettingsFiles, folders->testSettings());
-    folders->refuseUnwritable(paths);
+    refuseUnfitRuns(grid, points, datasetSettingsFiles, folders->datasetSettings());
+    if (points > 0) folders->refuseTooFewDescriptors();
+    folders->refuseUnwritable(paths, runsAnyPoint(outputFolder));
     // Only a search that may run makes its output folder, and holds it from then on; a search of no
     // points writes nothing.
     if (points > 0) folders->makeOutput(outputFolder);
@@ -121,13 +122,7 @@ tGridSearchResult GridSearch::run() {
     for (std::uint64_t k = 1; k <= points; ++k) {
         const tPoint point{k, GridPointFolder(folders->output(), k), grid.settings(k)};
         std::optional<tBatchTable> finished;
-        if (continueSearch) {
-            const rapidjson::Document current = inputs.current();
-            // Only classification computes ROC-AUC: a regression point is the same with or without.
-            const bool needsAuc = computeAuc && grid.mode() == "classification";
-            finished = point.folder.finished(point.settings, current, needsAuc, datasetSettingsFiles.size(),
-                                             grid.mode());
-        }
+        if (continueSearch) finished = finishedTable(point.folder, point.settings, inputs.current(folders->datasetSettings()));
         if (finished) readBack(*finished, point);
         else runPoint(point);
         progress.update(k);
@@ -138,6 +133,24 @@ tGridSearchResult GridSearch::run() {
     // said right above it.
     if (points == 0) grid.explainNoPoint();
     return std::move(result);
+}
+
+std::optional<tBatchTable> GridSearch::finishedTable(const GridPointFolder& folder, const rapidjson::Value& settings,
+                                                     const rapidjson::Value& current) const {
+    // Only classification computes ROC-AUC: a regression point is the same with or without.
+    const bool needsAuc = computeAuc && grid.mode() == "classification";
+    return folder.finished(settings, current, needsAuc, datasetSettingsFiles.size(), grid.mode());
+}
+
+bool GridSearch::runsAnyPoint(const fs::path& outputFolder) {
+    if (points == 0) return false;
+    if (!continueSearch) return true;
+    const std::optional<OwnFolder> output = OwnFolder::tryOpen(outputFolder);
+    if (!output) return true;
+    const rapidjson::Document current = inputs.current(folders->datasetSettings());
+    for (std::uint64_t k = 1; k <= points; ++k)
+        if (!finishedTable(GridPointFolder(*output, k), grid.settings(k), current)) return true;
+    return false;
 }
 
 void GridSearch::readBack(const tBatchTable& table, const tPoint& point) {
@@ -158,7 +171,7 @@ void GridSearch::runPoint(const tPoint& point) {
     const fs::path& settingsFile = point.folder.paths().settings;
     std::vector<tRunRead> read;
     const tExperimentResult experiment =
-        runExperiment({point.settings, settingsFile, datasetSettingsFiles, folders->testSettings(),
+        runExperiment({point.settings, settingsFile, datasetSettingsFiles, folders->datasetSettings(),
                        folders->benchmark(), computeAuc, true},
                       &read);
     point.folder.finishRun(folder, GridSearchInputs::ofRun(read, computeAuc), datasetSettingsFiles, experiment);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/gridsearch/GridPointFolder.h"
 #include "cli/gridsearch/GridSearchInputs.h"
 #include "cli/gridsearch/GridSearchOwnEntries.h"
 #include "cli/gridsearch/GridSearchTables.h"
@@ -29,8 +30,10 @@ namespace koML {
 // point's learner settings against the settings schema; every data-set settings file as its runs
 // read it, through its folder (its JSON and schema, its metadata and features, its output feature
 // and its type against the grid's mode, and that each data file it names opens as a regular file);
-// every point's learner settings on each of them; and that it can write into every folder it
-// writes in. Only then does it make its output folder (none for a grid of no points); it holds its
+// every point's learner settings on each of them; that the process may open the files a point
+// needs besides the folders held; and that it can write into every folder it writes in (only the
+// summary's, when it reads every point back). Only then does it make its output folder (none for a
+// grid of no points); it holds its
 // folders (GridSearchFolders) until it ends: a second search meeting one of them is refused at
 // once.
 class GridSearch {
@@ -45,6 +48,12 @@ public:
 
 private:
     struct tPoint;
+    // The table of a point finished from the inputs as they are now (`current`), to read back.
+    std::optional<tBatchTable> finishedTable(const GridPointFolder& folder, const rapidjson::Value& settings,
+                                             const rapidjson::Value& current) const;
+    // Whether the search will run a point rather than read every one back, judged before anything
+    // is written as run() judges each point.
+    bool runsAnyPoint(const std::filesystem::path& outputFolder);
     void readBack(const tBatchTable& table, const tPoint& point);
     void runPoint(const tPoint& point);
     void removeEarlierSummary();

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <chrono>
 #include <iostream>
-#include <map>
 #include <string>
 #include <type_traits>
 
@@ -70,43 +69,20 @@ std::chrono::microseconds clockReading() {
 
 } // namespace
 
-namespace {
-
-// The folder of a data-set settings file, opened. A folder that cannot be opened is reported as the
-// file that cannot be read, unless the process may open no more files: then the message says that
-// each folder stays open.
-OwnFolder openDatasetSettingsFolder(const fs::path& datasetSettingsFile, std::size_t alreadyOpen) {
-    std::optional<OwnFolder> folder = OwnFolder::tryOpen(settingsFolder(datasetSettingsFile));
-    if (folder) return std::move(*folder);
-    const int error = errno;
-    const std::string file = koTerminal::escapeControl(datasetSettingsFile.string());
-    if (error != EMFILE && error != ENFILE)
-        koTerminal::exitProgram("Could not open file: " + file + ", errno:" + std::to_string(error));
-    koTerminal::exitProgram("Could not open the folder of " + file +
-                            ": the grid search holds the folder of each data-set settings file open until it ends (" +
-                            std::to_string(alreadyOpen) +
-                            " held so far), and the process may open no more files (errno:" + std::to_string(error) +
-                            "); raise the limit of open files (ulimit -n) or give fewer folders.");
-}
-
-} // namespace
-
-std::vector<OwnFolder> openTestSettingsFolders(const std::vector<fs::path>& datasetSettingsFiles) {
-    std::vector<OwnFolder> folders;
-    std::map<std::pair<dev_t, ino_t>, std::size_t> opened; // by device and inode
+std::vector<SettingsInputs> openDatasetSettingsFolders(const std::vector<fs::path>& datasetSettingsFiles,
+                                                      HeldFolders& held) {
+    std::vector<SettingsInputs> folders;
     for (const fs::path& datasetSettingsFile : datasetSettingsFiles) {
-        OwnFolder folder = openDatasetSettingsFolder(datasetSettingsFile, opened.size());
-        struct stat status {};
-        const bool known = ::fstat(folder.descriptor(), &status) == 0;
-        const auto [at, added] = opened.try_emplace({status.st_dev, status.st_ino}, folders.size());
-        folders.push_back(known && !added ? folders[at->second] : folder);
+        const OwnFolder* folder = held.hold(settingsFolder(datasetSettingsFile), datasetSettingsFile);
+        // A folder that cannot be opened is reported as the file that cannot be read.
+        if (folder == nullptr) {
+            const int error = errno;
+            koTerminal::exitProgram("Could not open file: " + koTerminal::escapeControl(datasetSettingsFile.string()) +
+                                    ", errno:" + std::to_string(error));
+        }
+        folders.emplace_back(*folder, held);
     }
     return folders;
-}
-
-tInputFile heldDatasetSettings(const fs::path& datasetSettingsFile, const OwnFolder& folder) {
-    const fs::path name = datasetSettingsFile.filename();
-    return tInputFile(datasetSettingsFile, folder.descriptor(), name.empty() ? fs::path(".") : name);
 }
 
 fs::path testSettingsPath(const fs::path& datasetSettingsFile) {
@@ -124,8 +100,10 @@ tExperimentResult runExperiment(const fs::path& learnerSettingsFile, const std::
     const OwnFolder experimentFolder =
         folder ? OwnFolder::open(*folder) : OwnFolder::open(fs::path()).ownFolder(benchmarkName);
     const rapidjson::Document learner = loadFixedShapeJson(learnerSettingsFile);
+    HeldFolders held("the experiment holds open the folder of each data-set settings file and of each file it names");
     return runExperiment({learner, learnerSettingsFile, datasetSettingsFiles,
-                          openTestSettingsFolders(datasetSettingsFiles), experimentFolder, computeAuc, verbose});
+                          openDatasetSettingsFolders(datasetSettingsFiles, held), experimentFolder, computeAuc,
+                          verbose});
 }
 
 tExperimentResult runExperiment(const tExperimentInput& input, std::vector<tRunRead>* read) {
@@ -135,28 +113,27 @@ tExperimentResult runExperiment(const tExperimentInput& input, std::vector<tRunR
     result.evaluations = emptyEvaluations(mode);
     for (std::size_t d = 0; d < input.datasetSettingsFiles.size(); ++d) {
         const fs::path& datasetSettingsFile = input.datasetSettingsFiles[d];
-        const OwnFolder& settingsFolder = input.testSettingsFolders[d];
+        const SettingsInputs& folder = input.datasetFolders[d];
         tRunRead run;
-        const tInputFile datasetSettings = heldDatasetSettings(datasetSettingsFile, settingsFolder);
+        const tInputFile datasetSettings = folder.settingsFile(datasetSettingsFile);
         rapidjson::Document settings = loadFixedShapeJson(datasetSettings, &run.settingsDigest);
         if (input.verbose) printPathLine("Running experiment on ", datasetSettingsFile.string());
         // A document without learner settings is written as it was loaded.
         if (rapidjson::Value* place = learnerSettingsPlace(settings))
             place->CopyFrom(input.learner, settings.GetAllocator());
         const fs::path combined = testSettingsPath(datasetSettingsFile);
-        writeJsonPretty(settings, settingsFolder.file(testSettingsName));
+        writeJsonPretty(settings, folder.folder().file(testSettingsName));
         // The run learns from the settings just written, from memory, and reads the files they name
         // through the same folder. The time covers the learn run alone: loading, learning,
         // evaluating and its report.
-        const tLearnRunExtras extras{read != nullptr ? &run.inputDigests : nullptr, read == nullptr, &settings,
-                                     settingsFolder.descriptor()};
+        const tLearnRunExtras extras{read != nullptr ? &run.inputDigests : nullptr, read == nullptr, &settings, &folder};
         const std::chrono::microseconds start = clockReading();
         const tLearningResult learned =
             learnFromSettings(combined, std::nullopt, input.computeAuc, mode == "classification", extras);
         const std::chrono::microseconds stop = clockReading();
         // The run read in the folder held open: the record names it where it stands once the run
         // has ended, moved or not.
-        run.resolved = settingsFolder.resolvedPathOf(datasetSettings.name);
+        run.resolved = resolvedInputPath(datasetSettings);
         appendEvaluation(result.evaluations, learned, combined);
         result.times.push_back(elapsedMilliseconds(start, stop));
         if (read != nullptr) read->push_back(std::move(run));

@@ -7,6 +7,7 @@
 #include "cli/gridsearch/GridSearchInputs.h"
 #include "cli/gridsearch/GridSearchTables.h"
 #include "core/FileReading.h"
+#include "core/HeldFolders.h"
 #include "core/OwnEntries.h"
 #include "core/Json.h"
 
@@ -16,9 +17,10 @@ namespace koML {
 // other: each data-set settings document, with its "learner-settings" replaced by the learner
 // settings, is written as "testSettings.json" beside the data-set settings file and learned
 // from (no model is saved). The folder of each data-set settings file is opened once: the file is
-// read, "testSettings.json" written, and the metadata and data files that it names read, through
-// that folder, and the run learns from the document written, held in memory; so a folder moved,
-// replaced or switched behind a link meanwhile changes nothing of what a run learns from. Each
+// read and "testSettings.json" written through it, and the metadata and data files that it names
+// are read through their folders, opened once through it (core/HeldFolders.h); the run learns from
+// the document written, held in memory. So a folder moved, replaced or switched behind a link
+// meanwhile changes nothing of what a run learns from. Each
 // file read so is refused unless it is a regular file. Ends by copying the learner settings into `folder` ("benchmark"
 // when none is given). Returns each run's evaluation and duration in whole milliseconds.
 // "testSettings.json", "benchmark" and the copy are the experiment's own (core/OwnEntries.h): a
@@ -33,7 +35,7 @@ struct tExperimentInput {
     const rapidjson::Value& learner;                           // the learner settings document
     const std::filesystem::path& learnerSettingsFile;          // its file, as printed
     const std::vector<std::filesystem::path>& datasetSettingsFiles;
-    const std::vector<OwnFolder>& testSettingsFolders;         // each data-set settings file's folder
+    const std::vector<SettingsInputs>& datasetFolders;         // each data-set settings file's folder
     const OwnFolder& folder;                                   // where the copy of the learner settings goes
     bool computeAuc;
     bool verbose;
@@ -45,14 +47,13 @@ tExperimentResult runExperiment(const tExperimentInput& input, std::vector<tRunR
 // settings.
 inline constexpr const char* benchmarkName = "benchmark";
 
-// The folder of each data-set settings file, where its "testSettings.json" is written, opened
-// (core/OwnEntries.h), in their order; files of one folder share its one descriptor, so that an
-// experiment of many files holds no more descriptors than folders.
-std::vector<OwnFolder> openTestSettingsFolders(const std::vector<std::filesystem::path>& datasetSettingsFiles);
-
-// The data-set settings file as an experiment reads it: through its folder, held open
-// (openTestSettingsFolders), and only when it is a regular file.
-tInputFile heldDatasetSettings(const std::filesystem::path& datasetSettingsFile, const OwnFolder& folder);
+// The folder of each data-set settings file, where its "testSettings.json" is written and through
+// which the file and the files it names are read, held (core/HeldFolders.h), in their order; files
+// of one folder share its one descriptor, so that an experiment of many files holds no more
+// descriptors than folders. A folder that cannot be opened ends the program as the file would:
+// "Could not open file: " + file + ", errno:" + number.
+std::vector<SettingsInputs> openDatasetSettingsFolders(const std::vector<std::filesystem::path>& datasetSettingsFiles,
+                                                      HeldFolders& held);
 
 // The combined settings file an experiment writes for a data-set settings file.
 std::filesystem::path testSettingsPath(const std::filesystem::path& datasetSettingsFile);

@@ -43,13 +43,6 @@ bool holdsNull(const rapidjson::Value& value) {
 
 } // namespace
 
-std::optional<fs::path> resolvedFile(const fs::path& file) {
-    std::error_code error;
-    fs::path path = fs::canonical(file, error);
-    if (error) return std::nullopt;
-    return path;
-}
-
 std::string nameText(const std::string& path) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string text;
@@ -81,19 +74,21 @@ std::vector<fs::path> namedInputsOf(const fs::path& datasetSettingsFile) {
 GridSearchInputs::GridSearchInputs(std::vector<fs::path> datasetSettingsFiles)
     : files(std::move(datasetSettingsFiles)) {}
 
-rapidjson::Document GridSearchInputs::current() {
+rapidjson::Document GridSearchInputs::current(const std::vector<SettingsInputs>& folders) {
     rapidjson::Document record(rapidjson::kObjectType);
     auto& allocator = record.GetAllocator();
     rapidjson::Value entries(rapidjson::kArrayType);
-    for (const fs::path& file : files) entries.PushBack(entry(file, allocator), allocator);
+    for (std::size_t d = 0; d < files.size(); ++d) entries.PushBack(entry(files[d], folders[d], allocator), allocator);
     record.AddMember("dataset-settings", entries, allocator);
     return record;
 }
 
-rapidjson::Value GridSearchInputs::entry(const fs::path& file, rapidjson::Document::AllocatorType& allocator) {
+rapidjson::Value GridSearchInputs::entry(const fs::path& file, const SettingsInputs& folder,
+                                         rapidjson::Document::AllocatorType& allocator) {
     rapidjson::Value entry(rapidjson::kObjectType);
-    entry.AddMember("path", pathValue(resolvedFile(file), allocator), allocator);
-    const std::optional<std::string> text = regularFileText(file, tLinks::follow);
+    const tInputFile settingsFile = folder.settingsFile(file);
+    entry.AddMember("path", pathValue(resolvedInputPath(settingsFile), allocator), allocator);
+    const std::optional<std::string> text = regularFileText(settingsFile.folder, settingsFile.name, tLinks::follow);
     entry.AddMember("digest", textValue(text ? std::optional(textDigest(*text)) : std::nullopt, allocator),
                     allocator);
     const std::optional<rapidjson::Document> settings = settingsDocument(text);
@@ -103,7 +98,7 @@ rapidjson::Value GridSearchInputs::entry(const fs::path& file, rapidjson::Docume
     }
     rapidjson::Value inputs(rapidjson::kObjectType);
     for (const tNamedInputFile& input : namedInputFiles(*settings, file)) {
-        const std::optional<fs::path> path = resolvedFile(input.path);
+        const std::optional<fs::path> path = resolvedInputPath(folder.file(input.path, input.inSettingsFolder));
         inputs.AddMember(rapidjson::Value(input.member, allocator),
                          textValue(path ? digests.of(*path) : std::nullopt, allocator), allocator);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/FileDigest.h"
+#include "core/HeldFolders.h"
 #include "core/Json.h"
 
 namespace koML {
@@ -42,10 +43,12 @@ class GridSearchInputs {
 public:
     explicit GridSearchInputs(std::vector<std::filesystem::path> datasetSettingsFiles);
 
-    // The inputs as they are now, {"dataset-settings": [...]}. The data-set settings files are read
-    // anew each time (they are small); a metadata or data file only when it may have changed since
-    // it was last digested (core/FileDigest.h, FileDigests).
-    rapidjson::Document current();
+    // The inputs as they are now, {"dataset-settings": [...]}, read as the runs read them: through
+    // the folders held open (`folders`, one for each data-set settings file, core/HeldFolders.h).
+    // The data-set settings files are read anew each time (they are small); a metadata or data
+    // file only when it may have changed since it was last digested (core/FileDigest.h,
+    // FileDigests).
+    rapidjson::Document current(const std::vector<SettingsInputs>& folders);
 
     // The record of a point that ran: what its runs read, and whether they computed ROC-AUC.
     static rapidjson::Document ofRun(const std::vector<tRunRead>& read, bool computeAuc);
@@ -55,14 +58,12 @@ public:
     static bool unchanged(const rapidjson::Value& stored, const rapidjson::Value& current, bool needsAuc);
 
 private:
-    rapidjson::Value entry(const std::filesystem::path& file, rapidjson::Document::AllocatorType& allocator);
+    rapidjson::Value entry(const std::filesystem::path& file, const SettingsInputs& folder,
+                           rapidjson::Document::AllocatorType& allocator);
 
     std::vector<std::filesystem::path> files;
     FileDigests digests;
 };
-
-// The file resolved (links, "." and ".."), or nothing when it cannot be.
-std::optional<std::filesystem::path> resolvedFile(const std::filesystem::path& file);
 
 // The metadata and data files that a data-set settings file names, as a learn run from it reads
 // them; none when the file cannot be read or holds no JSON object (its run reports that).

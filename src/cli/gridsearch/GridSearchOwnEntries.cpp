@@ -143,11 +143,16 @@ const OwnFolder& held(const OwnFolder& folder, const char* role) {
                             "); wait until it ends.");
 }
 
-std::vector<OwnFolder> heldTestSettingsFolders(const std::vector<fs::path>& datasetSettingsFiles) {
-    std::vector<OwnFolder> folders = openTestSettingsFolders(datasetSettingsFiles);
-    for (const OwnFolder& folder : folders) held(folder, "where this search writes testSettings.json");
+std::vector<SettingsInputs> heldDatasetSettingsFolders(const std::vector<fs::path>& datasetSettingsFiles,
+                                                       HeldFolders& heldFolders) {
+    std::vector<SettingsInputs> folders = openDatasetSettingsFolders(datasetSettingsFiles, heldFolders);
+    for (const SettingsInputs& folder : folders) held(folder.folder(), "where this search writes testSettings.json");
     return folders;
 }
+
+// The files a point may hold open at once besides the folders held for the whole search: the
+// output folder, "benchmark", the point's folder, and the few files read or written at a time.
+constexpr int pointDescriptors = 6;
 
 // Whether the process may make, rename and remove entries in the folder at `path` (relative to
 // `folder`, a descriptor or AT_FDCWD); the reason why not, as the system words it, otherwise.
@@ -209,7 +214,7 @@ void refuseUnfitOwnEntries(const tGridSearchPaths& search) {
 }
 
 GridSearchFolders::GridSearchFolders(const tGridSearchPaths& search)
-    : testSettingsFolders(heldTestSettingsFolders(search.datasetSettingsFiles)),
+    : datasetFolders(heldDatasetSettingsFolders(search.datasetSettingsFiles, heldFolders)),
       summaryFolder(OwnFolder::open(koML::summaryFolder(search.gridFile))) {}
 
 void GridSearchFolders::makeOutput(const fs::path& output) {
@@ -217,14 +222,34 @@ void GridSearchFolders::makeOutput(const fs::path& output) {
     outputFolder.emplace(held(OwnFolder::open(output), "this search's output folder"));
 }
 
-void GridSearchFolders::refuseUnwritable(const tGridSearchPaths& search) const {
+void GridSearchFolders::refuseTooFewDescriptors() const {
+    std::vector<int> spare;
+    int error = 0;
+    while (spare.size() < pointDescriptors) {
+        const int descriptor = ::fcntl(summaryFolder.descriptor(), F_DUPFD_CLOEXEC, 0);
+        if (descriptor < 0) {
+            error = errno;
+            break;
+        }
+        spare.push_back(descriptor);
+    }
+    for (const int descriptor : spare) ::close(descriptor);
+    if (error != EMFILE && error != ENFILE) return;
+    koTerminal::exitProgram("The grid search holds " + std::to_string(heldFolders.size() + 1) +
+                            " folders open until it ends, and a point needs " + std::to_string(pointDescriptors) +
+                            " more open files, more than the process may open (errno:" + std::to_string(error) +
+                            "); raise the limit of open files (ulimit -n) or give fewer folders.");
+}
+
+void GridSearchFolders::refuseUnwritable(const tGridSearchPaths& search, bool pointsRun) const {
     if (search.points == 0) return;
     // The summary is written when there are rows, and an earlier one is removed at the first point.
     if (!search.datasetSettingsFiles.empty() || summaryFolder.judge(tableName, tOwnKind::file) != tOwnEntry::absent)
         koML::refuseUnwritable(summaryFolder, "where the summary results.csv is written, beside the grid file");
-    for (std::size_t d = 0; d < testSettingsFolders.size(); ++d)
-        koML::refuseUnwritable(testSettingsFolders[d], "where testSettings.json is written, beside " +
-                                                           shown(search.datasetSettingsFiles[d]));
+    if (!pointsRun) return;
+    for (std::size_t d = 0; d < datasetFolders.size(); ++d)
+        koML::refuseUnwritable(datasetFolders[d].folder(), "where testSettings.json is written, beside " +
+                                                               shown(search.datasetSettingsFiles[d]));
     const auto [receiver, isOutput] = outputReceiver(search.output);
     std::error_code error;
     if (fs::is_directory(receiver, error))

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/HeldFolders.h"
 #include "core/OwnEntries.h"
 
 namespace koML {
@@ -35,18 +36,21 @@ void refuseUnfitOwnEntries(const tGridSearchPaths& search);
 // search's own is made, written, renamed and removed relative to one of them, never through a path
 // resolved again, so a folder moved while the search runs keeps receiving its writes and nothing
 // lands in a folder that took its name or behind a link planted in its place. What the search reads
-// from the folder of a data-set settings file (the file, and the metadata and data files it names)
-// is read through the same folder.
-// The search holds some of them for as long as it runs (core/FolderLock.h), one descriptor each:
-// each folder where it writes "testSettings.json", which a second search there would overwrite
-// between the writing and the learn run that reads it, and its output folder. A second search
-// meeting one of them, however it is spelled, is refused at once: "Another grid search is using the
-// folder " + folder + " (" + role + "); wait until it ends."
+// (each data-set settings file, and the metadata and data files it names) is read through folders
+// held open as well (core/HeldFolders.h): the folder of the data-set settings file and those of the
+// files it names, one descriptor for each folder.
+// The search holds some of them for as long as it runs (core/FolderLock.h): each folder where it
+// writes "testSettings.json", which a second search there would overwrite between the writing and
+// the learn run that reads it, and its output folder. A second search meeting one of them, however
+// it is spelled, is refused at once: "Another grid search is using the folder " + folder + " (" +
+// role + "); wait until it ends."
 class GridSearchFolders {
 public:
-    // Opens and holds the folders of "testSettings.json" and opens the summary's folder; nothing is
-    // made or written.
+    // Opens and holds the folders of the data-set settings files and opens the summary's folder;
+    // nothing is made or written.
     explicit GridSearchFolders(const tGridSearchPaths& search);
+    GridSearchFolders(const GridSearchFolders&) = delete;
+    GridSearchFolders& operator=(const GridSearchFolders&) = delete;
 
     // Before anything is written, ends the program when the search could not write into one of the
     // folders it writes in (the summary's, unless it writes no summary and removes none; each
@@ -54,21 +58,33 @@ public:
     // would be made; and "benchmark" or, while it is no folder, the working directory), naming the
     // folder and why:
     //   "The grid search cannot write into the folder " + folder + " (" + role + "): " + reason + "."
-    // A search of no points writes nothing, and judges nothing.
-    void refuseUnwritable(const tGridSearchPaths& search) const;
+    // A search of no points writes nothing, and judges nothing; a search that runs no point (it
+    // reads every point back) writes only its summary, and judges only the summary's folder.
+    void refuseUnwritable(const tGridSearchPaths& search, bool pointsRun) const;
+
+    // Once the folders are held, before anything is written, ends the program when the process may
+    // not open the few more files that a point needs at once (its folders and the file it reads or
+    // writes), rather than ending at a point with a folder made:
+    //   "The grid search holds " + count + " folders open until it ends, and a point needs " + spare
+    //   + " more open files, more than the process may open (errno:" + number + "); raise the limit
+    //   of open files (ulimit -n) or give fewer folders."
+    void refuseTooFewDescriptors() const;
 
     // Makes the output folder (with its missing ancestors), opens and holds it.
     void makeOutput(const std::filesystem::path& output);
 
     const OwnFolder& output() const { return *outputFolder; }
     const OwnFolder& summary() const { return summaryFolder; }
-    // The folder of each data-set settings file's "testSettings.json", in their order.
-    const std::vector<OwnFolder>& testSettings() const { return testSettingsFolders; }
+    // The folder of each data-set settings file, where its "testSettings.json" is written and
+    // through which it and the files it names are read, in their order.
+    const std::vector<SettingsInputs>& datasetSettings() const { return datasetFolders; }
     // "benchmark" in the working directory, made and opened when first asked for.
     const OwnFolder& benchmark();
 
 private:
-    std::vector<OwnFolder> testSettingsFolders;
+    HeldFolders heldFolders{
+        "the grid search holds open, until it ends, the folder of each data-set settings file and of each file it names"};
+    std::vector<SettingsInputs> datasetFolders;
     OwnFolder summaryFolder;
     std::optional<OwnFolder> outputFolder;
     std::optional<OwnFolder> benchmarkFolder;

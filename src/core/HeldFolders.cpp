@@ -1,0 +1,53 @@
+#include "core/HeldFolders.h"
+
+#include "core/Terminal.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace koML {
+
+namespace fs = std::filesystem;
+
+const OwnFolder* HeldFolders::hold(const fs::path& path, const fs::path& file, const OwnFolder* base) {
+    const fs::path named = path.empty() ? fs::path(".") : path;
+    const int descriptor = ::openat(base != nullptr ? base->descriptor() : AT_FDCWD, named.c_str(),
+                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat status {};
+    if (descriptor >= 0 && ::fstat(descriptor, &status) == 0) {
+        // The descriptor is kept only for a folder not yet held.
+        const auto [at, added] =
+            folders.try_emplace({status.st_dev, status.st_ino}, OwnFolder::adopt(descriptor, base != nullptr ? base->pathOf(path.string()) : path));
+        if (!added) ::close(descriptor);
+        return &at->second;
+    }
+    const int error = errno;
+    if (descriptor >= 0) ::close(descriptor);
+    if (error == EMFILE || error == ENFILE)
+        koTerminal::exitProgram("Could not open the folder of " + koTerminal::escapeControl(file.string()) + ": " + held +
+                                " (" + std::to_string(folders.size()) +
+                                " held so far), and the process may open no more files (errno:" + std::to_string(error) +
+                                "); raise the limit of open files (ulimit -n) or give fewer folders.");
+    errno = error;
+    return nullptr;
+}
+
+tInputFile SettingsInputs::file(fs::path path, const fs::path& inSettingsFolder) const {
+    const fs::path folderPath = inSettingsFolder.parent_path();
+    const fs::path name = inSettingsFolder.filename().empty() ? fs::path(".") : inSettingsFolder.filename();
+    if (folderPath.empty()) return tInputFile(std::move(path), settings->descriptor(), name);
+    auto [at, added] = byPath.try_emplace(folderPath.string(), nullptr);
+    if (added) at->second = held->hold(folderPath, path, settings);
+    // A folder that cannot be opened: the reading of the file through the settings folder says why.
+    if (at->second == nullptr) return tInputFile(std::move(path), settings->descriptor(), inSettingsFolder);
+    return tInputFile(std::move(path), at->second->descriptor(), name);
+}
+
+tInputFile SettingsInputs::settingsFile(const fs::path& path) const {
+    const fs::path name = path.filename();
+    return tInputFile(path, settings->descriptor(), name.empty() ? fs::path(".") : name);
+}
+
+} // namespace koML
