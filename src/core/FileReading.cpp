@@ -66,9 +66,13 @@ int openHeldInput(const tInputFile& file) {
     const int fd = ::openat(file.folder, file.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
+        const std::string shown = koTerminal::escapeControl(file.path.string());
         if (error == ENOENT && folderRemoved(file.folder))
-            koTerminal::exitProgram("Could not open file: " + koTerminal::escapeControl(file.path.string()) +
-                                    ": its folder was removed while the program read from it.");
+            koTerminal::exitProgram("Could not open file: " + shown + ": its folder was removed while the program read from it.");
+        if (error == EMFILE || error == ENFILE)
+            koTerminal::exitProgram("Could not open file: " + shown +
+                                    ": the process may open no more files besides the folders it holds open (errno:" +
+                                    std::to_string(error) + "); raise the limit of open files (ulimit -n) or give fewer folders.");
         errno = error;
         return -1;
     }

@@ -51,8 +51,11 @@ struct tInputFile {
 // with errno set, when it cannot be opened. What stands there is judged before it is opened, so
 // that neither a pipe nor a device is opened: the program ends with refuseFolder's message for a
 // folder, with "Could not open file: " + path + ": it is " + kind (fileKindName) + ", not a regular
-// file." for anything else that is no regular file, and with "Could not open file: " + path + ":
-// its folder was removed while the program read from it." when the held folder is gone.
+// file." for anything else that is no regular file, with "Could not open file: " + path + ": its
+// folder was removed while the program read from it." when the held folder is gone, and with
+// "Could not open file: " + path + ": the process may open no more files besides the folders it
+// holds open (errno:" + number + "); raise the limit of open files (ulimit -n) or give fewer
+// folders." when the process has no descriptor left.
 int openHeldInput(const tInputFile& file);
 
 // Where the file resolves now (links, "." and ".."): a held file through its folder, wherever that

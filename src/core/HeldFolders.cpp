@@ -11,17 +11,32 @@ namespace koML {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A folder opened for reading through it: readable, or, when it may only be passed through (its
+// mode lets this user open its files but not list it), as a path (O_PATH), which serves the openat
+// family all the same.
+int openFolder(int base, const fs::path& path) {
+    const int descriptor = ::openat(base, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0 || errno != EACCES) return descriptor;
+    return ::openat(base, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+} // namespace
+
 const OwnFolder* HeldFolders::hold(const fs::path& path, const fs::path& file, const OwnFolder* base) {
     const fs::path named = path.empty() ? fs::path(".") : path;
-    const int descriptor = ::openat(base != nullptr ? base->descriptor() : AT_FDCWD, named.c_str(),
-                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor = openFolder(base != nullptr ? base->descriptor() : AT_FDCWD, named);
     struct stat status {};
     if (descriptor >= 0 && ::fstat(descriptor, &status) == 0) {
-        // The descriptor is kept only for a folder not yet held.
-        const auto [at, added] =
-            folders.try_emplace({status.st_dev, status.st_ino}, OwnFolder::adopt(descriptor, base != nullptr ? base->pathOf(path.string()) : path));
-        if (!added) ::close(descriptor);
-        return &at->second;
+        const std::pair<dev_t, ino_t> identity{status.st_dev, status.st_ino};
+        const auto found = folders.find(identity);
+        if (found != folders.end()) {
+            ::close(descriptor); // the folder is held already
+            return &found->second;
+        }
+        const fs::path shown = base != nullptr ? base->pathOf(path.string()) : path;
+        return &folders.emplace(identity, OwnFolder::adopt(descriptor, shown)).first->second;
     }
     const int error = errno;
     if (descriptor >= 0) ::close(descriptor);

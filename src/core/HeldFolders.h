@@ -38,7 +38,9 @@ public:
 
     // The folder at `path` (relative to `base`, the working directory without one; links
     // followed), held from now on; nullptr, with errno set, when it cannot be opened for another
-    // reason than too many open files. `file` is the file whose folder it is, for the message.
+    // reason than too many open files. `file` is the file whose folder it is, for the message. A
+    // folder that this user may pass through but not list is held as a path (O_PATH): its files
+    // are read through it all the same, but it cannot be locked or listed.
     const OwnFolder* hold(const std::filesystem::path& path, const std::filesystem::path& file,
                           const OwnFolder* base = nullptr);
 

@@ -56,7 +56,12 @@ OwnFolder OwnFolder::open(const fs::path& path) {
     std::optional<OwnFolder> folder = tryOpen(path);
     if (!folder) {
         const int error = errno;
-        failOn("Could not open folder: ", path.empty() ? fs::path(".") : path, error);
+        const fs::path named = path.empty() ? fs::path(".") : path;
+        if (error == EMFILE || error == ENFILE)
+            koTerminal::exitProgram("Could not open folder: " + koTerminal::escapeControl(named.string()) +
+                                    ": the process may open no more files (errno:" + std::to_string(error) +
+                                    "); raise the limit of open files (ulimit -n).");
+        failOn("Could not open folder: ", named, error);
     }
     return std::move(*folder);
 }

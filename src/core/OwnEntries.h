@@ -44,7 +44,9 @@ void refuseUnreplaceable(const std::filesystem::path& path, tOwnEntry entry, con
 // next write, naming the file (core/AtomicFile.h). Copies share one descriptor, closed with the
 // last of them.
 //
-// Failures end the program: "Could not open folder: " + path + ", errno:" + number;
+// Failures end the program: "Could not open folder: " + path + ", errno:" + number (for a process
+// that may open no more files: "Could not open folder: " + path + ": the process may open no more
+// files (errno:" + number + "); raise the limit of open files (ulimit -n).");
 // "Could not create folder: " + path + ", errno:" + number; "Could not remove file: " + path +
 // ", errno:" + number, each path the folder's path text joined with the name.
 class OwnFolder {

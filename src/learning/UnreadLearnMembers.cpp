@@ -33,17 +33,21 @@ void printUnreadLearnMembers(const std::filesystem::path& settingsFile, const tU
     nameUnreadMembers(unread.metadataFile, unread.metadata);
 }
 
-void nameUnreadLearnMembers(const rapidjson::Value& settings, const std::filesystem::path& settingsFile) {
+void nameUnreadLearnMembers(const rapidjson::Value& settings, const std::filesystem::path& settingsFile,
+                            const ISettingsInputs* inputs) {
     tUnreadLearnMembers unread;
     koTerminal::runTrial([&] { unread.settings = JsonSchema("settings-schema.json").unreadMembers(settings); });
     // The metadata's lines, and the names it does not hold, only from a metadata file read whole,
     // as the run reads it.
     koTerminal::runTrial([&] {
         const std::string file = settingsFile.string();
-        const std::filesystem::path metadataFile =
-            joinSettingsPath(settingsFolder(settingsFile), json::pathMember(settings, "metadata-file", file));
+        const std::string value = json::pathMember(settings, "metadata-file", file);
+        const std::filesystem::path metadataFile = joinSettingsPath(settingsFolder(settingsFile), value);
+        const tInputFile input = inputs != nullptr
+                                     ? inputs->file(metadataFile, pathInSettingsFolder(settingsFolder(settingsFile), value))
+                                     : tInputFile(metadataFile);
         std::vector<std::string> metadataPlaces;
-        const std::unique_ptr<tMetadata> metadata = readMetadata(metadataFile, {.unreadMembers = &metadataPlaces});
+        const std::unique_ptr<tMetadata> metadata = readMetadata(input, {.unreadMembers = &metadataPlaces});
         unread.unheldIgnoredFeatures = unheldIgnoredFeatures(settings, *metadata);
         unread.metadataFile = metadataFile;
         unread.metadata = std::move(metadataPlaces);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HeldFolders.h"
 #include "core/JsonFwd.h"
 #include "core/Metadata.h"
 
@@ -36,7 +37,9 @@ void printUnreadLearnMembers(const std::filesystem::path& settingsFile, const tU
 // about its settings file, its "ignored-features" names and its metadata file. For a caller that
 // runs the learns with tLearnRunExtras::nameUnreadMembers false (the grid search, once per
 // data-set settings file before its first point). Never ends the program: when the schema or the
-// metadata cannot be read, it names what it can and leaves the fault to the run.
-void nameUnreadLearnMembers(const rapidjson::Value& settings, const std::filesystem::path& settingsFile);
+// metadata cannot be read, it names what it can and leaves the fault to the run. With `inputs`, the
+// metadata is read as the runs read it (tLearnRunExtras::inputs).
+void nameUnreadLearnMembers(const rapidjson::Value& settings, const std::filesystem::path& settingsFile,
+                            const ISettingsInputs* inputs = nullptr);
 
 } // namespace koML

@@ -192,6 +192,18 @@ EOF
   unlockFolders
   absent "Running experiment"
   check "a search that reads every point back writes its summary" test -f results.csv
+  # A point that runs again writes into its own folder, which must be writable, and into the output
+  # folder only to make it: a point made without ROC-AUC runs again in a search that computes it.
+  sed -i 's/"roc-auc": true/"roc-auc": false/' points/batch1/dataset-settings.json
+  lockFolder points/batch1
+  run 1 gridsearch -c -o points grid.json sets2/tt.json
+  unlockFolders
+  expect "The grid search cannot write into the folder points/batch1 (the folder of grid point 1): "
+  check "a refused resumed search keeps the summary" test -f results.csv
+  lockFolder points
+  run 0 gridsearch -c -o points grid.json sets2/tt.json
+  unlockFolders
+  expect "Running experiment on sets2/tt.json"
 else
   unlockFolders
   echo "skipped: read-only folders (neither the immutable attribute nor permissions stop this user)"

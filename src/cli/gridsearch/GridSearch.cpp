@@ -68,7 +68,7 @@ void refuseUnfitRuns(const LearnerGrid& grid, std::uint64_t points, const std::v
             judge();
         }
         // Once here, for every point: the learn runs of the points name nothing.
-        nameUnreadLearnMembers(judges[d]->settings(), file);
+        nameUnreadLearnMembers(judges[d]->settings(), file, &folders[d]);
     }
     std::uint64_t k = 0;
     std::size_t d = 0;
@@ -109,7 +109,7 @@ GridSearch::GridSearch(const fs::path& gridFile, const std::vector<fs::path>& da
     folders.emplace(paths);
     refuseUnfitRuns(grid, points, datasetSettingsFiles, folders->datasetSettings());
     if (points > 0) folders->refuseTooFewDescriptors();
-    folders->refuseUnwritable(paths, runsAnyPoint(outputFolder));
+    folders->refuseUnwritable(paths, pointsToRun(outputFolder));
     // Only a search that may run makes its output folder, and holds it from then on; a search of no
     // points writes nothing.
     if (points > 0) folders->makeOutput(outputFolder);
@@ -142,15 +142,14 @@ std::optional<tBatchTable> GridSearch::finishedTable(const GridPointFolder& fold
     return folder.finished(settings, current, needsAuc, datasetSettingsFiles.size(), grid.mode());
 }
 
-bool GridSearch::runsAnyPoint(const fs::path& outputFolder) {
-    if (points == 0) return false;
-    if (!continueSearch) return true;
-    const std::optional<OwnFolder> output = OwnFolder::tryOpen(outputFolder);
-    if (!output) return true;
-    const rapidjson::Document current = inputs.current(folders->datasetSettings());
+std::vector<std::uint64_t> GridSearch::pointsToRun(const fs::path& outputFolder) {
+    const std::optional<OwnFolder> output = continueSearch ? OwnFolder::tryOpen(outputFolder) : std::nullopt;
+    const rapidjson::Document current =
+        output ? inputs.current(folders->datasetSettings()) : rapidjson::Document(rapidjson::kNullType);
+    std::vector<std::uint64_t> running;
     for (std::uint64_t k = 1; k <= points; ++k)
-        if (!finishedTable(GridPointFolder(*output, k), grid.settings(k), current)) return true;
-    return false;
+        if (!output || !finishedTable(GridPointFolder(*output, k), grid.settings(k), current)) running.push_back(k);
+    return running;
 }
 
 void GridSearch::readBack(const tBatchTable& table, const tPoint& point) {

@@ -51,9 +51,9 @@ private:
     // The table of a point finished from the inputs as they are now (`current`), to read back.
     std::optional<tBatchTable> finishedTable(const GridPointFolder& folder, const rapidjson::Value& settings,
                                              const rapidjson::Value& current) const;
-    // Whether the search will run a point rather than read every one back, judged before anything
-    // is written as run() judges each point.
-    bool runsAnyPoint(const std::filesystem::path& outputFolder);
+    // The points that the search will run rather than read back, judged before anything is written
+    // as run() judges each point: every point, unless it continues an earlier search.
+    std::vector<std::uint64_t> pointsToRun(const std::filesystem::path& outputFolder);
     void readBack(const tBatchTable& table, const tPoint& point);
     void runPoint(const tPoint& point);
     void removeEarlierSummary();

@@ -173,12 +173,34 @@ void refuseUnwritable(const OwnFolder& folder, const std::string& role) {
 }
 
 // The folder that receives the output folder: the output folder itself when it stands, or else
-// the nearest folder above it that stands, where its missing folders are made.
+// the nearest folder above it that stands, where its missing folders are made. (A file that stands
+// in the way is left to the making of the folder, which names it.)
 std::pair<fs::path, bool> outputReceiver(const fs::path& output) {
     std::error_code error;
     fs::path folder = output;
     while (!folder.empty() && !fs::exists(folder, error)) folder = folder.parent_path();
     return {folder.empty() ? fs::path(".") : folder, folder == output};
+}
+
+// The points that run write into their folders, and make in the output folder those that are no
+// folders yet (or, with no output folder yet, the output folder where it is made).
+void refuseUnwritablePoints(const fs::path& outputPath, const std::vector<std::uint64_t>& running) {
+    const auto [receiver, isOutput] = outputReceiver(outputPath);
+    std::error_code error;
+    if (!fs::is_directory(receiver, error)) return;
+    if (!isOutput) {
+        refuseUnwritable(AT_FDCWD, receiver, receiver, "where the output folder " + shown(outputPath) + " is made");
+        return;
+    }
+    const OwnFolder output = OwnFolder::open(outputPath);
+    bool makesFolders = false;
+    for (const std::uint64_t k : running) {
+        const fs::path folder = pointPaths(outputPath, k).folder;
+        const std::string name = folder.filename().string();
+        if (output.judge(name, tOwnKind::folder) != tOwnEntry::fit) makesFolders = true;
+        else refuseUnwritable(output.descriptor(), name, folder, "the folder of grid point " + std::to_string(k));
+    }
+    if (makesFolders) refuseUnwritable(output, "the output folder");
 }
 
 } // namespace
@@ -214,8 +236,8 @@ void refuseUnfitOwnEntries(const tGridSearchPaths& search) {
 }
 
 GridSearchFolders::GridSearchFolders(const tGridSearchPaths& search)
-    : datasetFolders(heldDatasetSettingsFolders(search.datasetSettingsFiles, heldFolders)),
-      summaryFolder(OwnFolder::open(koML::summaryFolder(search.gridFile))) {}
+    : summaryFolder(OwnFolder::open(koML::summaryFolder(search.gridFile))),
+      datasetFolders(heldDatasetSettingsFolders(search.datasetSettingsFiles, heldFolders)) {}
 
 void GridSearchFolders::makeOutput(const fs::path& output) {
     createFolder(output);
@@ -241,21 +263,16 @@ void GridSearchFolders::refuseTooFewDescriptors() const {
                             "); raise the limit of open files (ulimit -n) or give fewer folders.");
 }
 
-void GridSearchFolders::refuseUnwritable(const tGridSearchPaths& search, bool pointsRun) const {
+void GridSearchFolders::refuseUnwritable(const tGridSearchPaths& search, const std::vector<std::uint64_t>& running) const {
     if (search.points == 0) return;
     // The summary is written when there are rows, and an earlier one is removed at the first point.
     if (!search.datasetSettingsFiles.empty() || summaryFolder.judge(tableName, tOwnKind::file) != tOwnEntry::absent)
         koML::refuseUnwritable(summaryFolder, "where the summary results.csv is written, beside the grid file");
-    if (!pointsRun) return;
+    if (running.empty()) return;
     for (std::size_t d = 0; d < datasetFolders.size(); ++d)
         koML::refuseUnwritable(datasetFolders[d].folder(), "where testSettings.json is written, beside " +
                                                                shown(search.datasetSettingsFiles[d]));
-    const auto [receiver, isOutput] = outputReceiver(search.output);
-    std::error_code error;
-    if (fs::is_directory(receiver, error))
-        koML::refuseUnwritable(AT_FDCWD, receiver, receiver,
-                               isOutput ? std::string("the output folder")
-                                        : "where the output folder " + shown(search.output) + " is made");
+    refuseUnwritablePoints(search.output, running);
     const OwnFolder working = OwnFolder::open(fs::path());
     if (working.judge(benchmarkName, tOwnKind::folder) == tOwnEntry::fit)
         koML::refuseUnwritable(working.descriptor(), benchmarkName, benchmarkName,

@@ -53,14 +53,14 @@ public:
     GridSearchFolders& operator=(const GridSearchFolders&) = delete;
 
     // Before anything is written, ends the program when the search could not write into one of the
-    // folders it writes in (the summary's, unless it writes no summary and removes none; each
-    // "testSettings.json" folder; the output folder or, while it is missing, the folder where it
-    // would be made; and "benchmark" or, while it is no folder, the working directory), naming the
-    // folder and why:
+    // folders it writes in, naming the folder and why:
     //   "The grid search cannot write into the folder " + folder + " (" + role + "): " + reason + "."
-    // A search of no points writes nothing, and judges nothing; a search that runs no point (it
-    // reads every point back) writes only its summary, and judges only the summary's folder.
-    void refuseUnwritable(const tGridSearchPaths& search, bool pointsRun) const;
+    // The folders are those that the points that run (`running`) write in: each "testSettings.json"
+    // folder; the folder of each such point that stands, and the output folder where one is made
+    // (or, while the output folder is missing, the folder where it is made); and "benchmark" or,
+    // while it is no folder, the working directory; and the summary's, unless the search writes no
+    // summary and removes none. A search of no points writes nothing, and judges nothing.
+    void refuseUnwritable(const tGridSearchPaths& search, const std::vector<std::uint64_t>& running) const;
 
     // Once the folders are held, before anything is written, ends the program when the process may
     // not open the few more files that a point needs at once (its folders and the file it reads or
@@ -84,8 +84,8 @@ public:
 private:
     HeldFolders heldFolders{
         "the grid search holds open, until it ends, the folder of each data-set settings file and of each file it names"};
+    OwnFolder summaryFolder; // opened first, before the folders held take the descriptors they may
     std::vector<SettingsInputs> datasetFolders;
-    OwnFolder summaryFolder;
     std::optional<OwnFolder> outputFolder;
     std::optional<OwnFolder> benchmarkFolder;
 };
