@@ -122,7 +122,11 @@ tGridSearchResult GridSearch::run() {
     for (std::uint64_t k = 1; k <= points; ++k) {
         const tPoint point{k, GridPointFolder(folders->output(), k), grid.settings(k)};
         std::optional<tBatchTable> finished;
-        if (continueSearch) finished = finishedTable(point.folder, point.settings, inputs.current(folders->datasetSettings()));
+        // The points before the first that runs were judged as the search started, and nothing has
+        // run since; every later point is judged anew, as its inputs are when it comes.
+        if (k <= firstTables.size()) finished = std::move(firstTables[k - 1]);
+        else if (continueSearch)
+            finished = finishedTable(point.folder, point.settings, inputs.current(folders->datasetSettings()));
         if (finished) readBack(*finished, point);
         else runPoint(point);
         progress.update(k);
@@ -147,8 +151,12 @@ std::vector<std::uint64_t> GridSearch::pointsToRun(const fs::path& outputFolder)
     const rapidjson::Document current =
         output ? inputs.current(folders->datasetSettings()) : rapidjson::Document(rapidjson::kNullType);
     std::vector<std::uint64_t> running;
-    for (std::uint64_t k = 1; k <= points; ++k)
-        if (!output || !finishedTable(GridPointFolder(*output, k), grid.settings(k), current)) running.push_back(k);
+    for (std::uint64_t k = 1; k <= points; ++k) {
+        std::optional<tBatchTable> table;
+        if (output) table = finishedTable(GridPointFolder(*output, k), grid.settings(k), current);
+        if (!table) running.push_back(k);
+        else if (running.empty()) firstTables.push_back(std::move(*table));
+    }
     return running;
 }
 

@@ -52,7 +52,8 @@ private:
     std::optional<tBatchTable> finishedTable(const GridPointFolder& folder, const rapidjson::Value& settings,
                                              const rapidjson::Value& current) const;
     // The points that the search will run rather than read back, judged before anything is written
-    // as run() judges each point: every point, unless it continues an earlier search.
+    // as run() judges each point: every point, unless it continues an earlier search. The tables
+    // of the points before the first that runs are kept for run() (firstTables).
     std::vector<std::uint64_t> pointsToRun(const std::filesystem::path& outputFolder);
     void readBack(const tBatchTable& table, const tPoint& point);
     void runPoint(const tPoint& point);
@@ -67,6 +68,7 @@ private:
     std::optional<GridSearchFolders> folders; // made once the search is judged fit to run
     GridSearchInputs inputs;
     tGridSearchResult result;
+    std::vector<tBatchTable> firstTables; // of the points read back before the first that runs
     bool earlierSummaryRemoved = false;
 };
 
