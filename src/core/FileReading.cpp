@@ -23,32 +23,30 @@ void refuseFolder(const std::filesystem::path& path) {
                                 ": it is a folder, not a file.");
 }
 
-void refuseIrregularFile(const tInputFile& file) {
-    const std::string shown = koTerminal::escapeControl(file.path.string());
-    if (file.held()) {
-        const int fd = openHeldInput(file);
-        if (fd < 0) koTerminal::exitProgram("Could not open file: " + shown);
-        ::close(fd);
-        return;
-    }
-    refuseFolder(file.path);
-    std::error_code error;
-    const std::filesystem::file_type type = std::filesystem::status(file.path, error).type();
-    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found &&
-        type != std::filesystem::file_type::none)
-        koTerminal::exitProgram("Could not open file: " + shown + ": it is " + fileKindName(type) + ", not a regular file.");
-    const int fd = openRegularFile(file.path, tLinks::follow);
-    if (fd < 0) koTerminal::exitProgram("Could not open file: " + shown);
-    ::close(fd);
-}
-
 namespace {
 
-[[noreturn]] void refuseIrregularHeld(const tInputFile& file, mode_t mode) {
-    const std::string shown = koTerminal::escapeControl(file.path.string());
-    if (S_ISDIR(mode)) koTerminal::exitProgram("Could not open file: " + shown + ": it is a folder, not a file.");
-    koTerminal::exitProgram("Could not open file: " + shown + ": it is " + fileKindName(fileType(mode)) +
-                            ", not a regular file.");
+// The regular file at `path` relative to `folder` (a descriptor, or AT_FDCWD), opened for reading
+// without waiting: what stands there is judged before it is opened, so that no pipe or device is
+// ever opened, and what was opened is judged again, since the entry may have changed meanwhile.
+// -1 otherwise: with `kind` the mode of what stands there when it is no regular file, or with
+// errno set (and `kind` 0) when it cannot be opened.
+int openJudged(int folder, const std::filesystem::path& path, tLinks links, mode_t& kind) {
+    kind = 0;
+    const bool follow = links == tLinks::follow;
+    struct stat status {};
+    if (::fstatat(folder, path.c_str(), &status, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(status.st_mode)) {
+        kind = status.st_mode;
+        return -1;
+    }
+    const int fd = ::openat(folder, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    if (fd < 0) return -1;
+    const bool judged = ::fstat(fd, &status) == 0;
+    if (judged && S_ISREG(status.st_mode)) return fd;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    if (judged) kind = status.st_mode;
+    return -1;
 }
 
 // Whether the folder open at the descriptor has been removed (it keeps no name).
@@ -57,36 +55,37 @@ bool folderRemoved(int folder) {
     return ::fstat(folder, &status) == 0 && status.st_nlink == 0;
 }
 
+// openHeldInput for the file at `path` relative to `folder`, which is the held one's or, for a file
+// that is not held, the working directory (its path).
+int openInput(const tInputFile& file, int folder, const std::filesystem::path& path) {
+    mode_t kind = 0;
+    const int fd = openJudged(folder, path, tLinks::follow, kind);
+    if (fd >= 0) return fd;
+    const int error = errno;
+    const std::string shown = koTerminal::escapeControl(file.path.string());
+    if (S_ISDIR(kind)) koTerminal::exitProgram("Could not open file: " + shown + ": it is a folder, not a file.");
+    if (kind != 0)
+        koTerminal::exitProgram("Could not open file: " + shown + ": it is " + fileKindName(fileType(kind)) +
+                                ", not a regular file.");
+    if (file.held() && error == ENOENT && folderRemoved(folder))
+        koTerminal::exitProgram("Could not open file: " + shown + ": its folder was removed while the program read from it.");
+    if (file.held() && noFileLeft(error))
+        koTerminal::exitProgram("Could not open file: " + shown +
+                                ": the process may open no more files besides the folders it holds open " +
+                                fileLimitAdvice(error, true));
+    errno = error;
+    return -1;
+}
+
 } // namespace
 
-int openHeldInput(const tInputFile& file) {
-    struct stat status {};
-    if (::fstatat(file.folder, file.name.c_str(), &status, 0) == 0 && !S_ISREG(status.st_mode))
-        refuseIrregularHeld(file, status.st_mode);
-    const int fd = ::openat(file.folder, file.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        const std::string shown = koTerminal::escapeControl(file.path.string());
-        if (error == ENOENT && folderRemoved(file.folder))
-            koTerminal::exitProgram("Could not open file: " + shown + ": its folder was removed while the program read from it.");
-        if (error == EMFILE || error == ENFILE)
-            koTerminal::exitProgram("Could not open file: " + shown +
-                                    ": the process may open no more files besides the folders it holds open (errno:" +
-                                    std::to_string(error) + "); raise the limit of open files (ulimit -n) or give fewer folders.");
-        errno = error;
-        return -1;
-    }
-    // What was opened is judged again: the entry may have changed since it was judged.
-    if (::fstat(fd, &status) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    if (S_ISREG(status.st_mode)) return fd;
+void refuseIrregularFile(const tInputFile& file) {
+    const int fd = file.held() ? openHeldInput(file) : openInput(file, AT_FDCWD, file.path);
+    if (fd < 0) koTerminal::exitProgram("Could not open file: " + koTerminal::escapeControl(file.path.string()));
     ::close(fd);
-    refuseIrregularHeld(file, status.st_mode);
 }
+
+int openHeldInput(const tInputFile& file) { return openInput(file, file.folder, file.name); }
 
 std::optional<std::filesystem::path> resolvedInputPath(const tInputFile& file) {
     namespace fs = std::filesystem;
@@ -102,17 +101,8 @@ std::optional<std::filesystem::path> resolvedInputPath(const tInputFile& file) {
 int openRegularFile(const std::filesystem::path& path, tLinks links) { return openRegularFile(AT_FDCWD, path, links); }
 
 int openRegularFile(int folder, const std::filesystem::path& path, tLinks links) {
-    // Judged before it is opened, so that no device is opened; what was opened is judged again.
-    struct stat status {};
-    const int statFlags = links == tLinks::refuse ? AT_SYMLINK_NOFOLLOW : 0;
-    if (::fstatat(folder, path.c_str(), &status, statFlags) != 0 || !S_ISREG(status.st_mode)) return -1;
-    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == tLinks::refuse ? O_NOFOLLOW : 0);
-    const int fd = ::openat(folder, path.c_str(), flags);
-    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    mode_t kind = 0;
+    return openJudged(folder, path, links, kind);
 }
 
 std::optional<std::string> regularFileText(const std::filesystem::path& path, tLinks links) {

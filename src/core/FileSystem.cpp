@@ -2,6 +2,7 @@
 
 #include "core/Terminal.h"
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -34,6 +35,13 @@ std::filesystem::file_type fileType(unsigned mode) {
     case S_IFSOCK: return file_type::socket;
     default: return file_type::unknown;
     }
+}
+
+bool noFileLeft(int error) { return error == EMFILE || error == ENFILE; }
+
+std::string fileLimitAdvice(int error, bool fewerFolders) {
+    return "(errno:" + std::to_string(error) + "); raise the limit of open files (ulimit -n)" +
+           (fewerFolders ? " or give fewer folders." : ".");
 }
 
 std::filesystem::path joinPathText(const std::filesystem::path& folder, const std::string& name) {

@@ -39,4 +39,10 @@ const char* fileKindName(std::filesystem::file_type type);
 // The kind of a file by the mode bits that stat gives (st_mode).
 std::filesystem::file_type fileType(unsigned mode);
 
+// Whether a failed opening says that the process, or the system, may open no more files.
+bool noFileLeft(int error);
+// How a message about it ends: "(errno:" + number + "); raise the limit of open files (ulimit -n)",
+// then, with fewerFolders, " or give fewer folders", and ".".
+std::string fileLimitAdvice(int error, bool fewerFolders);
+
 } // namespace koML

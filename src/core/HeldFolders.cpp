@@ -1,5 +1,6 @@
 #include "core/HeldFolders.h"
 
+#include "core/FileSystem.h"
 #include "core/Terminal.h"
 
 #include <cerrno>
@@ -40,11 +41,10 @@ const OwnFolder* HeldFolders::hold(const fs::path& path, const fs::path& file, c
     }
     const int error = errno;
     if (descriptor >= 0) ::close(descriptor);
-    if (error == EMFILE || error == ENFILE)
+    if (noFileLeft(error))
         koTerminal::exitProgram("Could not open the folder of " + koTerminal::escapeControl(file.string()) + ": " + held +
                                 " (" + std::to_string(folders.size()) +
-                                " held so far), and the process may open no more files (errno:" + std::to_string(error) +
-                                "); raise the limit of open files (ulimit -n) or give fewer folders.");
+                                " held so far), and the process may open no more files " + fileLimitAdvice(error, true));
     errno = error;
     return nullptr;
 }

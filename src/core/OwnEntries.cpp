@@ -57,10 +57,9 @@ OwnFolder OwnFolder::open(const fs::path& path) {
     if (!folder) {
         const int error = errno;
         const fs::path named = path.empty() ? fs::path(".") : path;
-        if (error == EMFILE || error == ENFILE)
+        if (noFileLeft(error))
             koTerminal::exitProgram("Could not open folder: " + koTerminal::escapeControl(named.string()) +
-                                    ": the process may open no more files (errno:" + std::to_string(error) +
-                                    "); raise the limit of open files (ulimit -n).");
+                                    ": the process may open no more files " + fileLimitAdvice(error, false));
         failOn("Could not open folder: ", named, error);
     }
     return std::move(*folder);

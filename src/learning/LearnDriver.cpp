@@ -93,13 +93,8 @@ struct tRunSettings {
     const ISettingsInputs* inputs = nullptr; // see tLearnRunExtras
 };
 
-// A file that the settings name: the value joined to the settings folder, read through the folders
-// that the caller holds open, if it does (tLearnRunExtras).
-tInputFile runInput(const tRunSettings& run, const std::string& value) {
-    std::filesystem::path path = joinSettingsPath(run.folder, value);
-    if (run.inputs == nullptr) return path;
-    return run.inputs->file(std::move(path), pathInSettingsFolder(run.folder, value));
-}
+// A file that the run's settings name.
+tInputFile runInput(const tRunSettings& run, const std::string& value) { return settingsInput(run.folder, value, run.inputs); }
 
 // What the settings say of one data file: its type and the file.
 struct tDataFileSettings {
@@ -431,6 +426,12 @@ tInputOutputFeatures selectTestingFeatures(const DataSet& testing, const tInputO
 }
 
 std::filesystem::path settingsFolder(const std::filesystem::path& settingsFile) { return settingsFile.parent_path(); }
+
+tInputFile settingsInput(const std::filesystem::path& folder, const std::string& value, const ISettingsInputs* inputs) {
+    std::filesystem::path path = joinSettingsPath(folder, value);
+    if (inputs == nullptr) return path;
+    return inputs->file(std::move(path), pathInSettingsFolder(folder, value));
+}
 
 std::filesystem::path pathInSettingsFolder(const std::filesystem::path& folder, const std::string& value) {
     std::string_view name = value;

@@ -128,6 +128,10 @@ std::filesystem::path joinSettingsPath(const std::filesystem::path& folder, cons
 // opened through the folder held open: the value without the "/" that begins it, or, for a
 // settings file without a folder part, the value as it stands ("." for nothing).
 std::filesystem::path pathInSettingsFolder(const std::filesystem::path& folder, const std::string& value);
+// A file that settings in `folder` name by `value`: the path joined to the folder, read through the
+// folders that `inputs` holds open when a caller gives them (tLearnRunExtras::inputs).
+tInputFile settingsInput(const std::filesystem::path& folder, const std::string& value,
+                         const ISettingsInputs* inputs = nullptr);
 
 // Driver entries, one table of twelve per mode and validation type, indexed by the output
 // column's data type id.

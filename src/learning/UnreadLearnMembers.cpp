@@ -41,15 +41,12 @@ void nameUnreadLearnMembers(const rapidjson::Value& settings, const std::filesys
     // as the run reads it.
     koTerminal::runTrial([&] {
         const std::string file = settingsFile.string();
-        const std::string value = json::pathMember(settings, "metadata-file", file);
-        const std::filesystem::path metadataFile = joinSettingsPath(settingsFolder(settingsFile), value);
-        const tInputFile input = inputs != nullptr
-                                     ? inputs->file(metadataFile, pathInSettingsFolder(settingsFolder(settingsFile), value))
-                                     : tInputFile(metadataFile);
+        const tInputFile metadataFile = settingsInput(settingsFolder(settingsFile),
+                                                      json::pathMember(settings, "metadata-file", file), inputs);
         std::vector<std::string> metadataPlaces;
-        const std::unique_ptr<tMetadata> metadata = readMetadata(input, {.unreadMembers = &metadataPlaces});
+        const std::unique_ptr<tMetadata> metadata = readMetadata(metadataFile, {.unreadMembers = &metadataPlaces});
         unread.unheldIgnoredFeatures = unheldIgnoredFeatures(settings, *metadata);
-        unread.metadataFile = metadataFile;
+        unread.metadataFile = metadataFile.path;
         unread.metadata = std::move(metadataPlaces);
     });
     printUnreadLearnMembers(settingsFile, unread);

@@ -33,9 +33,8 @@ namespace koML {
 // every point's learner settings on each of them; that the process may open the files a point
 // needs besides the folders held; and that it can write into every folder it writes in (only the
 // summary's, when it reads every point back). Only then does it make its output folder (none for a
-// grid of no points); it holds its
-// folders (GridSearchFolders) until it ends: a second search meeting one of them is refused at
-// once.
+// grid of no points); it holds its folders (GridSearchFolders) until it ends: a second search
+// meeting one of them is refused at once.
 class GridSearch {
 public:
     GridSearch(const std::filesystem::path& gridFile, const std::vector<std::filesystem::path>& datasetSettingsFiles,

@@ -20,9 +20,9 @@ namespace koML {
 // read and "testSettings.json" written through it, and the metadata and data files that it names
 // are read through their folders, opened once through it (core/HeldFolders.h); the run learns from
 // the document written, held in memory. So a folder moved, replaced or switched behind a link
-// meanwhile changes nothing of what a run learns from. Each
-// file read so is refused unless it is a regular file. Ends by copying the learner settings into `folder` ("benchmark"
-// when none is given). Returns each run's evaluation and duration in whole milliseconds.
+// meanwhile changes nothing of what a run learns from. Each file read so is refused unless it is a
+// regular file. Ends by copying the learner settings into `folder` ("benchmark" when none is
+// given). Returns each run's evaluation and duration in whole milliseconds.
 // "testSettings.json", "benchmark" and the copy are the experiment's own (core/OwnEntries.h): a
 // link, pipe or other entry of the wrong kind at their paths is replaced, never written through.
 tExperimentResult runExperiment(const std::filesystem::path& learnerSettingsFile,

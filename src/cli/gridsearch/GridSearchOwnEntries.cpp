@@ -256,11 +256,10 @@ void GridSearchFolders::refuseTooFewDescriptors() const {
         spare.push_back(descriptor);
     }
     for (const int descriptor : spare) ::close(descriptor);
-    if (error != EMFILE && error != ENFILE) return;
+    if (!noFileLeft(error)) return;
     koTerminal::exitProgram("The grid search holds " + std::to_string(heldFolders.size() + 1) +
                             " folders open until it ends, and a point needs " + std::to_string(pointDescriptors) +
-                            " more open files, more than the process may open (errno:" + std::to_string(error) +
-                            "); raise the limit of open files (ulimit -n) or give fewer folders.");
+                            " more open files, more than the process may open " + fileLimitAdvice(error, true));
 }
 
 void GridSearchFolders::refuseUnwritable(const tGridSearchPaths& search, const std::vector<std::uint64_t>& running) const {
